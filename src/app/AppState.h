@@ -1,0 +1,36 @@
+#pragma once
+// The single record of the running program's state. Texts and paths are UTF-8.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvelin {
+
+struct AppState {
+    std::string LocActu;  // working folder at start (absolute)
+    std::string FiParam;  // parameter file, "/"-form
+    std::string Datjour;  // start date, dd/mm/yyyy
+
+    std::string PathExe;      // the IDE's executable
+    std::string CartesPath;   // board-versions folder
+    std::string YamlPath;     // folder of the IDE's configuration file
+    std::string YamlFile;     // the IDE's configuration file
+    std::string YamlName;     // its file name
+    std::string RepertApplis; // applications folder
+
+    bool CreParam = false; // no parameter file could be opened at start
+    bool ModParam = false; // the applications folder was chosen during this run
+
+    std::string NomProg; // program name, spaces removed
+    std::string AppliPath, YamlLocal, ProgPath, InoPath, ArduiName;
+
+    std::vector<std::string> ListCartes;
+    std::optional<std::string> selection;
+    std::string VersionCarte;
+    std::string CarteSelPath;
+    std::string NomCarte;
+    std::string ErrMsg;
+};
+
+} // namespace orvelin

@@ -1,0 +1,61 @@
+#include "app/StartupValues.h"
+
+#include "workspace/FileOps.h"
+#include "workspace/Paths.h"
+
+#include <cstdlib>
+#include <ctime>
+
+namespace fs = std::filesystem;
+
+namespace orvelin {
+
+std::string resourceFolderFor(const fs::path& exeDir) {
+    std::error_code ec;
+    const fs::path installed = exeDir.parent_path() / toFsPath(ORVELIN_DATA_SUBDIR);
+    for (const char* icon : {"Tovique.png", "Tovique.ico"}) {
+        if (fs::is_regular_file(installed / icon, ec))
+            return fromFsPath(installed.lexically_normal());
+    }
+    return fromFsPath(exeDir);
+}
+
+std::string paramFilePathFor(const std::string& workingFolder) {
+    return joinSlash(workingFolder, "Fiparam.json", hostRules());
+}
+
+std::string todayStamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    char buf[16];
+    std::strftime(buf, sizeof buf, "%d/%m/%Y", &local);
+    return buf;
+}
+
+StartupValues computeStartupValues(const fs::path& exeDir) {
+    StartupValues v;
+    v.resourceFolder = resourceFolderFor(exeDir);
+    const std::string ico = joinPath(v.resourceFolder, "Tovique.ico", hostRules());
+    std::error_code ec;
+    if (fs::is_regular_file(toFsPath(ico), ec)) {
+        v.iconPath = ico;
+    } else {
+#ifdef _WIN32
+        const char* home = std::getenv("USERPROFILE");
+#else
+        const char* home = std::getenv("HOME");
+#endif
+        v.iconPath = joinPath(home ? home : "", "Tovique.ico", hostRules());
+    }
+    v.Datjour = todayStamp();
+    v.LocActu = fromFsPath(fs::current_path());
+    v.FiParam = paramFilePathFor(v.LocActu);
+    return v;
+}
+
+} // namespace orvelin

@@ -1,0 +1,30 @@
+#pragma once
+// Values fixed once at start and kept for the whole run.
+
+#include <filesystem>
+#include <string>
+
+namespace orvelin {
+
+struct StartupValues {
+    std::string resourceFolder; // where Tovique.png / Tovique.ico are installed
+    std::string iconPath;       // Windows only: the .ico used for folder decoration
+    std::string Datjour;        // today, dd/mm/yyyy
+    std::string LocActu;        // absolute working folder
+    std::string FiParam;        // LocActu joined with "Fiparam.json", "/"-form
+};
+
+// The resource folder for an executable in exeDir: the installed data folder
+// (exeDir/../share/orvelin) when it holds the icons, else exeDir itself.
+std::string resourceFolderFor(const std::filesystem::path& exeDir);
+
+// The parameter file's path for a working folder.
+std::string paramFilePathFor(const std::string& workingFolder);
+
+// Today's local date as dd/mm/yyyy.
+std::string todayStamp();
+
+// Everything above, for the running process (exeDir: the folder of the executable).
+StartupValues computeStartupValues(const std::filesystem::path& exeDir);
+
+} // namespace orvelin

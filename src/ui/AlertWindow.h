@@ -1,0 +1,27 @@
+#pragma once
+// The separate alert window that reminds the user to install a new board version.
+
+#include <QWidget>
+
+class QLabel;
+
+namespace orvelin {
+
+class AlertWindow : public QWidget {
+    Q_OBJECT
+public:
+    AlertWindow();
+
+    // Sets the message to "Mettre à jour la carte : " followed by cartename, and shows it.
+    void showAlert(const QString& cartename);
+    QLabel* Messalert = nullptr;
+
+signals:
+    // The user closed the window.
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+};
+
+} // namespace orvelin

@@ -1,0 +1,226 @@
+#include "ui/FormMain.h"
+
+#include "ui/AlertWindow.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFont>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <iostream>
+#include <variant>
+
+namespace orvelin {
+namespace {
+
+const char* const kFixedPos = "orvelinFixedPos";
+const char* const kHideable = "orvelinHideable";
+
+enum class FontKind { Default, Bold11, Bold12 };
+
+using ControlSlot = std::variant<QLabel* FormMain::*, QPushButton* FormMain::*,
+                                 QLineEdit* FormMain::*, QComboBox* FormMain::*,
+                                 QRadioButton* FormMain::*>;
+
+struct ControlRow {
+    ControlSlot slot;
+    const char* name;
+    const char* text;
+    const char* textColour; // nullptr: the toolkit's default
+    const char* background; // nullptr: the toolkit's default
+    QPoint pos;
+    int widthChars; // entry fields and the drop-down list
+    void (FormMain::*action)();
+    bool hideable;
+    FontKind font = FontKind::Default;
+};
+
+// The window's controls, in creation order. Positions are from the top-left corner of
+// the client area, below the menu bar.
+// clang-format off
+const ControlRow kControls[] = {
+ {&FormMain::LabExArdui,  "LabExArdui",  "Fichier de l'exe de l'IDE Arduino ?", "White", "Teal", {10, 10}, 0, nullptr, true},
+ {&FormMain::LabExeArd1,  "LabExeArd1",  "Fichier de l'exe de l'IDE Arduino : ", nullptr, "PapayaWhip", {15, 15}, 0, nullptr, true},
+ {&FormMain::LabExeArd2,  "LabExeArd2",  "", "RoyalBlue", "PapayaWhip", {250, 15}, 0, nullptr, true},
+ {&FormMain::TBExeArd,    "TBExeArd",    "", nullptr, nullptr, {255, 15}, 53, nullptr, true},
+ {&FormMain::ButtonOK9,   "ButtonOK9",   "OK", "Black", "PaleGreen", {690, 10}, 0, &FormMain::ClicButtonOk9, true},
+ {&FormMain::Label0,      "Label0",      "Chemin complet à copier depuis la ligne \"Cible\" dans \"Propriétés\" de l'icone de l'IDE Arduino sur le bureau", "DarkOliveGreen", "PapayaWhip", {20, 40}, 0, nullptr, true},
+ {&FormMain::BoutYaml,    "BoutYaml",    "Fichier 'arduino-cli.yaml' utilisé par l'IDE Arduino ?", "White", "Teal", {10, 75}, 0, &FormMain::ClicBoutYaml, true},
+ {&FormMain::LabYaml1,    "LabYaml1",    "Fichier pref. de l'IDE Arduino : ", nullptr, "PapayaWhip", {15, 80}, 0, nullptr, true},
+ {&FormMain::LabYaml2,    "LabYaml2",    "", "RoyalBlue", "PapayaWhip", {250, 80}, 0, nullptr, true},
+ {&FormMain::BoutParam,   "BoutParam",   "Répertoire des dossiers de versions de cartes ?", "White", "Teal", {10, 110}, 0, &FormMain::ClicBoutParam, true},
+ {&FormMain::Labela,      "Labela",      "Répertoire des versions de cartes : ", "Black", "PapayaWhip", {15, 115}, 0, nullptr, true},
+ {&FormMain::Labelb,      "Labelb",      "Répertoire des versions de cartes : ", "RoyalBlue", "PapayaWhip", {250, 115}, 0, nullptr, true},
+ {&FormMain::Labelc,      "Labelc",      "Les 3 questions ci-dessus ne sont posées que lors de la première utilisation de ce programme", "DarkOliveGreen", "PapayaWhip", {20, 145}, 0, nullptr, true},
+ {&FormMain::ButtonSelect,"ButtonSelect","Répertoire des applications", "Black", "PaleGreen", {10, 180}, 0, &FormMain::ClicButtonSelect, true},
+ {&FormMain::Label1,      "Label1",      "", "RoyalBlue", "PapayaWhip", {220, 185}, 0, nullptr, true},
+ {&FormMain::ButtonOK0,   "ButtonOK0",   "OK", "Black", "PaleGreen", {670, 180}, 0, &FormMain::ClicButtonOk0, true},
+ {&FormMain::Label2,      "Label2",      "Entrer le nom du programme (sans .ino)", "Black", "PapayaWhip", {20, 230}, 0, nullptr, true},
+ {&FormMain::TextBox1,    "TextBox1",    "", nullptr, nullptr, {320, 230}, 20, nullptr, false},
+ {&FormMain::ButtonOK1,   "ButtonOK1",   "OK", "Black", "PaleGreen", {530, 228}, 0, &FormMain::ClicButtonOk1, true},
+ {&FormMain::Label3,      "Label3",      "Choix de la version de carte à utiliser", "Black", "PapayaWhip", {20, 330}, 0, nullptr, true},
+ {&FormMain::ComboBox,    "ComboBox",    "", nullptr, nullptr, {320, 330}, 20, &FormMain::on_select_carte, false},
+ {&FormMain::MessModif,   "MessModif",   "", "Red", "PapayaWhip", {75, 275}, 0, nullptr, true, FontKind::Bold11},
+ {&FormMain::RadioBout1,  "RadioBout1",  "Oui", nullptr, nullptr, {490, 273}, 0, &FormMain::BoutRad_sel, true},
+ {&FormMain::RadioBout2,  "RadioBout2",  "Non", nullptr, nullptr, {560, 273}, 0, &FormMain::BoutRad_sel, true},
+ {&FormMain::Label4,      "Label4",      "", "Black", "PapayaWhip", {20, 380}, 0, nullptr, true},
+ {&FormMain::TextBox,     "TextBox",     "", nullptr, nullptr, {320, 380}, 20, nullptr, true},
+ {&FormMain::Boutonvalid, "Boutonvalid", "Valider", "Black", "PaleGreen", {350, 430}, 0, &FormMain::ClicButtonValid, false},
+ {&FormMain::Messereur,   "Messereur",   "", "Red", "PapayaWhip", {150, 500}, 0, nullptr, true, FontKind::Bold12},
+};
+// clang-format on
+
+QString styleFor(const ControlRow& row) {
+    QString style;
+    if (row.textColour)
+        style += QStringLiteral("color: %1;").arg(QLatin1String(row.textColour));
+    if (row.background)
+        style += QStringLiteral("background-color: %1;").arg(QLatin1String(row.background));
+    return style;
+}
+
+} // namespace
+
+FormMain::FormMain(const StartupValues& values, QWidget* parent)
+    : QMainWindow(parent), m_values(values),
+      m_choosers(std::make_unique<DialogChoosers>()) {
+    m_state.LocActu = values.LocActu;
+    m_state.FiParam = values.FiParam;
+    m_state.Datjour = values.Datjour;
+
+    setWindowTitle(QStringLiteral("Orvelin : Création ou modification d'un programme Arduino"));
+    setFont(QFont(QStringLiteral("Arial"), 11));
+    setStyleSheet(QStringLiteral("QMainWindow { background-color: PapayaWhip; }"));
+    m_client = new QWidget(this);
+    m_client->setObjectName(QStringLiteral("client"));
+    m_client->setFixedSize(750, 550);
+    setCentralWidget(m_client);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    move(300, 200);
+}
+
+FormMain::~FormMain() = default;
+
+void FormMain::setAlertWindow(AlertWindow* alert) { m_alert = alert; }
+
+void FormMain::createControls() {
+    for (const ControlRow& row : kControls) {
+        const QString text = QString::fromUtf8(row.text);
+        QWidget* widget = std::visit(
+            [&](auto member) -> QWidget* {
+                using W = std::remove_pointer_t<std::remove_reference_t<decltype(this->*member)>>;
+                auto* w = new W(m_client);
+                this->*member = w;
+                if constexpr (std::is_same_v<W, QLabel> || std::is_same_v<W, QPushButton> ||
+                              std::is_same_v<W, QRadioButton>) {
+                    w->setText(text);
+                } else if constexpr (std::is_same_v<W, QLineEdit>) {
+                    w->setFixedWidth(w->fontMetrics().horizontalAdvance(QLatin1Char('0')) *
+                                         row.widthChars +
+                                     12);
+                } else if constexpr (std::is_same_v<W, QComboBox>) {
+                    w->setEditable(false);
+                    w->setFixedWidth(w->fontMetrics().horizontalAdvance(QLatin1Char('0')) *
+                                         row.widthChars +
+                                     32);
+                }
+                return w;
+            },
+            row.slot);
+        widget->setObjectName(QLatin1String(row.name));
+        widget->setStyleSheet(styleFor(row));
+        if (row.font != FontKind::Default) {
+            QFont f(QStringLiteral("Arial"), row.font == FontKind::Bold12 ? 12 : 11);
+            f.setBold(true);
+            widget->setFont(f);
+        }
+        widget->setProperty(kFixedPos, row.pos);
+        widget->setProperty(kHideable, row.hideable);
+        widget->adjustSize();
+        widget->move(row.pos);
+        widget->hide();
+    }
+
+    // Actions: buttons and radio buttons call their handler on each click, the list
+    // on each choice of an entry.
+    for (const ControlRow& row : kControls) {
+        if (!row.action)
+            continue;
+        const auto action = row.action;
+        if (auto* member = std::get_if<QPushButton* FormMain::*>(&row.slot)) {
+            connect(this->**member, &QPushButton::clicked, this, [this, action] { guarded(action); });
+        } else if (auto* radio = std::get_if<QRadioButton* FormMain::*>(&row.slot)) {
+            QRadioButton* button = this->**radio;
+            const QString value = button == RadioBout1 ? QStringLiteral("O") : QStringLiteral("N");
+            connect(button, &QRadioButton::clicked, this, [this, action, value] {
+                m_varbout = value;
+                guarded(action);
+            });
+        } else if (auto* combo = std::get_if<QComboBox* FormMain::*>(&row.slot)) {
+            connect(this->**combo, &QComboBox::activated, this,
+                    [this, action](int /*event*/) { guarded(action); });
+        }
+    }
+}
+
+void FormMain::setChoosers(std::unique_ptr<Choosers> choosers) { m_choosers = std::move(choosers); }
+
+Choosers& FormMain::choosers() { return *m_choosers; }
+
+void FormMain::visible(QWidget* control) {
+    control->move(control->property(kFixedPos).toPoint());
+    control->show();
+}
+
+void FormMain::invisible(QWidget* control) {
+    if (control->property(kHideable).toBool())
+        control->hide();
+}
+
+void FormMain::setText(QWidget* control, const QString& text) {
+    if (auto* label = qobject_cast<QLabel*>(control))
+        label->setText(text);
+    else if (auto* button = qobject_cast<QAbstractButton*>(control))
+        button->setText(text);
+    else if (auto* edit = qobject_cast<QLineEdit*>(control))
+        edit->setText(text);
+    control->adjustSize();
+}
+
+void FormMain::moveControl(QWidget* control, QPoint pos) {
+    control->setProperty(kFixedPos, pos);
+    control->move(pos);
+}
+
+void FormMain::guarded(void (FormMain::*handler)()) {
+    try {
+        (this->*handler)();
+    } catch (const std::exception& e) {
+        std::cerr << "Erreur : " << e.what() << std::endl;
+        setText(Messereur, QStringLiteral("Erreur : ") + QString::fromUtf8(e.what()));
+        visible(Messereur);
+    }
+}
+
+void FormMain::destroyWindow() {
+    m_ending = true;
+    hide();
+    deleteLater();
+}
+
+void FormMain::Quitter() {
+    emit runEnded(0);
+    destroyWindow();
+}
+
+void FormMain::closeEvent(QCloseEvent* event) {
+    event->accept();
+    if (!m_ending)
+        Quitter();
+}
+
+} // namespace orvelin

@@ -1,0 +1,136 @@
+#pragma once
+// The main window: every control, created hidden at fixed places, and the handlers
+// that walk the user from setup to a created or reopened program.
+
+#include "app/AppState.h"
+#include "app/StartupValues.h"
+#include "ui/Choosers.h"
+
+#include <QMainWindow>
+#include <QPoint>
+#include <QPointer>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QWidget;
+
+namespace orvelin {
+
+class AlertWindow;
+
+class FormMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit FormMain(const StartupValues& values, QWidget* parent = nullptr);
+    ~FormMain() override;
+
+    // Start-up, after the window exists: the separate alert window (not owned; it
+    // outlives this window), the menu bar, then all controls, hidden.
+    void setAlertWindow(AlertWindow* alert);
+    void createMenus();
+    void createControls();
+
+    AppState& state() { return m_state; }
+    const StartupValues& startupValues() const { return m_values; }
+
+    // Seams for tests: the choosers, and the pause before the alert window.
+    void setChoosers(std::unique_ptr<Choosers> choosers);
+    void setAlertPause(std::chrono::milliseconds pause) { m_alertPause = pause; }
+
+    // Show / hide. visible places the control at its fixed position and shows it;
+    // invisible hides it, keeping its text and state.
+    void visible(QWidget* control);
+    void invisible(QWidget* control);
+    // Sets a label's (or button's) text and resizes it to fit, shown or hidden.
+    void setText(QWidget* control, const QString& text);
+    // Moves a control for good: its fixed position becomes pos.
+    void moveControl(QWidget* control, QPoint pos);
+
+    // The radio buttons' shared value: "-1" until one is chosen, then "O" or "N".
+    const QString& varbout() const { return m_varbout; }
+
+    // Runs a handler under the failure rule: an exception abandons it, goes to the error
+    // output, and is shown in red in Messereur as "Erreur : " and its description.
+    void guarded(void (FormMain::*handler)());
+
+    // Controls, in creation order (names as in the window's table).
+    QLabel* LabExArdui = nullptr;
+    QLabel* LabExeArd1 = nullptr;
+    QLabel* LabExeArd2 = nullptr;
+    QLineEdit* TBExeArd = nullptr;
+    QPushButton* ButtonOK9 = nullptr;
+    QLabel* Label0 = nullptr;
+    QPushButton* BoutYaml = nullptr;
+    QLabel* LabYaml1 = nullptr;
+    QLabel* LabYaml2 = nullptr;
+    QPushButton* BoutParam = nullptr;
+    QLabel* Labela = nullptr;
+    QLabel* Labelb = nullptr;
+    QLabel* Labelc = nullptr;
+    QPushButton* ButtonSelect = nullptr;
+    QLabel* Label1 = nullptr;
+    QPushButton* ButtonOK0 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* TextBox1 = nullptr;
+    QPushButton* ButtonOK1 = nullptr;
+    QLabel* Label3 = nullptr;
+    QComboBox* ComboBox = nullptr;
+    QLabel* MessModif = nullptr;
+    QRadioButton* RadioBout1 = nullptr;
+    QRadioButton* RadioBout2 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLineEdit* TextBox = nullptr;
+    QPushButton* Boutonvalid = nullptr;
+    QLabel* Messereur = nullptr;
+
+    // Handlers.
+    void Quitter();
+    void RazParam();
+    void AffAbout();
+    void AffInfo();
+    void ClicButtonOk9();
+    void ClicBoutYaml();
+    void ClicBoutParam();
+    void ClicButtonSelect();
+    void ClicButtonOk0();
+    void ClicButtonOk1();
+    void on_select_carte();
+    void ClicButtonValid();
+    void BoutRad_sel();
+
+    // Writes the parameter file from the state when CreParam or ModParam is set.
+    void saveParam();
+    // Shows the alert window naming the board to install.
+    void show_alerte(const std::string& cartename);
+
+signals:
+    // The run is over: the event loop ends with this exit status.
+    void runEnded(int exitCode);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // Destroys the main window (later, once the current handler returns).
+    void destroyWindow();
+    Choosers& choosers();
+
+    StartupValues m_values;
+    AppState m_state;
+    QPointer<AlertWindow> m_alert;
+    std::unique_ptr<Choosers> m_choosers;
+    std::chrono::milliseconds m_alertPause{4000};
+    QString m_varbout = QStringLiteral("-1");
+    QWidget* m_client = nullptr;
+    bool m_ending = false;
+};
+
+} // namespace orvelin

@@ -1,0 +1,7 @@
+#include "ui/FormMain.h"
+
+namespace orvelin {
+
+void FormMain::BoutRad_sel() {}
+
+} // namespace orvelin

@@ -1,0 +1,9 @@
+#include "ui/FormMain.h"
+
+namespace orvelin {
+
+void FormMain::createMenus() {}
+void FormMain::AffAbout() {}
+void FormMain::AffInfo() {}
+
+} // namespace orvelin

@@ -1,0 +1,179 @@
+#include "workspace/FileOps.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <random>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace orvelin {
+namespace {
+
+std::string describe(const std::error_code& ec) { return ec.message(); }
+
+[[noreturn]] void fail(const std::string& what, const fs::path& p, const std::string& why) {
+    throw FileError(what + " « " + fromFsPath(p) + " » : " + why);
+}
+
+// The file a write to `target` really lands on: the end of a chain of links.
+fs::path resolveTarget(const fs::path& target) {
+    std::error_code ec;
+    fs::path current = target;
+    for (int hops = 0; hops < 40; ++hops) {
+        if (!fs::is_symlink(fs::symlink_status(current, ec)))
+            return current;
+        fs::path next = fs::read_symlink(current, ec);
+        if (ec)
+            fail("lien illisible", current, describe(ec));
+        current = next.is_absolute() ? next : current.parent_path() / next;
+    }
+    fail("trop de liens successifs", target, "boucle de liens");
+}
+
+fs::path temporaryBeside(const fs::path& target) {
+    static std::mt19937_64 rng{std::random_device{}()};
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(rng()));
+    fs::path name = target.filename();
+    name += suffix;
+    return target.parent_path() / (fs::path(".") += name);
+}
+
+bool writable(const fs::path& p) {
+#ifdef _WIN32
+    DWORD attrs = GetFileAttributesW(p.c_str());
+    return attrs == INVALID_FILE_ATTRIBUTES || !(attrs & FILE_ATTRIBUTE_READONLY);
+#else
+    return ::access(p.c_str(), W_OK) == 0;
+#endif
+}
+
+void writeAndReplace(const fs::path& requested, std::string_view bytes,
+                     std::optional<fs::perms> perms) {
+    const fs::path target = resolveTarget(requested);
+    std::error_code ec;
+    const auto status = fs::status(target, ec);
+    const bool exists = fs::exists(status);
+    if (exists) {
+        if (fs::is_directory(status))
+            fail("impossible d'écrire", target, "c'est un dossier");
+        if (!writable(target))
+            fail("impossible d'écrire", target, "fichier en lecture seule");
+        if (!perms)
+            perms = status.permissions();
+    }
+    const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    if (!fs::is_directory(dir, ec))
+        fail("impossible d'écrire", target, "dossier introuvable");
+
+    const fs::path tmp = temporaryBeside(target);
+#ifdef _WIN32
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out)
+            fail("impossible d'écrire", tmp, "création refusée");
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out) {
+            out.close();
+            fs::remove(tmp, ec);
+            fail("impossible d'écrire", tmp, "écriture incomplète");
+        }
+    }
+    if (perms)
+        fs::permissions(tmp, *perms, ec);
+    if (!MoveFileExW(tmp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        fs::remove(tmp, ec);
+        fail("impossible de remplacer", target, "erreur " + std::to_string(GetLastError()));
+    }
+#else
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        fail("impossible d'écrire", target, std::strerror(errno));
+    auto abandon = [&](const std::string& why) {
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        fail("impossible d'écrire", target, why);
+    };
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            abandon(std::strerror(errno));
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (perms && ::fchmod(fd, static_cast<mode_t>(*perms) & 07777) != 0)
+        abandon(std::strerror(errno));
+    if (::fsync(fd) != 0)
+        abandon(std::strerror(errno));
+    if (::close(fd) != 0) {
+        ::unlink(tmp.c_str());
+        fail("impossible d'écrire", target, std::strerror(errno));
+    }
+    if (::rename(tmp.c_str(), target.c_str()) != 0) {
+        int err = errno;
+        ::unlink(tmp.c_str());
+        fail("impossible de remplacer", target, std::strerror(err));
+    }
+#endif
+}
+
+} // namespace
+
+fs::path toFsPath(std::string_view utf8) {
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string fromFsPath(const fs::path& path) {
+    std::u8string s = path.u8string();
+    return std::string(s.begin(), s.end());
+}
+
+std::string_view nativeLineEnd() {
+#ifdef _WIN32
+    return "\r\n";
+#else
+    return "\n";
+#endif
+}
+
+std::string readFileBytes(const fs::path& file) {
+    std::error_code ec;
+    if (fs::is_directory(file, ec))
+        fail("impossible de lire", file, "c'est un dossier");
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        fail("impossible de lire", file, std::strerror(errno));
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        fail("impossible de lire", file, "erreur de lecture");
+    return bytes;
+}
+
+void writeFileAtomic(const fs::path& target, std::string_view bytes) {
+    writeAndReplace(target, bytes, std::nullopt);
+}
+
+void copyFileAtomic(const fs::path& source, const fs::path& target) {
+    std::error_code ec;
+    const auto status = fs::status(source, ec);
+    if (!fs::is_regular_file(status))
+        fail("impossible de copier", source, "fichier introuvable");
+    writeAndReplace(target, readFileBytes(source), status.permissions());
+}
+
+} // namespace orvelin

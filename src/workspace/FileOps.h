@@ -1,0 +1,38 @@
+#pragma once
+// File operations that never leave a half-written file: new content is written to a
+// temporary file beside the target, flushed, then renamed over it in one step.
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace orvelin {
+
+// A failure of a file-system operation; what() is a short French description that
+// can be shown to the user.
+class FileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// UTF-8 text <-> file-system path, the same on every system.
+std::filesystem::path toFsPath(std::string_view utf8);
+std::string fromFsPath(const std::filesystem::path& path);
+
+// The platform's text line end: "\r\n" on Windows, "\n" elsewhere.
+std::string_view nativeLineEnd();
+
+// Whole file as bytes. Throws FileError.
+std::string readFileBytes(const std::filesystem::path& file);
+
+// Replaces (or creates) target with bytes in one step. An existing target that is not
+// writable is refused; a target that is a link stays a link and the file it leads to
+// is replaced; the permission bits of an existing target are kept. Throws FileError,
+// and then the earlier file is whole.
+void writeFileAtomic(const std::filesystem::path& target, std::string_view bytes);
+
+// Copies source over target, contents and permission bits, in one step as above.
+void copyFileAtomic(const std::filesystem::path& source, const std::filesystem::path& target);
+
+} // namespace orvelin

@@ -1,0 +1,36 @@
+#pragma once
+// The IDE's YAML configuration: the program's copy, its rewrite, and its publication
+// back over the IDE's own file. Every write replaces its target in one step.
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace orvelin {
+
+// A configuration that cannot be rewritten; what() is a short French description,
+// with the line and column where the reader stopped when there is one.
+class ConfigError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The rewritten text of a configuration: `directories` -> `data` and `user` set, every
+// other entry kept with its value and type. Throws ConfigError.
+std::string rewriteConfigText(std::string_view yaml, std::string_view dataDir,
+                              std::string_view userDir, std::string_view lineEnd);
+
+// Copies yamlFile (contents and permission bits) into programFolder under yamlName.
+void makeProgramCopy(const std::string& yamlFile, const std::string& programFolder,
+                     const std::string& yamlName);
+
+// Rewrites file in place (atomically). Throws ConfigError or FileError; the file is
+// then unchanged.
+void rewriteConfigFile(const std::string& file, const std::string& dataDir,
+                       const std::string& userDir);
+
+// Copies file into the folder yamlPath under its own name. Fails when yamlPath is not
+// an existing folder.
+void publishConfig(const std::string& file, const std::string& yamlPath);
+
+} // namespace orvelin

@@ -1,0 +1,57 @@
+#pragma once
+// Path rules as pure functions over UTF-8 texts. Each takes the rules of the
+// platform it follows, so the Windows rules are exercised on Linux too.
+
+#include <string>
+#include <string_view>
+
+namespace orvelin {
+
+enum class PathRules { Posix, Windows };
+
+// The rules of the system this build runs on.
+constexpr PathRules hostRules() {
+#ifdef _WIN32
+    return PathRules::Windows;
+#else
+    return PathRules::Posix;
+#endif
+}
+
+// True for the characters that separate components: "/" everywhere, also "\" on Windows.
+bool isSeparator(char c, PathRules rules);
+
+// Every backslash replaced by "/".
+std::string slashForm(std::string_view path);
+
+// Folder a joined with name b: one separator between them, none when a is empty or
+// already ends with a separator; an absolute b replaces a (on Windows a b rooted
+// without a drive keeps a's drive). No normalisation.
+std::string joinPath(std::string_view a, std::string_view b, PathRules rules);
+
+// joinPath, then the whole result in "/"-form.
+std::string joinSlash(std::string_view a, std::string_view b, PathRules rules);
+
+// The text after the last separator.
+std::string lastComponent(std::string_view path, PathRules rules);
+
+// The folder part: everything before the last separator ("" when there is none;
+// the root itself when the separator is the first character or follows a drive).
+std::string folderPart(std::string_view path, PathRules rules);
+
+bool isAbsolute(std::string_view path, PathRules rules);
+
+// The path as the system writes it: "/" becomes "\" on Windows; repeated separators
+// collapse, "." components and a trailing separator go, ".." stays; a leading pair of
+// separators is kept for a Windows network path and for a Posix path beginning with
+// exactly two "/"; an empty path becomes ".".
+std::string nativeForm(std::string_view path, PathRules rules);
+
+// Absolute, normalised form: a relative path is taken from cwd; "." and ".."
+// components and doubled separators are resolved lexically.
+std::string absoluteNormalised(std::string_view path, std::string_view cwd, PathRules rules);
+
+// Number of characters (Unicode code points) in a UTF-8 text.
+std::size_t characterCount(std::string_view utf8);
+
+} // namespace orvelin

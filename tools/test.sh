@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test. The last lines printed are
+# the summary of the test runner for the main build.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# shellcheck source=deps.sh
+source "$here/tools/deps.sh"
+orvelin_install "${ORVELIN_BUILD_PACKAGES[@]}" "${ORVELIN_TEST_PACKAGES[@]}"
+
+jobs="$(nproc)"
+
+# 1. Sanitizers and fuzzing: clang, AddressSanitizer + UndefinedBehaviorSanitizer.
+san="$here/build/sanitize"
+CC=clang CXX=clang++ cmake -S "$here" -B "$san" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DORVELIN_SANITIZE=ON -DORVELIN_BUILD_FUZZERS=ON -DORVELIN_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build "$san" --parallel "$jobs"
+export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+(cd "$san" && ctest --output-on-failure -L fuzz)
+unset ASAN_OPTIONS UBSAN_OPTIONS
+
+# 2. The main build and its whole suite; its summary closes the run.
+main="$here/build/ci"
+cmake -S "$here" -B "$main" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$main" --parallel "$jobs"
+cd "$main"
+ctest --output-on-failure --timeout 600
