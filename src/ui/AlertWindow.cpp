@@ -1,13 +1,37 @@
 #include "ui/AlertWindow.h"
 
 #include <QCloseEvent>
+#include <QFont>
 #include <QLabel>
+#include <QPalette>
+#include <QVBoxLayout>
 
 namespace orvelin {
 
 AlertWindow::AlertWindow() {
     setWindowTitle(QStringLiteral("===>  MESSAGE IMPORTANT <==="));
+    // Closing the window destroys it; whoever keeps it holds a guarded pointer.
+    setAttribute(Qt::WA_DeleteOnClose);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, QColor(QStringLiteral("red")));
+    setPalette(background);
+    setAutoFillBackground(true);
+
     Messalert = new QLabel(QStringLiteral("Mettre à jour la carte : "), this);
+    Messalert->setObjectName(QStringLiteral("Messalert"));
+    QFont font(QStringLiteral("Arial"), 20);
+    font.setBold(true);
+    Messalert->setFont(font);
+    Messalert->setStyleSheet(QStringLiteral("color: DarkRed; background-color: White;"));
+    Messalert->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+
+    // The label, as wide as its text, centred, with 80 pixels above and below.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 80, 0, 80);
+    layout->setSpacing(0);
+    layout->addWidget(Messalert, 0, Qt::AlignHCenter);
+
+    resize(800, 200);
 }
 
 void AlertWindow::showAlert(const QString& cartename) {

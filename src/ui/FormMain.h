@@ -44,6 +44,7 @@ public:
     // Seams for tests: the choosers, and the pause before the alert window.
     void setChoosers(std::unique_ptr<Choosers> choosers);
     void setAlertPause(std::chrono::milliseconds pause) { m_alertPause = pause; }
+    std::chrono::milliseconds alertPause() const { return m_alertPause; }
 
     // Show / hide. visible places the control at its fixed position and shows it;
     // invisible hides it, keeping its text and state.

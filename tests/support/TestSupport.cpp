@@ -18,6 +18,59 @@ namespace orvelin::test {
 QString binDir() { return QStringLiteral(ORVELIN_TEST_BIN_DIR); }
 QString dataDir() { return QStringLiteral(ORVELIN_TEST_DATA_DIR); }
 
+QString fakeIdePath() { return binDir() + QStringLiteral("/fake_ide"); }
+
+QList<FakeIdeRun> readFakeIdeRuns(const QString& recordFile) {
+    QList<FakeIdeRun> runs;
+    QFile f(recordFile);
+    if (!f.open(QIODevice::ReadOnly))
+        return runs;
+    const QByteArray data = f.readAll();
+    qsizetype pos = 0;
+    // One "name count\n" header, then count bytes and a line end; false when incomplete.
+    auto field = [&](QByteArray& name, QByteArray& bytes) {
+        const qsizetype eol = data.indexOf('\n', pos);
+        if (eol < 0)
+            return false;
+        const QByteArray header = data.mid(pos, eol - pos);
+        const qsizetype space = header.indexOf(' ');
+        name = space < 0 ? header : header.left(space);
+        const qsizetype count = space < 0 ? 0 : header.mid(space + 1).toLongLong();
+        if (space < 0) {
+            pos = eol + 1;
+            bytes.clear();
+            return true;
+        }
+        if (eol + 1 + count + 1 > data.size())
+            return false;
+        bytes = data.mid(eol + 1, count);
+        pos = eol + 1 + count + 1;
+        return true;
+    };
+    QByteArray name, bytes;
+    while (field(name, bytes)) {
+        if (name != "run")
+            break;
+        FakeIdeRun run;
+        bool complete = false;
+        while (field(name, bytes)) {
+            if (name == "arg") {
+                run.args.append(QString::fromUtf8(bytes));
+            } else if (name == "config") {
+                run.sawConfig = true;
+                run.config = bytes;
+            } else if (name == "end") {
+                complete = true;
+                break;
+            }
+        }
+        if (!complete)
+            break;
+        runs.append(run);
+    }
+    return runs;
+}
+
 QString ScriptedChoosers::chooseFile(QWidget*) {
     ++fileCalls;
     if (files.empty())
@@ -52,6 +105,9 @@ TestWorld::TestWorld() {
 
 TestWorld::~TestWorld() {
     m_session.reset();
+    qunsetenv("ORVELIN_FAKE_IDE_RECORD");
+    qunsetenv("ORVELIN_FAKE_IDE_CONFIG");
+    qunsetenv("ORVELIN_FAKE_IDE_STAY");
     QDir::setCurrent(m_oldCwd);
     qputenv("HOME", m_oldHome);
     qputenv("PATH", m_oldPath);
@@ -111,6 +167,20 @@ QList<QStringList> TestWorld::callsOf(const QString& name) const {
         !fields.isEmpty() && fields.last().isEmpty())
         calls.last().removeLast();
     return calls;
+}
+
+QString TestWorld::useFakeIde(const QString& configFile, int staySeconds) const {
+    qputenv("ORVELIN_FAKE_IDE_RECORD", QFile::encodeName(path(QStringLiteral("ide-record"))));
+    qputenv("ORVELIN_FAKE_IDE_CONFIG", QFile::encodeName(configFile));
+    if (staySeconds > 0)
+        qputenv("ORVELIN_FAKE_IDE_STAY", QByteArray::number(staySeconds));
+    else
+        qunsetenv("ORVELIN_FAKE_IDE_STAY");
+    return fakeIdePath();
+}
+
+QList<FakeIdeRun> TestWorld::ideRuns() const {
+    return readFakeIdeRuns(path(QStringLiteral("ide-record")));
 }
 
 void TestWorld::writeParam(const Param& param) const {

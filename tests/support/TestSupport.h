@@ -26,6 +26,20 @@ QString binDir();
 // The folder of committed test input files (tests/data).
 QString dataDir();
 
+// What the fake IDE (tests/fakes/fake_ide.cpp) recorded at one start: its arguments,
+// and the text of the configuration file it was told to read (none when it could not).
+struct FakeIdeRun {
+    QStringList args;
+    bool sawConfig = false;
+    QByteArray config;
+};
+
+// The fake IDE's executable.
+QString fakeIdePath();
+
+// The complete runs recorded in recordFile, in start order.
+QList<FakeIdeRun> readFakeIdeRuns(const QString& recordFile);
+
 // Choosers that give prepared answers in order; an exhausted queue answers "cancel".
 class ScriptedChoosers final : public Choosers {
 public:
@@ -62,6 +76,12 @@ public:
     void addRecordingTool(const QString& name, int exitCode = 0) const;
     // The recorded calls of a tool, each a list of its arguments.
     QList<QStringList> callsOf(const QString& name) const;
+
+    // Has the fake IDE, when started, record into root/ide-record and read configFile;
+    // with staySeconds > 0 it keeps running that long. Returns the fake IDE's path.
+    QString useFakeIde(const QString& configFile, int staySeconds = 0) const;
+    // The runs the fake IDE has recorded so far.
+    QList<FakeIdeRun> ideRuns() const;
 
     // Writes the parameter file in the working folder.
     void writeParam(const Param& param) const;

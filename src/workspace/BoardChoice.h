@@ -1,0 +1,52 @@
+#pragma once
+// The board version chosen in the drop-down list, resolved into a board-version folder
+// when a program is created. A new version ("AUTRE CARTE") gets a new folder.
+
+#include "workspace/Paths.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orvelin {
+
+// The drop-down entry that asks for a new board version.
+inline constexpr std::string_view kAutreCarte = "AUTRE CARTE";
+
+// The folder of an existing board version as the list shows it: the board-versions
+// folder joined with the entry, in "/"-form.
+std::string listedBoardPath(std::string_view cartesPath, std::string_view entry, PathRules rules);
+
+// What a choice asks for, before anything is looked at on disk.
+struct BoardPlan {
+    enum class Kind {
+        Existing,  // an existing version: name = the entry
+        New,       // a new version: name = the typed name without spaces
+        EmptyName, // "AUTRE CARTE" with nothing typed
+        NoChoice,  // nothing chosen in the list yet
+    };
+    Kind kind = Kind::NoChoice;
+    std::string name;
+    std::string folder; // Existing, New: the version's folder in native form
+};
+
+// The plan for a choice: selection is the entry last chosen, typedName the text of the
+// new version's field.
+BoardPlan planBoardChoice(const std::optional<std::string>& selection,
+                          std::string_view typedName, std::string_view cartesPath,
+                          PathRules rules);
+
+// The outcome of resolving a choice. Fields without a value are left as they were.
+struct BoardResolution {
+    std::optional<std::string> VersionCarte;
+    std::optional<std::string> CarteSelPath;
+    bool CreaCarte = false; // a new board-version folder was just made
+    std::string ErrMsg;     // empty when the choice can be used
+};
+
+// Resolves a choice on this system: a new version whose folder does not exist yet gets
+// it, with any missing parents. Throws FileError when the folder cannot be made.
+BoardResolution resolveBoardChoice(const std::optional<std::string>& selection,
+                                   std::string_view typedName, std::string_view cartesPath);
+
+} // namespace orvelin

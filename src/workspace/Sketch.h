@@ -1,0 +1,32 @@
+#pragma once
+// A new program on disk: its folders in native form, and its first sketch.
+
+#include "workspace/Paths.h"
+
+#include <string>
+#include <string_view>
+
+namespace orvelin {
+
+// The folders and the first sketch of program nomProg in applications folder
+// repertApplis, each in native form.
+struct ProgramLayout {
+    std::string programFolder; // P = repertApplis joined with nomProg
+    std::string docsFolder;    // D = P joined with "Docs"
+    std::string sketchFolder;  // S = D joined with nomProg + "_v1"
+    std::string sketchFile;    // S joined with nomProg + "_v1.ino"
+};
+
+ProgramLayout programLayout(std::string_view repertApplis, std::string_view nomProg,
+                            PathRules rules);
+
+// The first sketch: 14 lines naming the sketch file, the date and the board version,
+// then empty setup() and loop(); lineEnd between lines, none after the last.
+std::string sketchText(std::string_view nomProg, std::string_view datjour,
+                       std::string_view nomCarte, std::string_view lineEnd);
+
+// Makes folder with any missing parents; an existing folder is accepted. Throws
+// FileError (French description) when it cannot be made or something else is there.
+void makeFolders(const std::string& folder);
+
+} // namespace orvelin

@@ -1,0 +1,60 @@
+#include "workspace/Decoration.h"
+
+#include "workspace/FileOps.h"
+#include "workspace/Launch.h"
+#include "workspace/Paths.h"
+#include "workspace/Sketch.h"
+#include "workspace/Trace.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace orvelin {
+namespace {
+
+std::string homeFolder() {
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return home;
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir)
+        return pw->pw_dir;
+    return {};
+}
+
+} // namespace
+
+void set_folder_icon_windows(const std::string&, const std::string&) {}
+
+void set_folder_icon_linux(const std::string& DocuPath, const std::string& iconPath) {
+    std::error_code ec;
+    if (!fs::is_directory(toFsPath(DocuPath), ec)) {
+        trace("Dossier invalide : " + DocuPath);
+        return;
+    }
+    if (!fs::is_regular_file(toFsPath(iconPath), ec)) {
+        trace("Icône introuvable : " + iconPath);
+        return;
+    }
+
+    // One copy for every program, made the first time; an older copy is kept.
+    const std::string iconFolder =
+        joinPath(homeFolder(), ".local/share/icons", PathRules::Posix);
+    makeFolders(iconFolder);
+    const std::string installed =
+        joinPath(iconFolder, lastComponent(iconPath, PathRules::Posix), PathRules::Posix);
+    if (!fs::is_regular_file(toFsPath(installed), ec))
+        copyFileAtomic(toFsPath(iconPath), toFsPath(installed));
+    const fs::path resolved = fs::canonical(toFsPath(installed), ec);
+    if (ec)
+        throw FileError("impossible de résoudre « " + installed + " » : " + ec.message());
+
+    // The tools may be missing or fail: the folder simply keeps its usual icon.
+    runAndWait("gio", {"set", "-t", "string", DocuPath, "metadata::custom-icon",
+                       "file://" + fromFsPath(resolved)});
+    runAndWait("nemo", {"-q"});
+}
+
+} // namespace orvelin

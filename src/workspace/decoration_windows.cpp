@@ -1,0 +1,171 @@
+// Folder decoration with the Windows shell: a "desktop.ini" naming an installed copy of
+// the icon, the attributes that make Explorer read it, and a change notification.
+// Built without Qt.
+
+#include "workspace/Decoration.h"
+
+#include "workspace/Paths.h"
+#include "workspace/Trace.h"
+
+#include <windows.h>
+
+#include <shlobj.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace fs = std::filesystem;
+
+namespace orvelin {
+namespace {
+
+class DecorationError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+std::wstring widen(std::string_view utf8) {
+    if (utf8.empty())
+        return {};
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
+                                      nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+    return out;
+}
+
+std::string narrow(std::wstring_view wide) {
+    if (wide.empty())
+        return {};
+    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                      nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n,
+                        nullptr, nullptr);
+    return out;
+}
+
+// The system's own words for an error code, in the user's language.
+std::string systemMessage(DWORD code) {
+    wchar_t* buffer = nullptr;
+    const DWORD n = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::wstring text = n > 0 && buffer ? std::wstring(buffer, n) : std::wstring();
+    if (buffer)
+        LocalFree(buffer);
+    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' '))
+        text.pop_back();
+    return text.empty() ? "erreur " + std::to_string(code) : narrow(text);
+}
+
+[[noreturn]] void fail(const std::string& what, const std::string& path, DWORD code) {
+    throw DecorationError(what + " « " + path + " » : " + systemMessage(code));
+}
+
+std::string environmentValue(const wchar_t* name) {
+    const DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
+    if (size == 0)
+        return {};
+    std::wstring value(size, L'\0');
+    const DWORD n = GetEnvironmentVariableW(name, value.data(), size);
+    value.resize(n < size ? n : 0);
+    return narrow(value);
+}
+
+// The absolute path of an existing file with every link resolved, as Explorer shows it.
+std::string finalPath(const std::string& file) {
+    const std::wstring wide = widen(file);
+    HANDLE h = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        fail("chemin introuvable", file, GetLastError());
+    std::wstring buffer(MAX_PATH, L'\0');
+    DWORD n = 0;
+    for (;;) {
+        n = GetFinalPathNameByHandleW(h, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (n < buffer.size())
+            break;
+        buffer.resize(n + 1); // n is the size needed, with the terminating null
+    }
+    const DWORD err = GetLastError();
+    CloseHandle(h);
+    if (n == 0)
+        fail("chemin introuvable", file, err);
+    buffer.resize(n);
+    return withoutVerbatimPrefix(narrow(buffer));
+}
+
+void writeWhole(const std::string& file, const std::string& bytes) {
+    const std::wstring wide = widen(file);
+    // An earlier hidden or system "desktop.ini" would refuse CREATE_ALWAYS.
+    SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+    HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        fail("impossible d'écrire", file, GetLastError());
+    DWORD written = 0;
+    const BOOL ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    const DWORD err = GetLastError();
+    CloseHandle(h);
+    if (!ok || written != bytes.size()) {
+        DeleteFileW(wide.c_str());
+        fail("impossible d'écrire", file, ok ? ERROR_WRITE_FAULT : err);
+    }
+}
+
+// Adds attributes, keeping the others; a failure is of no consequence.
+void addAttributes(const std::string& path, DWORD added) {
+    constexpr DWORD settable = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                               FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                               FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE |
+                               FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    const std::wstring wide = widen(path);
+    const DWORD current = GetFileAttributesW(wide.c_str());
+    if (current == INVALID_FILE_ATTRIBUTES)
+        return;
+    SetFileAttributesW(wide.c_str(), (current & settable) | added);
+}
+
+void decorate(const std::string& programFolder, const std::string& iconPath) {
+    const std::string localAppData = environmentValue(L"LOCALAPPDATA");
+    if (localAppData.empty())
+        throw DecorationError("variable d'environnement LOCALAPPDATA absente");
+
+    // One copy of the icon for every program, made the first time; an older copy is kept.
+    const std::string iconFolder = joinPath(localAppData, "Tovique", PathRules::Windows);
+    std::error_code ec;
+    fs::create_directories(fs::path(widen(iconFolder)), ec);
+    if (!fs::is_directory(fs::path(widen(iconFolder)), ec))
+        throw DecorationError("impossible de créer le dossier « " + iconFolder + " »");
+    const std::string installed =
+        joinPath(iconFolder, lastComponent(iconPath, PathRules::Windows), PathRules::Windows);
+    if (GetFileAttributesW(widen(installed).c_str()) == INVALID_FILE_ATTRIBUTES) {
+        if (!CopyFileW(widen(iconPath).c_str(), widen(installed).c_str(), TRUE))
+            fail("impossible de copier l'icône", iconPath, GetLastError());
+    }
+    const std::string iconResource = finalPath(installed);
+
+    const std::string ini = joinPath(programFolder, "desktop.ini", PathRules::Windows);
+    writeWhole(ini, desktopIniBytes(iconResource));
+    addAttributes(ini, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    addAttributes(programFolder, FILE_ATTRIBUTE_SYSTEM);
+
+    SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
+}
+
+} // namespace
+
+void set_folder_icon_windows(const std::string& programFolder, const std::string& iconPath) {
+    try {
+        decorate(programFolder, iconPath);
+    } catch (const std::exception& e) {
+        trace(std::string("Erreur icône dossier : ") + e.what());
+    }
+}
+
+} // namespace orvelin

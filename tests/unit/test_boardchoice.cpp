@@ -1,0 +1,152 @@
+#include "workspace/BoardChoice.h"
+#include "workspace/FileOps.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace orvelin;
+namespace fs = std::filesystem;
+
+using Kind = BoardPlan::Kind;
+
+// The native form of the folders a choice resolves to, on each system's rules.
+TEST(BoardNativeForm, FollowsEachSystemsRules) {
+    struct Case {
+        const char* path;
+        PathRules rules;
+        const char* native;
+    };
+    const Case cases[] = {
+        {"C:/Cartes/ESP32_v3", PathRules::Windows, "C:\\Cartes\\ESP32_v3"},
+        {"c:\\cartes\\\\uno\\", PathRules::Windows, "c:\\cartes\\uno"},
+        {"//serveur/partage/Cartes/./Uno", PathRules::Windows, "\\\\serveur\\partage\\Cartes\\Uno"},
+        {"\\\\serveur\\partage", PathRules::Windows, "\\\\serveur\\partage"},
+        {"C:/Cartes/../Autres/Uno", PathRules::Windows, "C:\\Cartes\\..\\Autres\\Uno"},
+        {"//srv/Cartes/Uno", PathRules::Posix, "//srv/Cartes/Uno"},
+        {"///srv//Cartes/Uno/", PathRules::Posix, "/srv/Cartes/Uno"},
+        {"/home/zoé/Cartes/./a/../b", PathRules::Posix, "/home/zoé/Cartes/a/../b"},
+        {"Cartes\\Uno", PathRules::Posix, "Cartes\\Uno"},
+        {"", PathRules::Posix, "."},
+        {"", PathRules::Windows, "."},
+        {"./", PathRules::Posix, "."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(nativeForm(c.path, c.rules), c.native);
+    }
+}
+
+TEST(ListedBoardPath, IsInSlashForm) {
+    EXPECT_EQ(listedBoardPath("C:\\Cartes", "Uno R3", PathRules::Windows), "C:/Cartes/Uno R3");
+    EXPECT_EQ(listedBoardPath("/opt/cartes/", "ESP32", PathRules::Posix), "/opt/cartes/ESP32");
+}
+
+TEST(PlanBoardChoice, ResolvesEachKindOfChoice) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> selection;
+        const char* typed;
+        const char* cartes;
+        PathRules rules;
+        Kind kind;
+        const char* name;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {"existing, Windows", "ESP32 v3", "ignoré", "D:/Cartes", PathRules::Windows, Kind::Existing,
+         "ESP32 v3", "D:\\Cartes\\ESP32 v3"},
+        {"existing, network share", "Uno", "", "//serveur/partage/Cartes/", PathRules::Windows,
+         Kind::Existing, "Uno", "\\\\serveur\\partage\\Cartes\\Uno"},
+        {"existing, Linux", "Uno", "", "/home/u//Cartes", PathRules::Posix, Kind::Existing, "Uno",
+         "/home/u/Cartes/Uno"},
+        {"new, spaces removed", "AUTRE CARTE", "  Nano Every 2 ", "/c", PathRules::Posix, Kind::New,
+         "NanoEvery2", "/c/NanoEvery2"},
+        {"new, tab kept", "AUTRE CARTE", "a\tb", "/c", PathRules::Posix, Kind::New, "a\tb",
+         "/c/a\tb"},
+        {"new, nested", "AUTRE CARTE", "avr/1.8.6", "D:\\Cartes", PathRules::Windows, Kind::New,
+         "avr/1.8.6", "D:\\Cartes\\avr\\1.8.6"},
+        {"new, trailing separator", "AUTRE CARTE", "esp32/", "/c", PathRules::Posix, Kind::New,
+         "esp32/", "/c/esp32"},
+        {"new, empty", "AUTRE CARTE", "", "/c", PathRules::Posix, Kind::EmptyName, "", ""},
+        {"new, spaces only", "AUTRE CARTE", "   ", "/c", PathRules::Posix, Kind::EmptyName, "", ""},
+        {"nothing chosen", std::nullopt, "x", "/c", PathRules::Posix, Kind::NoChoice, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const BoardPlan plan = planBoardChoice(c.selection, c.typed, c.cartes, c.rules);
+        EXPECT_EQ(plan.kind, c.kind);
+        EXPECT_EQ(plan.name, c.name);
+        EXPECT_EQ(plan.folder, c.folder);
+    }
+}
+
+// Resolution on disk: a board-versions folder in a fresh temporary folder.
+class ResolveBoardChoice : public ::testing::Test {
+protected:
+    void SetUp() override { fs::create_directories(cartes()); }
+    std::string root() const { return dir.path().toStdString(); }
+    std::string cartes() const { return root() + "/Cartes"; }
+    static std::optional<std::string> autre() { return std::string(kAutreCarte); }
+    QTemporaryDir dir;
+};
+
+TEST_F(ResolveBoardChoice, NewVersionGetsItsFolder) {
+    const BoardResolution r = resolveBoardChoice(autre(), " ESP32 v3 ", cartes());
+    EXPECT_EQ(r.ErrMsg, "");
+    EXPECT_TRUE(r.CreaCarte);
+    EXPECT_EQ(r.VersionCarte, cartes() + "/ESP32v3");
+    EXPECT_EQ(r.CarteSelPath, cartes() + "/ESP32v3");
+    EXPECT_TRUE(fs::is_directory(cartes() + "/ESP32v3"));
+    EXPECT_TRUE(fs::is_empty(cartes() + "/ESP32v3"));
+}
+
+TEST_F(ResolveBoardChoice, NestedNameMakesNestedFolders) {
+    const BoardResolution r = resolveBoardChoice(autre(), "avr/1.8.6", cartes());
+    EXPECT_TRUE(r.CreaCarte);
+    EXPECT_TRUE(fs::is_directory(cartes() + "/avr/1.8.6"));
+}
+
+TEST_F(ResolveBoardChoice, TakenNameIsReportedWithoutSpacesAndCreatesNothing) {
+    fs::create_directories(cartes() + "/Uno");
+    std::ofstream(cartes() + "/Fichier") << "x";
+    fs::create_symlink(root() + "/nulle-part", cartes() + "/Lien");
+    for (const char* typed : {"U n o", "Fichier", "Lien"}) {
+        SCOPED_TRACE(typed);
+        const BoardResolution r = resolveBoardChoice(autre(), typed, cartes());
+        std::string name(typed);
+        std::erase(name, ' ');
+        EXPECT_EQ(r.ErrMsg, "La version de carte " + name + " existe déjà !");
+        EXPECT_FALSE(r.CreaCarte);
+        EXPECT_EQ(r.VersionCarte, cartes() + "/" + name);
+        EXPECT_FALSE(r.CarteSelPath.has_value()) << "the folder of the last choice stays";
+    }
+    EXPECT_FALSE(fs::exists(root() + "/nulle-part"));
+}
+
+TEST_F(ResolveBoardChoice, EmptyNameLeavesTheChoiceAsItWas) {
+    const BoardResolution r = resolveBoardChoice(autre(), "  ", cartes());
+    EXPECT_EQ(r.ErrMsg, "Saisir le nom et numéro de version de la carte");
+    EXPECT_FALSE(r.VersionCarte.has_value());
+    EXPECT_FALSE(r.CarteSelPath.has_value());
+    EXPECT_FALSE(r.CreaCarte);
+    EXPECT_TRUE(fs::is_empty(cartes()));
+}
+
+TEST_F(ResolveBoardChoice, ExistingVersionIsTakenAsListedWithoutLooking) {
+    const BoardResolution r = resolveBoardChoice(std::string("ESP32"), "ignoré", cartes() + "//");
+    EXPECT_EQ(r.ErrMsg, "");
+    EXPECT_FALSE(r.CreaCarte);
+    EXPECT_EQ(r.VersionCarte, "ESP32");
+    EXPECT_EQ(r.CarteSelPath, cartes() + "/ESP32");
+    EXPECT_TRUE(fs::is_empty(cartes()));
+}
+
+TEST_F(ResolveBoardChoice, FolderThatCannotBeMadeThrows) {
+    std::ofstream(root() + "/fichier") << "x";
+    EXPECT_THROW(resolveBoardChoice(autre(), "Uno", root() + "/fichier"), FileError);
+    EXPECT_THROW(resolveBoardChoice(autre(), std::string(300, 'n'), cartes()), FileError);
+}
