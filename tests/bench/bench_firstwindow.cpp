@@ -16,8 +16,18 @@
 #include <QMenuBar>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
+#include <string>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
@@ -63,11 +73,78 @@ void BM_OrvelinFirstWindow(benchmark::State& state) {
 BENCHMARK(BM_OrvelinFirstWindow)->Arg(0)->Arg(1)->ArgName("withParamFile")
     ->Unit(benchmark::kMicrosecond);
 
+// Whole start-up as a user meets it: a new process, loading Qt, the application
+// object, the first window shown. The child is this program started again with
+// --child=empty or --child=orvelin; it ends as soon as its window is shown.
+std::string g_self;
+
+void runChild(benchmark::State& state, const char* mode) {
+    for (auto _ : state) {
+        std::string arg = std::string("--child=") + mode;
+        char* argv[] = {g_self.data(), arg.data(), nullptr};
+        const auto start = std::chrono::steady_clock::now();
+        pid_t pid = -1;
+        if (posix_spawn(&pid, g_self.c_str(), nullptr, nullptr, argv, environ) != 0) {
+            state.SkipWithError("cannot start the child");
+            return;
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        const auto end = std::chrono::steady_clock::now();
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the child failed");
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+}
+
+void BM_ProcessToEmptyQtWindow(benchmark::State& state) { runChild(state, "empty"); }
+BENCHMARK(BM_ProcessToEmptyQtWindow)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ProcessToOrvelinWindow(benchmark::State& state) { runChild(state, "orvelin"); }
+BENCHMARK(BM_ProcessToOrvelinWindow)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int childMain(int argc, char** argv, const char* mode) {
+    QApplication app(argc, argv);
+    if (std::strcmp(mode, "empty") == 0) {
+        QMainWindow window;
+        auto* client = new QWidget(&window);
+        client->setFixedSize(750, 550);
+        window.setCentralWidget(client);
+        window.menuBar()->addMenu(QStringLiteral("Fichier"));
+        showAndSettle(window);
+    } else {
+        QTemporaryDir dir;
+        QDir::setCurrent(dir.path());
+        orvelin::Session session(orvelin::computeStartupValues(
+            orvelin::toFsPath(orvelin::test::binDir().toStdString())));
+        session.start();
+        QCoreApplication::processEvents();
+    }
+    std::fflush(nullptr);
+    ::_exit(0);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--child=", 8) == 0) {
+            if (!std::freopen("/dev/null", "w", stdout))
+                return 1;
+            return childMain(argc, argv, argv[i] + 8);
+        }
+    }
+    g_self = "/proc/self/exe";
+    {
+        std::vector<char> buf(4096);
+        ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+        if (n > 0)
+            g_self.assign(buf.data(), static_cast<std::size_t>(n));
+    }
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     // The tool's trace lines go to standard output: keep them out of the figures.
