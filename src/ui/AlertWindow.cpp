@@ -1,6 +1,7 @@
 #include "ui/AlertWindow.h"
 
 #include <QCloseEvent>
+#include <QColor>
 #include <QFont>
 #include <QLabel>
 #include <QPalette>
@@ -22,14 +23,19 @@ AlertWindow::AlertWindow() {
     QFont font(QStringLiteral("Arial"), 20);
     font.setBold(true);
     Messalert->setFont(font);
-    Messalert->setStyleSheet(QStringLiteral("color: DarkRed; background-color: White;"));
+    QPalette colours = Messalert->palette();
+    colours.setColor(QPalette::WindowText, QColor(QStringLiteral("darkred")));
+    colours.setColor(QPalette::Window, QColor(QStringLiteral("white")));
+    Messalert->setPalette(colours);
+    Messalert->setAutoFillBackground(true);
     Messalert->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
-    // The label, as wide as its text, centred, with 80 pixels above and below.
+    // The label, as wide as its text, centred, 80 pixels from the top; the window asks
+    // for 80 pixels below it as well.
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 80, 0, 80);
     layout->setSpacing(0);
-    layout->addWidget(Messalert, 0, Qt::AlignHCenter);
+    layout->addWidget(Messalert, 0, Qt::AlignHCenter | Qt::AlignTop);
 
     resize(800, 200);
 }

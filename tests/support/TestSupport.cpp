@@ -187,9 +187,14 @@ void TestWorld::writeParam(const Param& param) const {
     saveParamFile(toFsPath((work() + QStringLiteral("/Fiparam.json")).toStdString()), param);
 }
 
-Session& TestWorld::startSession() {
+StartupValues TestWorld::defaultStartupValues() {
+    return computeStartupValues(toFsPath(binDir().toStdString()));
+}
+
+Session& TestWorld::startSession() { return startSession(defaultStartupValues()); }
+
+Session& TestWorld::startSession(const StartupValues& values) {
     m_session.reset();
-    StartupValues values = computeStartupValues(toFsPath(binDir().toStdString()));
     m_session = std::make_unique<Session>(values);
     m_session->start();
     auto choosers = std::make_unique<ScriptedChoosers>();

@@ -2,6 +2,7 @@
 // Helpers shared by the tests: a private world per test (working folder, home
 // folder, fake programs first on PATH), scripted choosers, and a running session.
 
+#include "app/StartupValues.h"
 #include "settings/ParamFile.h"
 #include "ui/Choosers.h"
 
@@ -89,6 +90,10 @@ public:
     // Starts a session as the tool does (working folder = work()), with scripted
     // choosers and no alert pause. Valid until the next call or the world's end.
     Session& startSession();
+    // The same with start-up values of the test's own (a resource folder elsewhere, ...).
+    Session& startSession(const StartupValues& values);
+    // The values startSession() uses.
+    static StartupValues defaultStartupValues();
     FormMain* window() const;
     ScriptedChoosers& choosers() const { return *m_choosers; }
     Session* session() const { return m_session.get(); }

@@ -1,0 +1,603 @@
+// Creating a program from the main window, offscreen, with real processes: the fake
+// IDE records what it was started with and the configuration it found; fake "gio" and
+// "nemo" first on PATH record their calls.
+
+#include "support/TestSupport.h"
+#include "ui/AlertWindow.h"
+#include "ui/FormMain.h"
+#include "ui/Session.h"
+#include "workspace/FileOps.h"
+#include "workspace/IdeConfig.h"
+#include "workspace/Paths.h"
+#include "workspace/Sketch.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryFile>
+#include <QtTest>
+
+#include <cstdio>
+#include <unistd.h>
+
+using namespace orvelin;
+using orvelin::test::TestWorld;
+
+namespace {
+
+// A configuration file as the IDE writes it.
+const QByteArray kIdeConfig = "board_manager:\n"
+                              "  additional_urls:\n"
+                              "    - https://espressif.github.io/arduino-esp32/package_esp32_index.json\n"
+                              "build_cache:\n"
+                              "  compilations_before_purge: 10\n"
+                              "  ttl: 720h0m0s\n"
+                              "daemon:\n"
+                              "  port: \"50051\"\n"
+                              "directories:\n"
+                              "  builtin:\n"
+                              "    libraries: /opt/arduino/libraries\n"
+                              "  data: /opt/arduino/data\n"
+                              "  downloads: /opt/arduino/staging\n"
+                              "  user: /opt/arduino/user\n"
+                              "locale: fr\n"
+                              "logging:\n"
+                              "  file: \"\"\n"
+                              "  level: info\n"
+                              "metrics:\n"
+                              "  addr: :9090\n"
+                              "  enabled: true\n";
+
+QByteArray bytesOf(const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<absent>");
+}
+
+// The value of `directories` -> key in a block-style YAML text (plain, single- or
+// double-quoted); "<absent>" when there is none.
+QString directoriesEntry(const QByteArray& yaml, const QString& key) {
+    const QStringList lines = QString::fromUtf8(yaml).split(QLatin1Char('\n'));
+    bool inside = false;
+    for (const QString& raw : lines) {
+        const QString line = raw.endsWith(QLatin1Char('\r')) ? raw.chopped(1) : raw;
+        if (!line.startsWith(QLatin1Char(' '))) {
+            inside = line.trimmed() == QStringLiteral("directories:");
+            continue;
+        }
+        const QString prefix = QStringLiteral("  ") + key + QStringLiteral(":");
+        if (!inside || !line.startsWith(prefix) || line.at(2) == QLatin1Char(' '))
+            continue;
+        QString value = line.mid(prefix.size()).trimmed();
+        if (value.startsWith(QLatin1Char('\'')))
+            return value.mid(1, value.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+        if (value.startsWith(QLatin1Char('"')))
+            return value.mid(1, value.size() - 2)
+                .replace(QStringLiteral("\\\\"), QStringLiteral("\\"))
+                .replace(QStringLiteral("\\\""), QStringLiteral("\""));
+        return value;
+    }
+    return QStringLiteral("<absent>");
+}
+
+// Standard output of this process, taken while it lives (the trace lines go there).
+class StdoutCapture {
+public:
+    StdoutCapture() {
+        m_file.open();
+        std::fflush(stdout);
+        m_saved = ::dup(1);
+        ::dup2(m_file.handle(), 1);
+    }
+    ~StdoutCapture() { restore(); }
+    QString text() {
+        restore();
+        QFile f(m_file.fileName());
+        f.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(f.readAll());
+    }
+
+private:
+    void restore() {
+        if (m_saved < 0)
+            return;
+        std::fflush(stdout);
+        ::dup2(m_saved, 1);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
+
+// Records, when the watched window is first shown, how long after start() that was and
+// whether the main window was still on screen.
+class ShowWatch : public QObject {
+public:
+    ShowWatch(QWidget* watched, QPointer<FormMain> main) : m_main(main) {
+        watched->installEventFilter(this);
+        m_clock.start();
+    }
+    bool shown = false;
+    qint64 afterMs = -1;
+    bool mainVisibleThen = true;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show && !shown) {
+            shown = true;
+            afterMs = m_clock.elapsed();
+            mainVisibleThen = m_main && m_main->isVisible();
+        }
+        return false;
+    }
+
+private:
+    QPointer<FormMain> m_main;
+    QElapsedTimer m_clock;
+};
+
+} // namespace
+
+class TestCreate : public QObject {
+    Q_OBJECT
+
+private:
+    // One world per test: board versions ESP32_v3 and Uno, an empty applications
+    // folder, the IDE's configuration, the fake IDE and fake gio/nemo.
+    struct Fixture {
+        TestWorld world;
+        Param param;
+        QString cartes, applis, yamlFile;
+        QPointer<FormMain> w;
+        std::unique_ptr<QSignalSpy> ended;
+
+        Fixture() {
+            cartes = world.makeDir(QStringLiteral("Cartes"));
+            world.makeDir(QStringLiteral("Cartes/ESP32_v3"));
+            world.makeDir(QStringLiteral("Cartes/Uno"));
+            applis = world.makeDir(QStringLiteral("Applis"));
+            yamlFile = world.makeFile(QStringLiteral("ide/arduino-cli.yaml"), kIdeConfig);
+            world.addRecordingTool(QStringLiteral("gio"));
+            world.addRecordingTool(QStringLiteral("nemo"));
+            param.PathExe = world.useFakeIde(yamlFile).toStdString();
+            param.CartesPath = cartes.toStdString();
+            param.YamlPath = world.path(QStringLiteral("ide")).toStdString();
+            param.YamlFile = yamlFile.toStdString();
+            param.RepertApplis = applis.toStdString();
+        }
+
+        // Starts the tool in returning mode with the saved settings.
+        void start() { start(TestWorld::defaultStartupValues()); }
+        void start(const StartupValues& values) {
+            world.writeParam(param);
+            Session& session = world.startSession(values);
+            w = world.window();
+            ended = std::make_unique<QSignalSpy>(&session, &Session::finished);
+        }
+
+        // OK on the settings, the name typed, OK on the name.
+        void confirmName(const QString& name) {
+            if (w->ButtonOK0->isVisible())
+                QTest::mouseClick(w->ButtonOK0, Qt::LeftButton);
+            w->TextBox1->clear();
+            QTest::keyClicks(w->TextBox1, name);
+            QTest::mouseClick(w->ButtonOK1, Qt::LeftButton);
+        }
+
+        // Picks an entry of the drop-down list as a user does: open it, pick the row.
+        void choose(const QString& entry) {
+            QComboBox* combo = w->ComboBox;
+            const int row = combo->findText(entry);
+            QVERIFY2(row >= 0, qPrintable(entry));
+            combo->showPopup();
+            QAbstractItemView* view = combo->view();
+            view->setCurrentIndex(combo->model()->index(row, 0));
+            QTest::keyClick(view, Qt::Key_Return);
+        }
+
+        void typeNewBoard(const QString& name) {
+            w->TextBox->clear();
+            QTest::keyClicks(w->TextBox, name);
+        }
+
+        void validate() { QTest::mouseClick(w->Boutonvalid, Qt::LeftButton); }
+
+        QString messereur() const { return w->Messereur->text(); }
+        QStringList applisEntries() const {
+            return QDir(applis).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        }
+    };
+
+    static QString native(const QString& path) {
+        return QString::fromStdString(nativeForm(path.toStdString(), hostRules()));
+    }
+    static QByteArray expectedSketch(const QString& name, const QString& board) {
+        return QByteArray::fromStdString(sketchText(name.toStdString(), todayStamp(),
+                                                    board.toStdString(), nativeLineEnd()));
+    }
+    static QByteArray expectedCopy(const QString& data, const QString& user) {
+        return QByteArray::fromStdString(rewriteConfigText(
+            kIdeConfig.toStdString(), data.toStdString(), user.toStdString(), nativeLineEnd()));
+    }
+
+    // Everything a successful creation leaves, for program `name` in applications folder
+    // of f on board folder `board` (named nomCarte in the sketch).
+    static void checkCreated(Fixture& f, const QString& name, const QString& board,
+                             const QString& nomCarte) {
+        const QString p = native(f.applis + QLatin1Char('/') + name);
+        const QString s = p + QStringLiteral("/Docs/") + name + QStringLiteral("_v1");
+        QVERIFY(QFileInfo(p + QStringLiteral("/Docs")).isDir());
+        QCOMPARE(bytesOf(s + QLatin1Char('/') + name + QStringLiteral("_v1.ino")),
+                 expectedSketch(name, nomCarte));
+        QCOMPARE(QDir(s).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{name + QStringLiteral("_v1.ino")});
+
+        // The program's configuration: data and user set, every other entry kept.
+        const QByteArray copy = bytesOf(p + QStringLiteral("/arduino-cli.yaml"));
+        QCOMPARE(directoriesEntry(copy, QStringLiteral("data")), native(board));
+        QCOMPARE(directoriesEntry(copy, QStringLiteral("user")), p);
+        QCOMPARE(copy, expectedCopy(native(board), p));
+        QVERIFY(copy.contains("downloads: /opt/arduino/staging"));
+        // ... and it is the IDE's configuration now.
+        QCOMPARE(bytesOf(f.yamlFile), copy);
+
+        // The folder carries the tool's icon.
+        const QString icon = f.world.home() + QStringLiteral("/.local/share/icons/Tovique.png");
+        QCOMPARE(bytesOf(icon), bytesOf(test::binDir() + QStringLiteral("/Tovique.png")));
+        QCOMPARE(f.world.callsOf(QStringLiteral("gio")),
+                 (QList<QStringList>{{QStringLiteral("set"), QStringLiteral("-t"),
+                                      QStringLiteral("string"), p,
+                                      QStringLiteral("metadata::custom-icon"),
+                                      QStringLiteral("file://") + icon}}));
+        QCOMPARE(f.world.callsOf(QStringLiteral("nemo")), QList<QStringList>{{QStringLiteral("-q")}});
+
+        // The IDE was started on the sketch folder and found the program's configuration.
+        QTRY_COMPARE_WITH_TIMEOUT(f.world.ideRuns().size(), 1, 10000);
+        const test::FakeIdeRun run = f.world.ideRuns().first();
+        QCOMPARE(run.args, QStringList{s});
+        QVERIFY(run.sawConfig);
+        QCOMPARE(directoriesEntry(run.config, QStringLiteral("data")), native(board));
+        QCOMPARE(directoriesEntry(run.config, QStringLiteral("user")), p);
+        QCOMPARE(run.config, copy);
+    }
+
+    // After a refused or failed "Valider": the window is open, the choice can be changed.
+    static void checkStillOpen(Fixture& f) {
+        QVERIFY(f.w);
+        QVERIFY(f.w->isVisible());
+        QVERIFY(f.w->TextBox->isEnabled());
+        QVERIFY(f.w->ComboBox->isEnabled());
+        QVERIFY(!f.w->ComboBox->isEditable());
+        QCOMPARE(f.ended->size(), 0);
+    }
+
+private slots:
+    void typicalRoadOfANewProgram() {
+        Fixture f;
+        f.start();
+        f.confirmName(QStringLiteral("Test1"));
+        QCOMPARE(f.w->MessModif->text(), QStringLiteral("Ceci est un nouveau programme"));
+        QVERIFY2(f.applisEntries().isEmpty(), "confirming a name creates nothing");
+        f.choose(QStringLiteral("ESP32_v3"));
+        QVERIFY(f.w->Boutonvalid->isVisible());
+        QVERIFY(!f.w->TextBox->isVisible());
+
+        f.validate();
+
+        QCOMPARE(f.applisEntries(), QStringList{QStringLiteral("Test1")});
+        checkCreated(f, QStringLiteral("Test1"), f.cartes + QStringLiteral("/ESP32_v3"),
+                     QStringLiteral("ESP32_v3"));
+        QCOMPARE(f.ended->size(), 1);
+        QCOMPARE(f.ended->first().first().toInt(), 0);
+        QTRY_VERIFY(!f.w);
+        QVERIFY(!f.world.session()->alertWindow() || !f.world.session()->alertWindow()->isVisible());
+    }
+
+    void choosingAnEntryRevealsWhatItNeeds() {
+        Fixture f;
+        f.start();
+        f.confirmName(QStringLiteral("Test1"));
+        f.w->Messereur->setText(QStringLiteral("ancien message"));
+        f.choose(QStringLiteral("AUTRE CARTE"));
+        QCOMPARE(f.messereur(), QString());
+        QVERIFY(f.w->Boutonvalid->isVisible());
+        QVERIFY(f.w->Label4->isVisible());
+        QCOMPARE(f.w->Label4->text(), QStringLiteral("Entrer le nom de la nouvelle version de carte"));
+        QVERIFY(f.w->TextBox->isVisible());
+        QCOMPARE(f.w->focusWidget(), f.w->TextBox);
+        f.typeNewBoard(QStringLiteral("brouillon"));
+
+        f.choose(QStringLiteral("Uno"));
+        QVERIFY(!f.w->Label4->isVisible());
+        QVERIFY(!f.w->TextBox->isVisible());
+        QCOMPARE(QString::fromStdString(f.w->state().CarteSelPath), f.cartes + QStringLiteral("/Uno"));
+
+        f.choose(QStringLiteral("AUTRE CARTE"));
+        QCOMPARE(f.w->TextBox->text(), QString()); // emptied for the new name
+    }
+
+    void newBoardVersion_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("nomCarte");
+        QTest::newRow("spaces removed") << " Nano Every 2 " << "NanoEvery2" << "NanoEvery2";
+        QTest::newRow("nested") << "avr/1.8.6" << "avr/1.8.6" << "1.8.6";
+    }
+    void newBoardVersion() {
+        QFETCH(QString, typed);
+        QFETCH(QString, folder);
+        QFETCH(QString, nomCarte);
+        Fixture f;
+        f.start();
+        const auto pause = std::chrono::milliseconds(300);
+        f.w->setAlertPause(pause);
+        f.confirmName(QStringLiteral("Test1"));
+        f.choose(QStringLiteral("AUTRE CARTE"));
+        f.typeNewBoard(typed);
+        AlertWindow* alert = f.world.session()->alertWindow();
+        QVERIFY(alert && !alert->isVisible());
+        ShowWatch watch(alert, f.w);
+
+        f.validate();
+
+        const QString board = f.cartes + QLatin1Char('/') + folder;
+        QVERIFY(QFileInfo(board).isDir());
+        QVERIFY(QDir(board).isEmpty());
+        checkCreated(f, QStringLiteral("Test1"), board, nomCarte);
+
+        // The alert comes after the pause, once the main window is gone.
+        QVERIFY(watch.shown);
+        QVERIFY2(watch.afterMs >= pause.count(), qPrintable(QString::number(watch.afterMs)));
+        QVERIFY(!watch.mainVisibleThen);
+        QCOMPARE(alert->Messalert->text(), QStringLiteral("Mettre à jour la carte : ") + nomCarte);
+        QCOMPARE(f.ended->size(), 0); // the run goes on until the alert is closed
+        QTRY_VERIFY(!f.w);
+
+        alert->close();
+        QCOMPARE(f.ended->size(), 1);
+        QCOMPARE(f.ended->first().first().toInt(), 0);
+    }
+
+    void refusedChoices_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty name") << "   " << "Saisir le nom et numéro de version de la carte";
+        QTest::newRow("existing name") << "U no" << "La version de carte Uno existe déjà !";
+    }
+    void refusedChoices() {
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        Fixture f;
+        f.start();
+        f.confirmName(QStringLiteral("Test1"));
+        f.choose(QStringLiteral("AUTRE CARTE"));
+        f.typeNewBoard(typed);
+        f.validate();
+        QCOMPARE(f.messereur(), message);
+        QVERIFY(f.w->Messereur->isVisible());
+        checkStillOpen(f);
+        QVERIFY(f.applisEntries().isEmpty());
+        QCOMPARE(QDir(f.cartes).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+                 (QStringList{QStringLiteral("ESP32_v3"), QStringLiteral("Uno")}));
+        QCOMPARE(bytesOf(f.yamlFile), kIdeConfig);
+
+        // Corrected, the same window creates the program.
+        f.typeNewBoard(QStringLiteral("Mega"));
+        f.validate();
+        checkCreated(f, QStringLiteral("Test1"), f.cartes + QStringLiteral("/Mega"),
+                     QStringLiteral("Mega"));
+    }
+
+    // Checks that refuse before anything is created; the last failing one is shown.
+    void refusedBeforeCreating_data() {
+        QTest::addColumn<QString>("arrange");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("program exists")
+            << "exists" << "Erreur : ce programme existe déjà, répondre Oui pour le modifier";
+        QTest::newRow("name refused after a good one")
+            << "short" << "Le nom du programme doit avoir plus de 3 caractères";
+        QTest::newRow("no configuration file")
+            << "noyaml" << "Erreur : fichier de configuration de l'IDE introuvable";
+        QTest::newRow("configuration is a folder")
+            << "yamldir" << "Erreur : fichier de configuration de l'IDE introuvable";
+        QTest::newRow("no IDE executable") << "noexe" << "Erreur : exécutable de l'IDE non renseigné";
+        QTest::newRow("no applications folder wins")
+            << "noapplis" << "Erreur : saisir le chemin du répertoire des applications";
+        QTest::newRow("no name wins") << "noname" << "Erreur : saisir un nom de programme";
+    }
+    void refusedBeforeCreating() {
+        QFETCH(QString, arrange);
+        QFETCH(QString, message);
+        Fixture f;
+        if (arrange == QLatin1String("exists"))
+            f.world.makeDir(QStringLiteral("Applis/Test1/Docs"));
+        if (arrange == QLatin1String("noyaml"))
+            f.param.YamlFile = f.world.path(QStringLiteral("ide/absent.yaml")).toStdString();
+        if (arrange == QLatin1String("yamldir"))
+            f.param.YamlFile = f.world.makeDir(QStringLiteral("ide/dossier.yaml")).toStdString();
+        if (arrange == QLatin1String("noexe") || arrange == QLatin1String("noapplis"))
+            f.param.PathExe.clear();
+        if (arrange == QLatin1String("noapplis"))
+            f.param.RepertApplis.clear();
+        f.start();
+        const QStringList before = f.applisEntries();
+        const QStringList workBefore = QDir(f.world.work()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        f.confirmName(QStringLiteral("Test1"));
+        if (arrange == QLatin1String("short"))
+            f.confirmName(QStringLiteral("T s t"));
+        if (arrange == QLatin1String("noname")) {
+            f.confirmName(QString());
+            f.choose(QStringLiteral("AUTRE CARTE")); // and an empty new version name
+        } else {
+            f.choose(QStringLiteral("Uno"));
+        }
+
+        f.validate();
+
+        QCOMPARE(f.messereur(), message);
+        checkStillOpen(f);
+        QCOMPARE(f.applisEntries(), before);
+        QCOMPARE(QDir(f.world.work()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), workBefore);
+        QCOMPARE(f.world.callsOf(QStringLiteral("gio")).size(), 0);
+        if (arrange != QLatin1String("yamldir") && arrange != QLatin1String("noyaml"))
+            QCOMPARE(bytesOf(f.yamlFile), kIdeConfig);
+        QTest::qWait(100);
+        QCOMPARE(f.world.ideRuns().size(), 0);
+    }
+
+    void awkwardPathsReachEachProgramAsOneArgument() {
+        Fixture f;
+        f.applis = f.world.makeDir(QStringLiteral("Mes Applis 'a' \"b\"; $(touch pwned) `c`"));
+        f.param.RepertApplis = f.applis.toStdString();
+        f.start();
+        const QString name = QStringLiteral("P;r'o\"g$(touch pwned2)");
+        f.confirmName(name);
+        f.choose(QStringLiteral("ESP32_v3"));
+        f.validate();
+        checkCreated(f, name, f.cartes + QStringLiteral("/ESP32_v3"), QStringLiteral("ESP32_v3"));
+        QVERIFY(!QFile::exists(f.world.work() + QStringLiteral("/pwned")));
+        QVERIFY(!QFile::exists(f.world.work() + QStringLiteral("/pwned2")));
+    }
+
+    void decorationFailuresDoNotStopTheCreation() {
+        // Neither gio nor nemo anywhere on PATH.
+        Fixture f;
+        qputenv("PATH", QFile::encodeName(f.world.makeDir(QStringLiteral("vide"))));
+        f.start();
+        f.confirmName(QStringLiteral("Test1"));
+        f.choose(QStringLiteral("Uno"));
+        f.validate();
+        QCOMPARE(f.messereur(), QString());
+        QVERIFY(QFile::exists(f.applis + QStringLiteral("/Test1/Docs/Test1_v1/Test1_v1.ino")));
+        QCOMPARE(bytesOf(f.yamlFile), bytesOf(f.applis + QStringLiteral("/Test1/arduino-cli.yaml")));
+        QTRY_COMPARE_WITH_TIMEOUT(f.world.ideRuns().size(), 1, 10000);
+        QCOMPARE(f.ended->size(), 1);
+    }
+
+    void missingIconIsTracedAndTheProgramMadeWithoutIt() {
+        Fixture f;
+        StartupValues values = TestWorld::defaultStartupValues();
+        values.resourceFolder = f.world.makeDir(QStringLiteral("ressources-vides")).toStdString();
+        f.start(values);
+        f.confirmName(QStringLiteral("Test1"));
+        f.choose(QStringLiteral("Uno"));
+        StdoutCapture out;
+        f.validate();
+        const QString trace = out.text();
+        QVERIFY2(trace.contains(QStringLiteral("Icône introuvable : ") +
+                                QString::fromStdString(values.resourceFolder) +
+                                QStringLiteral("/Tovique.png\n")),
+                 qPrintable(trace));
+        QVERIFY(f.world.callsOf(QStringLiteral("gio")).isEmpty());
+        QVERIFY(!QFile::exists(f.world.home() + QStringLiteral("/.local/share/icons/Tovique.png")));
+        QVERIFY(QFile::exists(f.applis + QStringLiteral("/Test1/Docs/Test1_v1/Test1_v1.ino")));
+        QTRY_COMPARE_WITH_TIMEOUT(f.world.ideRuns().size(), 1, 10000);
+        QCOMPARE(f.ended->size(), 1);
+    }
+
+    void iconFolderThatCannotBeMadeStopsBeforeTheConfiguration() {
+        Fixture f;
+        f.world.makeFile(QStringLiteral("home/.local"), "a file where a folder must go");
+        f.start();
+        f.confirmName(QStringLiteral("Test1"));
+        f.choose(QStringLiteral("Uno"));
+        f.validate();
+        QVERIFY2(f.messereur().startsWith(QStringLiteral("Erreur : ")), qPrintable(f.messereur()));
+        checkStillOpen(f);
+        QVERIFY(QFile::exists(f.applis + QStringLiteral("/Test1/Docs/Test1_v1/Test1_v1.ino")));
+        QVERIFY(!QFile::exists(f.applis + QStringLiteral("/Test1/arduino-cli.yaml")));
+        QCOMPARE(bytesOf(f.yamlFile), kIdeConfig);
+        QTest::qWait(100);
+        QCOMPARE(f.world.ideRuns().size(), 0);
+    }
+
+    void failuresLeaveTheWindowOpen_data() {
+        QTest::addColumn<QString>("arrange");
+        QTest::newRow("program folder cannot be made") << "folder";
+        QTest::newRow("configuration without directories") << "yaml";
+    }
+    void failuresLeaveTheWindowOpen() {
+        QFETCH(QString, arrange);
+        Fixture f;
+        QString name = QStringLiteral("Test1");
+        if (arrange == QLatin1String("folder")) {
+            f.world.makeFile(QStringLiteral("Applis/Fichier"), "x");
+            name = QStringLiteral("Fichier/Test1");
+        }
+        if (arrange == QLatin1String("yaml"))
+            f.world.makeFile(QStringLiteral("ide/arduino-cli.yaml"), "board_manager:\n  additional_urls: []\n");
+        const QByteArray ideBefore = bytesOf(f.yamlFile);
+        f.start();
+        f.confirmName(name);
+        f.choose(QStringLiteral("Uno"));
+        f.validate();
+        QVERIFY2(f.messereur().startsWith(QStringLiteral("Erreur : ")), qPrintable(f.messereur()));
+        checkStillOpen(f);
+        QCOMPARE(bytesOf(f.yamlFile), ideBefore);
+        QTest::qWait(100);
+        QCOMPARE(f.world.ideRuns().size(), 0);
+    }
+
+    void ideThatCannotStartLeavesTheProgramMade() {
+        Fixture f;
+        f.param.PathExe = f.world.makeFile(QStringLiteral("ide/pas-un-programme"), "texte").toStdString();
+        f.start();
+        f.confirmName(QStringLiteral("Test1"));
+        f.choose(QStringLiteral("Uno"));
+        f.validate();
+
+        QVERIFY2(f.messereur().startsWith(QStringLiteral("Erreur : impossible de lancer")),
+                 qPrintable(f.messereur()));
+        checkStillOpen(f);
+        const QString p = f.applis + QStringLiteral("/Test1");
+        QCOMPARE(bytesOf(p + QStringLiteral("/Docs/Test1_v1/Test1_v1.ino")),
+                 expectedSketch(QStringLiteral("Test1"), QStringLiteral("Uno")));
+        const QByteArray copy = bytesOf(p + QStringLiteral("/arduino-cli.yaml"));
+        QCOMPARE(directoriesEntry(copy, QStringLiteral("data")), f.cartes + QStringLiteral("/Uno"));
+        QCOMPARE(directoriesEntry(copy, QStringLiteral("user")), p);
+        QCOMPARE(bytesOf(f.yamlFile), copy);
+    }
+
+    void alertWindowLooksAsDesigned() {
+        AlertWindow alert;
+        QCOMPARE(alert.windowTitle(), QStringLiteral("===>  MESSAGE IMPORTANT <==="));
+        QVERIFY(!alert.isVisible());
+        QVERIFY(!alert.parentWidget());
+        QCOMPARE(alert.Messalert->text(), QStringLiteral("Mettre à jour la carte : "));
+        alert.showAlert(QStringLiteral("ESP32_v3"));
+        QVERIFY(QTest::qWaitForWindowExposed(&alert));
+        QCOMPARE(alert.size(), QSize(800, 200));
+        QVERIFY(alert.minimumSize() != alert.maximumSize());
+        QCOMPARE(alert.palette().color(QPalette::Window), QColor(QStringLiteral("red")));
+        QLabel* m = alert.Messalert;
+        QCOMPARE(m->text(), QStringLiteral("Mettre à jour la carte : ESP32_v3"));
+        QCOMPARE(m->font().family(), QStringLiteral("Arial"));
+        QCOMPARE(m->font().pointSize(), 20);
+        QVERIFY(m->font().bold());
+        QCOMPARE(m->palette().color(QPalette::WindowText), QColor(QStringLiteral("darkred")));
+        QCOMPARE(m->palette().color(QPalette::Window), QColor(QStringLiteral("white")));
+        QVERIFY(m->autoFillBackground());
+        QCOMPARE(m->y(), 80);
+        QVERIFY(qAbs(m->x() + m->width() / 2 - alert.width() / 2) <= 1);
+        alert.resize(900, 300);
+        QCOMPARE(m->y(), 80);
+        QVERIFY(qAbs(m->x() + m->width() / 2 - alert.width() / 2) <= 1);
+        QCOMPARE(alert.minimumSizeHint().height(), 80 + m->sizeHint().height() + 80);
+    }
+
+    void alertPauseIsFourSeconds() {
+        TestWorld world;
+        FormMain main(TestWorld::defaultStartupValues());
+        QCOMPARE(main.alertPause(), std::chrono::milliseconds(4000));
+    }
+};
+
+QTEST_MAIN(TestCreate)
+#include "tst_create.moc"
