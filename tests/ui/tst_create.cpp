@@ -457,13 +457,32 @@ private slots:
         f.applis = f.world.makeDir(QStringLiteral("Mes Applis 'a' \"b\"; $(touch pwned) `c`"));
         f.param.RepertApplis = f.applis.toStdString();
         f.start();
-        const QString name = QStringLiteral("P;r'o\"g$(touch pwned2)");
+        // No space: the name field drops them; a shell would read ${IFS} as one.
+        const QString name = QStringLiteral("P;r'o\"g$(touch${IFS}pwned2)`touch${IFS}pwned3`");
         f.confirmName(name);
         f.choose(QStringLiteral("ESP32_v3"));
         f.validate();
         checkCreated(f, name, f.cartes + QStringLiteral("/ESP32_v3"), QStringLiteral("ESP32_v3"));
         QVERIFY(!QFile::exists(f.world.work() + QStringLiteral("/pwned")));
         QVERIFY(!QFile::exists(f.world.work() + QStringLiteral("/pwned2")));
+        QVERIFY(!QFile::exists(f.world.work() + QStringLiteral("/pwned3")));
+    }
+
+    void decorationMarksTheFolderJustCreated() {
+        // Another applications folder chosen after the name was confirmed: the program
+        // is made there, and that folder is the one decorated.
+        Fixture f;
+        f.start();
+        f.confirmName(QStringLiteral("Test1"));
+        const QString other = f.world.makeDir(QStringLiteral("Autres"));
+        f.world.choosers().folders.push_back(other);
+        QTest::mouseClick(f.w->ButtonSelect, Qt::LeftButton);
+        f.choose(QStringLiteral("Uno"));
+        f.validate();
+        QVERIFY(f.applisEntries().isEmpty());
+        const QString p = other + QStringLiteral("/Test1");
+        QVERIFY(QFile::exists(p + QStringLiteral("/Docs/Test1_v1/Test1_v1.ino")));
+        QCOMPARE(f.world.callsOf(QStringLiteral("gio")).value(0).value(3), p);
     }
 
     void decorationFailuresDoNotStopTheCreation() {
