@@ -100,6 +100,8 @@ void FormMain::ClicButtonValid() {
 
         s.NomCarte = lastComponent(s.VersionCarte, hostRules());
 
+        if (CreaCarte)
+            makeFolders(s.CarteSelPath);
         makeFolders(layout.programFolder);
         makeFolders(layout.docsFolder);
         makeFolders(layout.sketchFolder);

@@ -1,7 +1,6 @@
 #include "workspace/BoardChoice.h"
 
 #include "workspace/FileOps.h"
-#include "workspace/Sketch.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -63,7 +62,6 @@ BoardResolution resolveBoardChoice(const std::optional<std::string>& selection,
         }
         r.CreaCarte = true;
         r.CarteSelPath = plan.folder;
-        makeFolders(plan.folder);
         break;
     }
     }

@@ -40,12 +40,14 @@ BoardPlan planBoardChoice(const std::optional<std::string>& selection,
 struct BoardResolution {
     std::optional<std::string> VersionCarte;
     std::optional<std::string> CarteSelPath;
-    bool CreaCarte = false; // a new board-version folder was just made
+    bool CreaCarte = false; // a new version: its folder CarteSelPath is to be made
     std::string ErrMsg;     // empty when the choice can be used
 };
 
-// Resolves a choice on this system: a new version whose folder does not exist yet gets
-// it, with any missing parents. Throws FileError when the folder cannot be made.
+// Resolves a choice on this system. A new version's name is refused when anything is
+// already there. Nothing is made here: the caller makes the new version's folder (with
+// makeFolders) once the rest of the validation has passed, so that a refused
+// validation leaves nothing behind.
 BoardResolution resolveBoardChoice(const std::optional<std::string>& selection,
                                    std::string_view typedName, std::string_view cartesPath);
 

@@ -396,24 +396,30 @@ private slots:
     }
 
     // Checks that refuse before anything is created; the last failing one is shown.
+    // Checks that refuse before anything is created, a new board version's folder
+    // included; the last failing one is shown.
     void refusedBeforeCreating_data() {
         QTest::addColumn<QString>("arrange");
+        QTest::addColumn<QString>("newBoard"); // empty: the existing version Uno
         QTest::addColumn<QString>("message");
-        QTest::newRow("program exists")
-            << "exists" << "Erreur : ce programme existe déjà, répondre Oui pour le modifier";
-        QTest::newRow("name refused after a good one")
-            << "short" << "Le nom du programme doit avoir plus de 3 caractères";
-        QTest::newRow("no configuration file")
-            << "noyaml" << "Erreur : fichier de configuration de l'IDE introuvable";
-        QTest::newRow("configuration is a folder")
-            << "yamldir" << "Erreur : fichier de configuration de l'IDE introuvable";
-        QTest::newRow("no IDE executable") << "noexe" << "Erreur : exécutable de l'IDE non renseigné";
-        QTest::newRow("no applications folder wins")
-            << "noapplis" << "Erreur : saisir le chemin du répertoire des applications";
-        QTest::newRow("no name wins") << "noname" << "Erreur : saisir un nom de programme";
+        QTest::newRow("program exists") << "exists" << "Mega"
+            << "Erreur : ce programme existe déjà, répondre Oui pour le modifier";
+        QTest::newRow("name refused after a good one") << "short" << ""
+            << "Le nom du programme doit avoir plus de 3 caractères";
+        QTest::newRow("no configuration file") << "noyaml" << "Mega"
+            << "Erreur : fichier de configuration de l'IDE introuvable";
+        QTest::newRow("configuration is a folder") << "yamldir" << ""
+            << "Erreur : fichier de configuration de l'IDE introuvable";
+        QTest::newRow("no IDE executable") << "noexe" << "Mega"
+            << "Erreur : exécutable de l'IDE non renseigné";
+        QTest::newRow("no applications folder wins") << "noapplis" << ""
+            << "Erreur : saisir le chemin du répertoire des applications";
+        QTest::newRow("no name wins over an empty version name") << "noname" << " "
+            << "Erreur : saisir un nom de programme";
     }
     void refusedBeforeCreating() {
         QFETCH(QString, arrange);
+        QFETCH(QString, newBoard);
         QFETCH(QString, message);
         Fixture f;
         if (arrange == QLatin1String("exists"))
@@ -428,15 +434,20 @@ private slots:
             f.param.RepertApplis.clear();
         f.start();
         const QStringList before = f.applisEntries();
-        const QStringList workBefore = QDir(f.world.work()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        const auto workEntries = [&f] {
+            return QDir(f.world.work()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        };
+        const QStringList workBefore = workEntries();
         f.confirmName(QStringLiteral("Test1"));
         if (arrange == QLatin1String("short"))
             f.confirmName(QStringLiteral("T s t"));
-        if (arrange == QLatin1String("noname")) {
+        if (arrange == QLatin1String("noname"))
             f.confirmName(QString());
-            f.choose(QStringLiteral("AUTRE CARTE")); // and an empty new version name
-        } else {
+        if (newBoard.isEmpty()) {
             f.choose(QStringLiteral("Uno"));
+        } else {
+            f.choose(QStringLiteral("AUTRE CARTE"));
+            f.typeNewBoard(newBoard);
         }
 
         f.validate();
@@ -444,7 +455,9 @@ private slots:
         QCOMPARE(f.messereur(), message);
         checkStillOpen(f);
         QCOMPARE(f.applisEntries(), before);
-        QCOMPARE(QDir(f.world.work()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), workBefore);
+        QCOMPARE(workEntries(), workBefore);
+        QCOMPARE(QDir(f.cartes).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 (QStringList{QStringLiteral("ESP32_v3"), QStringLiteral("Uno")}));
         QCOMPARE(f.world.callsOf(QStringLiteral("gio")).size(), 0);
         if (arrange != QLatin1String("yamldir") && arrange != QLatin1String("noyaml"))
             QCOMPARE(bytesOf(f.yamlFile), kIdeConfig);
@@ -539,6 +552,7 @@ private slots:
 
     void failuresLeaveTheWindowOpen_data() {
         QTest::addColumn<QString>("arrange");
+        QTest::newRow("board folder cannot be made") << "board";
         QTest::newRow("program folder cannot be made") << "folder";
         QTest::newRow("configuration without directories") << "yaml";
     }
@@ -550,16 +564,25 @@ private slots:
             f.world.makeFile(QStringLiteral("Applis/Fichier"), "x");
             name = QStringLiteral("Fichier/Test1");
         }
+        if (arrange == QLatin1String("board"))
+            f.world.makeFile(QStringLiteral("Cartes/Fichier"), "x");
         if (arrange == QLatin1String("yaml"))
             f.world.makeFile(QStringLiteral("ide/arduino-cli.yaml"), "board_manager:\n  additional_urls: []\n");
         const QByteArray ideBefore = bytesOf(f.yamlFile);
         f.start();
         f.confirmName(name);
-        f.choose(QStringLiteral("Uno"));
+        if (arrange == QLatin1String("board")) {
+            f.choose(QStringLiteral("AUTRE CARTE"));
+            f.typeNewBoard(QStringLiteral("Fichier/Mega"));
+        } else {
+            f.choose(QStringLiteral("Uno"));
+        }
         f.validate();
         QVERIFY2(f.messereur().startsWith(QStringLiteral("Erreur : ")), qPrintable(f.messereur()));
         checkStillOpen(f);
         QCOMPARE(bytesOf(f.yamlFile), ideBefore);
+        if (arrange == QLatin1String("board"))
+            QVERIFY(f.applisEntries().isEmpty());
         QTest::qWait(100);
         QCOMPARE(f.world.ideRuns().size(), 0);
     }

@@ -94,20 +94,13 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_F(ResolveBoardChoice, NewVersionGetsItsFolder) {
+TEST_F(ResolveBoardChoice, NewVersionIsResolvedButNotYetMade) {
     const BoardResolution r = resolveBoardChoice(autre(), " ESP32 v3 ", cartes());
     EXPECT_EQ(r.ErrMsg, "");
     EXPECT_TRUE(r.CreaCarte);
     EXPECT_EQ(r.VersionCarte, cartes() + "/ESP32v3");
     EXPECT_EQ(r.CarteSelPath, cartes() + "/ESP32v3");
-    EXPECT_TRUE(fs::is_directory(cartes() + "/ESP32v3"));
-    EXPECT_TRUE(fs::is_empty(cartes() + "/ESP32v3"));
-}
-
-TEST_F(ResolveBoardChoice, NestedNameMakesNestedFolders) {
-    const BoardResolution r = resolveBoardChoice(autre(), "avr/1.8.6", cartes());
-    EXPECT_TRUE(r.CreaCarte);
-    EXPECT_TRUE(fs::is_directory(cartes() + "/avr/1.8.6"));
+    EXPECT_TRUE(fs::is_empty(cartes())) << "the caller makes it once the validation passed";
 }
 
 TEST_F(ResolveBoardChoice, TakenNameIsReportedWithoutSpacesAndCreatesNothing) {
@@ -143,10 +136,4 @@ TEST_F(ResolveBoardChoice, ExistingVersionIsTakenAsListedWithoutLooking) {
     EXPECT_EQ(r.VersionCarte, "ESP32");
     EXPECT_EQ(r.CarteSelPath, cartes() + "/ESP32");
     EXPECT_TRUE(fs::is_empty(cartes()));
-}
-
-TEST_F(ResolveBoardChoice, FolderThatCannotBeMadeThrows) {
-    std::ofstream(root() + "/fichier") << "x";
-    EXPECT_THROW(resolveBoardChoice(autre(), "Uno", root() + "/fichier"), FileError);
-    EXPECT_THROW(resolveBoardChoice(autre(), std::string(300, 'n'), cartes()), FileError);
 }
