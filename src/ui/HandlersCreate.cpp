@@ -100,6 +100,7 @@ void FormMain::ClicButtonValid() {
 
         s.NomCarte = lastComponent(s.VersionCarte, hostRules());
 
+        // Nothing can refuse the creation any more: the new board version's folder first.
         if (CreaCarte)
             makeFolders(s.CarteSelPath);
         makeFolders(layout.programFolder);
