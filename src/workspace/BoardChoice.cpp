@@ -13,9 +13,8 @@ std::string listedBoardPath(std::string_view cartesPath, std::string_view entry,
     return joinSlash(cartesPath, entry, rules);
 }
 
-BoardPlan planBoardChoice(const std::optional<std::string>& selection,
-                          std::string_view typedName, std::string_view cartesPath,
-                          PathRules rules) {
+BoardPlan planBoardChoice(const std::optional<std::string>& selection, std::string_view typedName,
+                          std::string_view cartesPath, PathRules rules) {
     BoardPlan plan;
     if (!selection)
         return plan;

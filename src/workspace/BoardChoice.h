@@ -32,9 +32,8 @@ struct BoardPlan {
 
 // The plan for a choice: selection is the entry last chosen, typedName the text of the
 // new version's field.
-BoardPlan planBoardChoice(const std::optional<std::string>& selection,
-                          std::string_view typedName, std::string_view cartesPath,
-                          PathRules rules);
+BoardPlan planBoardChoice(const std::optional<std::string>& selection, std::string_view typedName,
+                          std::string_view cartesPath, PathRules rules);
 
 // The outcome of resolving a choice. Fields without a value are left as they were.
 struct BoardResolution {

@@ -54,8 +54,7 @@ void makeFolders(const std::string& folder) {
     std::error_code probe;
     if (fs::is_directory(p, probe))
         return;
-    const std::string why = ec ? ec.message()
-                               : std::string("un fichier porte déjà ce nom");
+    const std::string why = ec ? ec.message() : std::string("un fichier porte déjà ce nom");
     throw FileError("impossible de créer le dossier « " + folder + " » : " + why);
 }
 

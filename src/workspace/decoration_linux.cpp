@@ -40,8 +40,7 @@ void set_folder_icon_linux(const std::string& DocuPath, const std::string& iconP
     }
 
     // One copy for every program, made the first time; an older copy is kept.
-    const std::string iconFolder =
-        joinPath(homeFolder(), ".local/share/icons", PathRules::Posix);
+    const std::string iconFolder = joinPath(homeFolder(), ".local/share/icons", PathRules::Posix);
     makeFolders(iconFolder);
     const std::string installed =
         joinPath(iconFolder, lastComponent(iconPath, PathRules::Posix), PathRules::Posix);

@@ -33,27 +33,28 @@ using orvelin::test::TestWorld;
 namespace {
 
 // A configuration file as the IDE writes it.
-const QByteArray kIdeConfig = "board_manager:\n"
-                              "  additional_urls:\n"
-                              "    - https://espressif.github.io/arduino-esp32/package_esp32_index.json\n"
-                              "build_cache:\n"
-                              "  compilations_before_purge: 10\n"
-                              "  ttl: 720h0m0s\n"
-                              "daemon:\n"
-                              "  port: \"50051\"\n"
-                              "directories:\n"
-                              "  builtin:\n"
-                              "    libraries: /opt/arduino/libraries\n"
-                              "  data: /opt/arduino/data\n"
-                              "  downloads: /opt/arduino/staging\n"
-                              "  user: /opt/arduino/user\n"
-                              "locale: fr\n"
-                              "logging:\n"
-                              "  file: \"\"\n"
-                              "  level: info\n"
-                              "metrics:\n"
-                              "  addr: :9090\n"
-                              "  enabled: true\n";
+const QByteArray kIdeConfig =
+    "board_manager:\n"
+    "  additional_urls:\n"
+    "    - https://espressif.github.io/arduino-esp32/package_esp32_index.json\n"
+    "build_cache:\n"
+    "  compilations_before_purge: 10\n"
+    "  ttl: 720h0m0s\n"
+    "daemon:\n"
+    "  port: \"50051\"\n"
+    "directories:\n"
+    "  builtin:\n"
+    "    libraries: /opt/arduino/libraries\n"
+    "  data: /opt/arduino/data\n"
+    "  downloads: /opt/arduino/staging\n"
+    "  user: /opt/arduino/user\n"
+    "locale: fr\n"
+    "logging:\n"
+    "  file: \"\"\n"
+    "  level: info\n"
+    "metrics:\n"
+    "  addr: :9090\n"
+    "  enabled: true\n";
 
 QByteArray bytesOf(const QString& file) {
     QFile f(file);
@@ -76,7 +77,8 @@ QString directoriesEntry(const QByteArray& yaml, const QString& key) {
             continue;
         QString value = line.mid(prefix.size()).trimmed();
         if (value.startsWith(QLatin1Char('\'')))
-            return value.mid(1, value.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+            return value.mid(1, value.size() - 2)
+                .replace(QStringLiteral("''"), QStringLiteral("'"));
         if (value.startsWith(QLatin1Char('"')))
             return value.mid(1, value.size() - 2)
                 .replace(QStringLiteral("\\\\"), QStringLiteral("\\"))
@@ -219,8 +221,8 @@ private:
         return QString::fromStdString(nativeForm(path.toStdString(), hostRules()));
     }
     static QByteArray expectedSketch(const QString& name, const QString& board) {
-        return QByteArray::fromStdString(sketchText(name.toStdString(), todayStamp(),
-                                                    board.toStdString(), nativeLineEnd()));
+        return QByteArray::fromStdString(
+            sketchText(name.toStdString(), todayStamp(), board.toStdString(), nativeLineEnd()));
     }
     static QByteArray expectedCopy(const QString& data, const QString& user) {
         return QByteArray::fromStdString(rewriteConfigText(
@@ -252,11 +254,11 @@ private:
         const QString icon = f.world.home() + QStringLiteral("/.local/share/icons/Tovique.png");
         QCOMPARE(bytesOf(icon), bytesOf(test::binDir() + QStringLiteral("/Tovique.png")));
         QCOMPARE(f.world.callsOf(QStringLiteral("gio")),
-                 (QList<QStringList>{{QStringLiteral("set"), QStringLiteral("-t"),
-                                      QStringLiteral("string"), p,
-                                      QStringLiteral("metadata::custom-icon"),
-                                      QStringLiteral("file://") + icon}}));
-        QCOMPARE(f.world.callsOf(QStringLiteral("nemo")), QList<QStringList>{{QStringLiteral("-q")}});
+                 (QList<QStringList>{
+                     {QStringLiteral("set"), QStringLiteral("-t"), QStringLiteral("string"), p,
+                      QStringLiteral("metadata::custom-icon"), QStringLiteral("file://") + icon}}));
+        QCOMPARE(f.world.callsOf(QStringLiteral("nemo")),
+                 QList<QStringList>{{QStringLiteral("-q")}});
 
         // The IDE was started on the sketch folder and found the program's configuration.
         QTRY_COMPARE_WITH_TIMEOUT(f.world.ideRuns().size(), 1, 10000);
@@ -297,7 +299,8 @@ private slots:
         QCOMPARE(f.ended->size(), 1);
         QCOMPARE(f.ended->first().first().toInt(), 0);
         QTRY_VERIFY(!f.w);
-        QVERIFY(!f.world.session()->alertWindow() || !f.world.session()->alertWindow()->isVisible());
+        QVERIFY(!f.world.session()->alertWindow() ||
+                !f.world.session()->alertWindow()->isVisible());
     }
 
     void choosingAnEntryRevealsWhatItNeeds() {
@@ -309,7 +312,8 @@ private slots:
         QCOMPARE(f.messereur(), QString());
         QVERIFY(f.w->Boutonvalid->isVisible());
         QVERIFY(f.w->Label4->isVisible());
-        QCOMPARE(f.w->Label4->text(), QStringLiteral("Entrer le nom de la nouvelle version de carte"));
+        QCOMPARE(f.w->Label4->text(),
+                 QStringLiteral("Entrer le nom de la nouvelle version de carte"));
         QVERIFY(f.w->TextBox->isVisible());
         QCOMPARE(f.w->focusWidget(), f.w->TextBox);
         f.typeNewBoard(QStringLiteral("brouillon"));
@@ -317,7 +321,8 @@ private slots:
         f.choose(QStringLiteral("Uno"));
         QVERIFY(!f.w->Label4->isVisible());
         QVERIFY(!f.w->TextBox->isVisible());
-        QCOMPARE(QString::fromStdString(f.w->state().CarteSelPath), f.cartes + QStringLiteral("/Uno"));
+        QCOMPARE(QString::fromStdString(f.w->state().CarteSelPath),
+                 f.cartes + QStringLiteral("/Uno"));
 
         f.choose(QStringLiteral("AUTRE CARTE"));
         QCOMPARE(f.w->TextBox->text(), QString()); // emptied for the new name
@@ -327,8 +332,12 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("nomCarte");
-        QTest::newRow("spaces removed") << " Nano Every 2 " << "NanoEvery2" << "NanoEvery2";
-        QTest::newRow("nested") << "avr/1.8.6" << "avr/1.8.6" << "1.8.6";
+        QTest::newRow("spaces removed") << " Nano Every 2 "
+                                        << "NanoEvery2"
+                                        << "NanoEvery2";
+        QTest::newRow("nested") << "avr/1.8.6"
+                                << "avr/1.8.6"
+                                << "1.8.6";
     }
     void newBoardVersion() {
         QFETCH(QString, typed);
@@ -368,8 +377,10 @@ private slots:
     void refusedChoices_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty name") << "   " << "Saisir le nom et numéro de version de la carte";
-        QTest::newRow("existing name") << "U no" << "La version de carte Uno existe déjà !";
+        QTest::newRow("empty name") << "   "
+                                    << "Saisir le nom et numéro de version de la carte";
+        QTest::newRow("existing name") << "U no"
+                                       << "La version de carte Uno existe déjà !";
     }
     void refusedChoices() {
         QFETCH(QString, typed);
@@ -402,19 +413,32 @@ private slots:
         QTest::addColumn<QString>("arrange");
         QTest::addColumn<QString>("newBoard"); // empty: the existing version Uno
         QTest::addColumn<QString>("message");
-        QTest::newRow("program exists") << "exists" << "Mega"
+        QTest::newRow("program exists")
+            << "exists"
+            << "Mega"
             << "Erreur : ce programme existe déjà, répondre Oui pour le modifier";
-        QTest::newRow("name refused after a good one") << "short" << ""
+        QTest::newRow("name refused after a good one")
+            << "short"
+            << ""
             << "Le nom du programme doit avoir plus de 3 caractères";
-        QTest::newRow("no configuration file") << "noyaml" << "Mega"
+        QTest::newRow("no configuration file")
+            << "noyaml"
+            << "Mega"
             << "Erreur : fichier de configuration de l'IDE introuvable";
-        QTest::newRow("configuration is a folder") << "yamldir" << ""
+        QTest::newRow("configuration is a folder")
+            << "yamldir"
+            << ""
             << "Erreur : fichier de configuration de l'IDE introuvable";
-        QTest::newRow("no IDE executable") << "noexe" << "Mega"
-            << "Erreur : exécutable de l'IDE non renseigné";
-        QTest::newRow("no applications folder wins") << "noapplis" << ""
+        QTest::newRow("no IDE executable") << "noexe"
+                                           << "Mega"
+                                           << "Erreur : exécutable de l'IDE non renseigné";
+        QTest::newRow("no applications folder wins")
+            << "noapplis"
+            << ""
             << "Erreur : saisir le chemin du répertoire des applications";
-        QTest::newRow("no name wins over an empty version name") << "noname" << " "
+        QTest::newRow("no name wins over an empty version name")
+            << "noname"
+            << " "
             << "Erreur : saisir un nom de programme";
     }
     void refusedBeforeCreating() {
@@ -508,7 +532,8 @@ private slots:
         f.validate();
         QCOMPARE(f.messereur(), QString());
         QVERIFY(QFile::exists(f.applis + QStringLiteral("/Test1/Docs/Test1_v1/Test1_v1.ino")));
-        QCOMPARE(bytesOf(f.yamlFile), bytesOf(f.applis + QStringLiteral("/Test1/arduino-cli.yaml")));
+        QCOMPARE(bytesOf(f.yamlFile),
+                 bytesOf(f.applis + QStringLiteral("/Test1/arduino-cli.yaml")));
         QTRY_COMPARE_WITH_TIMEOUT(f.world.ideRuns().size(), 1, 10000);
         QCOMPARE(f.ended->size(), 1);
     }
@@ -567,7 +592,8 @@ private slots:
         if (arrange == QLatin1String("board"))
             f.world.makeFile(QStringLiteral("Cartes/Fichier"), "x");
         if (arrange == QLatin1String("yaml"))
-            f.world.makeFile(QStringLiteral("ide/arduino-cli.yaml"), "board_manager:\n  additional_urls: []\n");
+            f.world.makeFile(QStringLiteral("ide/arduino-cli.yaml"),
+                             "board_manager:\n  additional_urls: []\n");
         const QByteArray ideBefore = bytesOf(f.yamlFile);
         f.start();
         f.confirmName(name);
@@ -589,7 +615,8 @@ private slots:
 
     void ideThatCannotStartLeavesTheProgramMade() {
         Fixture f;
-        f.param.PathExe = f.world.makeFile(QStringLiteral("ide/pas-un-programme"), "texte").toStdString();
+        f.param.PathExe =
+            f.world.makeFile(QStringLiteral("ide/pas-un-programme"), "texte").toStdString();
         f.start();
         f.confirmName(QStringLiteral("Test1"));
         f.choose(QStringLiteral("Uno"));

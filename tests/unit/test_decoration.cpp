@@ -35,7 +35,7 @@ TEST(DesktopIni, IsTwoCrLfLinesInUtf16LittleEndianWithoutMark) {
          u"C:\\Users\\Zoé\\AppData\\Local\\Tovique\\Tovique.ico"},
         {"\\\\serveur\\partage\\山田\\Tovique.ico", u"\\\\serveur\\partage\\山田\\Tovique.ico"},
         {"C:\\😀\\Tovique.ico", u"C:\\😀\\Tovique.ico"}, // a surrogate pair
-        {"C:\\a\xff\\b", u"C:\\a\uFFFD\\b"},                // not UTF-8
+        {"C:\\a\xff\\b", u"C:\\a\uFFFD\\b"},           // not UTF-8
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.icon);
@@ -91,14 +91,20 @@ protected:
         return testing::internal::GetCapturedStdout();
     }
 
-    QString installed() const { return world.home() + QStringLiteral("/.local/share/icons/Tovique.png"); }
+    QString installed() const {
+        return world.home() + QStringLiteral("/.local/share/icons/Tovique.png");
+    }
     QByteArray bytesOf(const QString& file) const {
         QFile f(file);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     QStringList gioCall(const QString& target, const QString& iconFile) const {
-        return {QStringLiteral("set"), QStringLiteral("-t"), QStringLiteral("string"), target,
-                QStringLiteral("metadata::custom-icon"), QStringLiteral("file://") + iconFile};
+        return {QStringLiteral("set"),
+                QStringLiteral("-t"),
+                QStringLiteral("string"),
+                target,
+                QStringLiteral("metadata::custom-icon"),
+                QStringLiteral("file://") + iconFile};
     }
 
     test::TestWorld world;
@@ -109,7 +115,8 @@ protected:
 TEST_F(LinuxDecoration, InstallsTheIconOnceAndSetsTheFolderKey) {
     EXPECT_EQ(decorate(folder), "");
     EXPECT_EQ(bytesOf(installed()), iconBytes);
-    EXPECT_EQ(world.callsOf(QStringLiteral("gio")), QList<QStringList>{gioCall(folder, installed())});
+    EXPECT_EQ(world.callsOf(QStringLiteral("gio")),
+              QList<QStringList>{gioCall(folder, installed())});
     EXPECT_EQ(world.callsOf(QStringLiteral("nemo")), QList<QStringList>{{QStringLiteral("-q")}});
 
     // A second program reuses the installed copy, even when the tool's icon changed.
@@ -154,7 +161,8 @@ TEST_F(LinuxDecoration, MissingFolderOrIconIsTracedAndEndsIt) {
 TEST_F(LinuxDecoration, MissingOrFailingToolsAreIgnored) {
     world.addRecordingTool(QStringLiteral("gio"), 1);
     decorate(folder);
-    EXPECT_EQ(world.callsOf(QStringLiteral("nemo")).size(), 1) << "a failing gio does not stop nemo";
+    EXPECT_EQ(world.callsOf(QStringLiteral("nemo")).size(), 1)
+        << "a failing gio does not stop nemo";
 
     // Neither tool anywhere on PATH (the world restores PATH).
     qputenv("PATH", QFile::encodeName(world.makeDir(QStringLiteral("vide"))));

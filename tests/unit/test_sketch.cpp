@@ -31,10 +31,12 @@ TEST(SketchText, IsTheTemplateToTheByte) {
 
 TEST(SketchText, UsesTheGivenLineEndBetweenLinesOnly) {
     const std::string text = sketchText("Chaîne", "01/01/2026", "Carte été", "\r\n");
-    EXPECT_EQ(text.rfind("//Chaîne_v1.ino\r\n// Ecrit le 01/01/2026 pour carte Carte été\r\n", 0), 0u);
+    EXPECT_EQ(text.rfind("//Chaîne_v1.ino\r\n// Ecrit le 01/01/2026 pour carte Carte été\r\n", 0),
+              0u);
     EXPECT_EQ(text.substr(text.size() - 3), "\r\n}");
     std::size_t crlf = 0;
-    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2))
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos;
+         at = text.find("\r\n", at + 2))
         ++crlf;
     EXPECT_EQ(crlf, 13u);
     EXPECT_EQ(text.find('\n'), text.find("\r\n") + 1) << "no bare line feed";
@@ -54,15 +56,16 @@ TEST(ProgramLayout, IsInNativeForm) {
     const LayoutCase cases[] = {
         {"D:/Applis", "Test1", PathRules::Windows, "D:\\Applis\\Test1", "D:\\Applis\\Test1\\Docs",
          "D:\\Applis\\Test1\\Docs\\Test1_v1", "D:\\Applis\\Test1\\Docs\\Test1_v1\\Test1_v1.ino"},
-        {"//serveur/partage/Applis/", "Prog", PathRules::Windows, "\\\\serveur\\partage\\Applis\\Prog",
-         "\\\\serveur\\partage\\Applis\\Prog\\Docs", "\\\\serveur\\partage\\Applis\\Prog\\Docs\\Prog_v1",
+        {"//serveur/partage/Applis/", "Prog", PathRules::Windows,
+         "\\\\serveur\\partage\\Applis\\Prog", "\\\\serveur\\partage\\Applis\\Prog\\Docs",
+         "\\\\serveur\\partage\\Applis\\Prog\\Docs\\Prog_v1",
          "\\\\serveur\\partage\\Applis\\Prog\\Docs\\Prog_v1\\Prog_v1.ino"},
         {"/home/zoé//Applis/./", "Test1", PathRules::Posix, "/home/zoé/Applis/Test1",
          "/home/zoé/Applis/Test1/Docs", "/home/zoé/Applis/Test1/Docs/Test1_v1",
          "/home/zoé/Applis/Test1/Docs/Test1_v1/Test1_v1.ino"},
         // A name holding a separator names nested folders.
-        {"/a", "x/prog", PathRules::Posix, "/a/x/prog", "/a/x/prog/Docs", "/a/x/prog/Docs/x/prog_v1",
-         "/a/x/prog/Docs/x/prog_v1/x/prog_v1.ino"},
+        {"/a", "x/prog", PathRules::Posix, "/a/x/prog", "/a/x/prog/Docs",
+         "/a/x/prog/Docs/x/prog_v1", "/a/x/prog/Docs/x/prog_v1/x/prog_v1.ino"},
     };
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(std::string(c.applis) + " + " + c.name);
@@ -76,9 +79,7 @@ TEST(ProgramLayout, IsInNativeForm) {
 
 class MakeFolders : public ::testing::Test {
 protected:
-    std::string at(const char* relative) const {
-        return dir.path().toStdString() + "/" + relative;
-    }
+    std::string at(const char* relative) const { return dir.path().toStdString() + "/" + relative; }
     QTemporaryDir dir;
 };
 
