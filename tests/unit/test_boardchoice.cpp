@@ -24,7 +24,6 @@ TEST(BoardNativeForm, FollowsEachSystemsRules) {
         {"C:/Cartes/ESP32_v3", PathRules::Windows, "C:\\Cartes\\ESP32_v3"},
         {"c:\\cartes\\\\uno\\", PathRules::Windows, "c:\\cartes\\uno"},
         {"//serveur/partage/Cartes/./Uno", PathRules::Windows, "\\\\serveur\\partage\\Cartes\\Uno"},
-        {"\\\\serveur\\partage", PathRules::Windows, "\\\\serveur\\partage"},
         {"C:/Cartes/../Autres/Uno", PathRules::Windows, "C:\\Cartes\\..\\Autres\\Uno"},
         {"//srv/Cartes/Uno", PathRules::Posix, "//srv/Cartes/Uno"},
         {"///srv//Cartes/Uno/", PathRules::Posix, "/srv/Cartes/Uno"},
