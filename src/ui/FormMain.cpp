@@ -76,6 +76,10 @@ const ControlRow kControls[] = {
 
 QString styleFor(const ControlRow& row) {
     QString style;
+    // Buttons as wide as their text, not stretched to the style's minimum width: the
+    // OK buttons sit close to the window's right edge.
+    if (std::holds_alternative<QPushButton* FormMain::*>(row.slot))
+        style += QStringLiteral("padding: 2px 8px;");
     if (row.textColour)
         style += QStringLiteral("color: %1;").arg(QLatin1String(row.textColour));
     if (row.background)
@@ -99,7 +103,9 @@ FormMain::FormMain(const StartupValues& values, QWidget* parent)
     m_client->setObjectName(QStringLiteral("client"));
     m_client->setFixedSize(750, 550);
     setCentralWidget(m_client);
+    // The window keeps the size of its menu bar and client area; the user cannot resize it.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     move(300, 200);
 }
 
@@ -116,27 +122,31 @@ void FormMain::createControls() {
                 auto* w = new W(m_client);
                 this->*member = w;
                 if constexpr (std::is_same_v<W, QLabel> || std::is_same_v<W, QPushButton> ||
-                              std::is_same_v<W, QRadioButton>) {
+                              std::is_same_v<W, QRadioButton>)
                     w->setText(text);
-                } else if constexpr (std::is_same_v<W, QLineEdit>) {
-                    w->setFixedWidth(w->fontMetrics().horizontalAdvance(QLatin1Char('0')) *
-                                         row.widthChars +
-                                     12);
-                } else if constexpr (std::is_same_v<W, QComboBox>) {
+                if constexpr (std::is_same_v<W, QComboBox>)
                     w->setEditable(false);
-                    w->setFixedWidth(w->fontMetrics().horizontalAdvance(QLatin1Char('0')) *
-                                         row.widthChars +
-                                     32);
-                }
                 return w;
             },
             row.slot);
         widget->setObjectName(QLatin1String(row.name));
+
+        // Each control gets its font explicitly: under a style sheet a child does not
+        // reliably take its parent's font.
+        QFont font(QStringLiteral("Arial"), row.font == FontKind::Bold12 ? 12 : 11);
+        font.setBold(row.font != FontKind::Default);
+        widget->setFont(font);
         widget->setStyleSheet(styleFor(row));
-        if (row.font != FontKind::Default) {
-            QFont f(QStringLiteral("Arial"), row.font == FontKind::Bold12 ? 12 : 11);
-            f.setBold(true);
-            widget->setFont(f);
+        // No background given: the toolkit's own, not the window's colour showing through.
+        if (!row.background)
+            widget->setAutoFillBackground(true);
+
+        if (row.widthChars > 0) {
+            // Widths in characters of the control's font, as the width of "0" counts them,
+            // plus the frame (and the arrow of the drop-down list).
+            const int chars = widget->fontMetrics().horizontalAdvance(QLatin1Char('0')) *
+                              row.widthChars;
+            widget->setFixedWidth(chars + (qobject_cast<QComboBox*>(widget) ? 32 : 8));
         }
         widget->setProperty(kFixedPos, row.pos);
         widget->setProperty(kHideable, row.hideable);
@@ -200,10 +210,16 @@ void FormMain::guarded(void (FormMain::*handler)()) {
     try {
         (this->*handler)();
     } catch (const std::exception& e) {
-        std::cerr << "Erreur : " << e.what() << std::endl;
-        setText(Messereur, QStringLiteral("Erreur : ") + QString::fromUtf8(e.what()));
-        visible(Messereur);
+        reportFailure(e.what());
+    } catch (...) {
+        reportFailure("erreur inattendue");
     }
+}
+
+void FormMain::reportFailure(const std::string& description) {
+    std::cerr << "Erreur : " << description << std::endl;
+    setText(Messereur, QStringLiteral("Erreur : ") + QString::fromStdString(description));
+    visible(Messereur);
 }
 
 void FormMain::destroyWindow() {
