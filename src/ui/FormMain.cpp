@@ -76,15 +76,20 @@ const ControlRow kControls[] = {
 
 QString styleFor(const ControlRow& row) {
     QString style;
-    // Buttons as wide as their text, not stretched to the style's minimum width: the
-    // OK buttons sit close to the window's right edge.
-    if (std::holds_alternative<QPushButton* FormMain::*>(row.slot))
-        style += QStringLiteral("padding: 2px 8px;");
     if (row.textColour)
         style += QStringLiteral("color: %1;").arg(QLatin1String(row.textColour));
     if (row.background)
         style += QStringLiteral("background-color: %1;").arg(QLatin1String(row.background));
-    return style;
+    if (!std::holds_alternative<QPushButton* FormMain::*>(row.slot) || !row.background)
+        return style;
+    // A button is filled with exactly its colour, raised by a border of the same colour
+    // and sunk while pressed; it is as wide as its text rather than the style's minimum
+    // width, since the OK buttons sit close to the window's right edge.
+    const QString colour = QLatin1String(row.background);
+    return QStringLiteral("QPushButton { %1 border: 2px outset %2; padding: 2px 8px; }"
+                          "QPushButton:pressed { border-style: inset; }"
+                          "QPushButton:focus { border-color: %2; }")
+        .arg(style, colour);
 }
 
 } // namespace
