@@ -171,7 +171,7 @@ ParamLoad loadParamFile(const fs::path& file) {
     if (text.starts_with("\xEF\xBB\xBF"))
         text.remove_prefix(3);
     if (!isUtf8(text))
-        return unusable("contenu qui n'est pas du texte UTF-8");
+        return unusable("texte non UTF-8");
     if (onlyWhiteSpace(text))
         return unusable("fichier vide");
     if (nestingDepth(text) > kMaxDepth)
@@ -179,9 +179,9 @@ ParamLoad loadParamFile(const fs::path& file) {
 
     Json object = Json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (object.is_discarded())
-        return unusable("contenu qui n'est pas du JSON valide");
+        return unusable("JSON invalide");
     if (!object.is_object())
-        return unusable("le contenu n'est pas un objet JSON");
+        return unusable("pas un objet JSON");
 
     ParamLoad r;
     for (const auto& [name, field] : kMembers) {

@@ -160,6 +160,13 @@ void FormMain::createControls() {
         widget->hide();
     }
 
+    // Error messages name paths and can be longer than the window is wide: they wrap
+    // onto a second line rather than run off the window's edge.
+    Messereur->setWordWrap(true);
+    Messereur->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Messereur->setFixedWidth(m_client->width() - Messereur->x() - 10);
+    setText(Messereur, Messereur->text());
+
     // Actions: buttons and radio buttons call their handler on each click, the list
     // on each choice of an entry.
     for (const ControlRow& row : kControls) {
@@ -203,7 +210,11 @@ void FormMain::setText(QWidget* control, const QString& text) {
         button->setText(text);
     else if (auto* edit = qobject_cast<QLineEdit*>(control))
         edit->setText(text);
-    control->adjustSize();
+    auto* label = qobject_cast<QLabel*>(control);
+    if (label && label->wordWrap())
+        label->resize(label->width(), label->heightForWidth(label->width()));
+    else
+        control->adjustSize();
 }
 
 void FormMain::moveControl(QWidget* control, QPoint pos) {
