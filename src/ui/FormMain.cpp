@@ -4,7 +4,9 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QColor>
 #include <QFont>
+#include <QPalette>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -74,22 +76,31 @@ const ControlRow kControls[] = {
 };
 // clang-format on
 
-QString styleFor(const ControlRow& row) {
-    QString style;
-    if (row.textColour)
-        style += QStringLiteral("color: %1;").arg(QLatin1String(row.textColour));
-    if (row.background)
-        style += QStringLiteral("background-color: %1;").arg(QLatin1String(row.background));
-    if (!std::holds_alternative<QPushButton* FormMain::*>(row.slot) || !row.background)
-        return style;
-    // A button is filled with exactly its colour, raised by a border of the same colour
-    // and sunk while pressed; it is as wide as its text rather than the style's minimum
-    // width, since the OK buttons sit close to the window's right edge.
+// The style sheet rules of one coloured button: filled with exactly its colour, raised
+// by a border of the same colour and sunk while pressed, and as wide as its text rather
+// than the style's minimum width, since the OK buttons sit close to the window's right
+// edge.
+QString buttonRules(const ControlRow& row) {
+    const QString name = QLatin1String(row.name);
     const QString colour = QLatin1String(row.background);
-    return QStringLiteral("QPushButton { %1 border: 2px outset %2; padding: 2px 8px; }"
-                          "QPushButton:pressed { border-style: inset; }"
-                          "QPushButton:focus { border-color: %2; }")
-        .arg(style, colour);
+    QString fill = QStringLiteral("background-color: %1; border: 2px outset %1; padding: 2px 8px;")
+                       .arg(colour);
+    if (row.textColour)
+        fill += QStringLiteral(" color: %1;").arg(QLatin1String(row.textColour));
+    return QStringLiteral("QPushButton#%1 { %2 }\n"
+                          "QPushButton#%1:pressed { border-style: inset; }\n")
+        .arg(name, fill);
+}
+
+void applyLabelColours(QWidget* label, const ControlRow& row) {
+    QPalette p = label->palette();
+    if (row.textColour)
+        p.setColor(QPalette::WindowText, QColor(QLatin1String(row.textColour)));
+    if (row.background) {
+        p.setColor(QPalette::Window, QColor(QLatin1String(row.background)));
+        label->setAutoFillBackground(true);
+    }
+    label->setPalette(p);
 }
 
 } // namespace
@@ -103,7 +114,10 @@ FormMain::FormMain(const StartupValues& values, QWidget* parent)
 
     setWindowTitle(QStringLiteral("Orvelin : Création ou modification d'un programme Arduino"));
     setFont(QFont(QStringLiteral("Arial"), 11));
-    setStyleSheet(QStringLiteral("QMainWindow { background-color: PapayaWhip; }"));
+    QPalette background = palette();
+    background.setColor(QPalette::Window, QColor(QStringLiteral("PapayaWhip")));
+    setPalette(background);
+    setAutoFillBackground(true);
     m_client = new QWidget(this);
     m_client->setObjectName(QStringLiteral("client"));
     m_client->setFixedSize(750, 550);
@@ -119,6 +133,15 @@ FormMain::~FormMain() = default;
 void FormMain::setAlertWindow(AlertWindow* alert) { m_alert = alert; }
 
 void FormMain::createControls() {
+    // Buttons take their colours from one style sheet, a rule per button, parsed once
+    // (native styles ignore a button's palette); labels take them from their palette,
+    // which costs far less at start-up.
+    QString sheet;
+    for (const ControlRow& row : kControls) {
+        if (std::holds_alternative<QPushButton* FormMain::*>(row.slot) && row.background)
+            sheet += buttonRules(row);
+    }
+    m_client->setStyleSheet(sheet);
     for (const ControlRow& row : kControls) {
         const QString text = QString::fromUtf8(row.text);
         QWidget* widget = std::visit(
@@ -141,7 +164,6 @@ void FormMain::createControls() {
         QFont font(QStringLiteral("Arial"), row.font == FontKind::Bold12 ? 12 : 11);
         font.setBold(row.font != FontKind::Default);
         widget->setFont(font);
-        widget->setStyleSheet(styleFor(row));
         // No background given: the toolkit's own, not the window's colour showing through.
         if (!row.background)
             widget->setAutoFillBackground(true);
@@ -153,6 +175,8 @@ void FormMain::createControls() {
                               row.widthChars;
             widget->setFixedWidth(chars + (qobject_cast<QComboBox*>(widget) ? 32 : 8));
         }
+        if (qobject_cast<QLabel*>(widget))
+            applyLabelColours(widget, row);
         widget->setProperty(kFixedPos, row.pos);
         widget->setProperty(kHideable, row.hideable);
         widget->adjustSize();
