@@ -21,14 +21,16 @@ const char* const kInfoLines[] = {
     "",
     "Si c'est un nouveau programme, le dossier et le programme '.ino' sont automatiquement créés",
     "et la main est passée automatiquement à l'IDE Arduino. ",
-    "Si une nouvelle version de carte est choisie, le répertoire de cette version est automatiquement",
+    "Si une nouvelle version de carte est choisie, le répertoire de cette version est "
+    "automatiquement",
     "créé mais il faudra installer cette carte dès le lancement de l'IDE Arduino.",
     "",
     "Si c'est une modif de programme (celui-ci existe donc dans le répertoire des applications) ",
     "et la main est passé automatiquement à l'explorateur de fichiers pour choisir la version ",
     "du programme que l'on souhaite modifier. ",
     "",
-    "Le dossier 'Docs' du répertoire de ce programme contient les différentes versions du programme",
+    "Le dossier 'Docs' du répertoire de ce programme contient les différentes versions du "
+    "programme",
     "ainsi que tous les documents nécessaires (Schémas,photos d'écran, doc utilisateur... etc).",
     "",
     "Les chemins d'accès aux librairies et au cartes utilisées par le programme sont stockés dans",
@@ -37,8 +39,7 @@ const char* const kInfoLines[] = {
     "",
     "Pour conserver l'intégrité et le bon fonctionnement des programmes encapsulés, il faut passer",
     "systématiquement par 'Orvelin' pour les modifier et les téléverser dans leur carte.",
-    ""
-};
+    ""};
 
 // The about box, line by line. It is taller than its window on purpose: the block is
 // centred and cut evenly, so that the lines in the middle are the ones seen.
@@ -74,8 +75,8 @@ QDialog* fixedWindow(FormMain* owner, const QString& title, QSize client, QPoint
     dialog->setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     dialog->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     dialog->setFont(owner->font());
-    dialog->setStyleSheet(QStringLiteral("QDialog, QLabel { background-color: %1; }")
-                              .arg(QLatin1String(background)));
+    dialog->setStyleSheet(
+        QStringLiteral("QDialog, QLabel { background-color: %1; }").arg(QLatin1String(background)));
     dialog->setFixedSize(client);
     dialog->move(pos);
     dialog->setModal(true);
@@ -121,8 +122,8 @@ void FormMain::createMenus() {
 
 void FormMain::AffInfo() {
     const QSize client(660, 490);
-    QDialog* dialog = fixedWindow(this, QStringLiteral("Infos"), client, QPoint(360, 250),
-                                  "PowderBlue");
+    QDialog* dialog =
+        fixedWindow(this, QStringLiteral("Infos"), client, QPoint(360, 250), "PowderBlue");
     dialog->setObjectName(QStringLiteral("Infos"));
     QLabel* label = textLabel(dialog, joinLines(kInfoLines), "InfoText");
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -137,8 +138,8 @@ void FormMain::AffInfo() {
 
 void FormMain::AffAbout() {
     const QSize client(350, 150);
-    QDialog* dialog = fixedWindow(this, QStringLiteral("A propos"), client, QPoint(400, 300),
-                                  "Yellow");
+    QDialog* dialog =
+        fixedWindow(this, QStringLiteral("A propos"), client, QPoint(400, 300), "Yellow");
     dialog->setObjectName(QStringLiteral("APropos"));
     QLabel* label = textLabel(dialog, joinLines(kAboutLines), "AboutText");
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);

@@ -16,7 +16,9 @@
 namespace orvelin {
 namespace {
 
-QString q(const std::string& utf8) { return QString::fromStdString(utf8); }
+QString q(const std::string& utf8) {
+    return QString::fromStdString(utf8);
+}
 
 // First use: the three setup questions, the focus in the executable's field.
 void showFirstUse(FormMain& w) {
@@ -65,9 +67,13 @@ Session::~Session() {
     delete m_alert.data();
 }
 
-FormMain* Session::mainWindow() const { return m_main; }
+FormMain* Session::mainWindow() const {
+    return m_main;
+}
 
-AlertWindow* Session::alertWindow() const { return m_alert; }
+AlertWindow* Session::alertWindow() const {
+    return m_alert;
+}
 
 void Session::start() {
     // The resource folder, the icon path, the date and the working folder were fixed
@@ -98,8 +104,8 @@ void Session::start() {
         break;
     case ParamLoad::Outcome::Unusable: {
         // Started as on first use; the file stays as it is until new settings are saved.
-        const std::string message = "Fichier de paramètres inutilisable : " +
-                                    w.state().FiParam + " (" + load.reason + ")";
+        const std::string message =
+            "Fichier de paramètres inutilisable : " + w.state().FiParam + " (" + load.reason + ")";
         std::cerr << message << std::endl;
         showFirstUse(w);
         w.setText(w.Messereur, q(message));

@@ -19,8 +19,8 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
@@ -80,7 +80,9 @@ const Expected kTable[] = {
 const Param kSaved{"/opt/arduino-ide/arduino-ide", "/home/éric/Cartes", "/home/éric/.arduinoIDE",
                    "/home/éric/.arduinoIDE/arduino-cli.yaml", "/home/éric/Applis"};
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 QString textOf(QWidget* w) {
     if (auto* l = qobject_cast<QLabel*>(w))
@@ -110,7 +112,9 @@ QSet<QString> names(std::initializer_list<const char*> list) {
     return s;
 }
 
-QColor pixel(QWidget* w, QPoint at) { return w->grab().toImage().pixelColor(at); }
+QColor pixel(QWidget* w, QPoint at) {
+    return w->grab().toImage().pixelColor(at);
+}
 
 // The colour that covers most of a control as drawn: its background.
 QColor dominantColour(QWidget* w) {
@@ -177,7 +181,8 @@ void TstMainWindow::frameOfTheWindow() {
     FormMain* w = world.window();
     QVERIFY(QTest::qWaitForWindowExposed(w));
 
-    QCOMPARE(w->windowTitle(), QStringLiteral("Orvelin : Création ou modification d'un programme Arduino"));
+    QCOMPARE(w->windowTitle(),
+             QStringLiteral("Orvelin : Création ou modification d'un programme Arduino"));
     QCOMPARE(w->frameGeometry().topLeft(), QPoint(300, 200));
     QWidget* client = w->centralWidget();
     QCOMPARE(client->size(), QSize(750, 550));
@@ -245,7 +250,8 @@ void TstMainWindow::controlTable() {
     QCOMPARE(c->font().pointSize(), e.pointSize);
     QCOMPARE(c->font().bold(), e.bold);
     // The font really drawn has the size asked for (Arial or its metric twin).
-    QCOMPARE(QFontInfo(c->font()).pixelSize(), QFontInfo(QFont(QStringLiteral("Arial"), e.pointSize)).pixelSize());
+    QCOMPARE(QFontInfo(c->font()).pixelSize(),
+             QFontInfo(QFont(QStringLiteral("Arial"), e.pointSize)).pixelSize());
 
     const QColor text = e.colour ? QColor(QString::fromLatin1(e.colour).toLower())
                                  : QApplication::palette().color(QPalette::WindowText);
@@ -287,7 +293,9 @@ void TstMainWindow::firstUseMode() {
     QCOMPARE(q(s.LocActu), world.work());
     QCOMPARE(q(s.FiParam), world.paramFile());
     QVERIFY(s.PathExe.empty() && s.CartesPath.empty() && s.RepertApplis.empty());
-    QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d{4}$")).match(q(s.Datjour)).hasMatch());
+    QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d{4}$"))
+                .match(q(s.Datjour))
+                .hasMatch());
     QCOMPARE(out.lines(), QStringList{QStringLiteral("LocActu = ") + world.work()});
     QVERIFY(!QFile::exists(world.paramFile()));
 }
@@ -304,14 +312,15 @@ void TstMainWindow::returningMode() {
     world.startSession();
     FormMain* w = world.window();
 
-    QCOMPARE(shownControls(w), names({"LabExeArd1", "LabExeArd2", "Labela", "Labelb", "ButtonSelect",
-                                      "Label1", "LabYaml1", "LabYaml2", "Labelc", "ButtonOK0",
-                                      "Messereur"}));
+    QCOMPARE(shownControls(w),
+             names({"LabExeArd1", "LabExeArd2", "Labela", "Labelb", "ButtonSelect", "Label1",
+                    "LabYaml1", "LabYaml2", "Labelc", "ButtonOK0", "Messereur"}));
     QCOMPARE(w->LabExeArd2->text(), q(kSaved.PathExe));
     QCOMPARE(w->Labelb->text(), q(kSaved.CartesPath));
     QCOMPARE(w->Label1->text(), q(kSaved.RepertApplis));
     QCOMPARE(w->LabYaml2->text(), q(kSaved.YamlFile));
-    QCOMPARE(w->Labelc->text(), QStringLiteral("(Paramètres ci-dessus issus de ") + world.paramFile());
+    QCOMPARE(w->Labelc->text(),
+             QStringLiteral("(Paramètres ci-dessus issus de ") + world.paramFile());
     QCOMPARE(w->Messereur->text(), QString());
     // Shown texts fit their labels.
     QVERIFY(w->LabYaml2->width() >= w->LabYaml2->sizeHint().width());
@@ -325,14 +334,15 @@ void TstMainWindow::returningMode() {
     QCOMPARE(q(s.RepertApplis), q(kSaved.RepertApplis));
     QCOMPARE(q(s.YamlName), QStringLiteral("arduino-cli.yaml"));
 
-    QCOMPARE(out.lines(),
-             (QStringList{QStringLiteral("LocActu = ") + world.work(),
-                          QStringLiteral("{\"RepertApplis\": \"/home/éric/Applis\", \"Extra\": 1, "
-                                         "\"PathExe\": \"/opt/arduino-ide/arduino-ide\", "
-                                         "\"CartesPath\": \"/home/éric/Cartes\", "
-                                         "\"YamlPath\": \"/home/éric/.arduinoIDE\", "
-                                         "\"YamlFile\": \"/home/éric/.arduinoIDE/arduino-cli.yaml\"}"),
-                          QStringLiteral("YamlName= arduino-cli.yaml")}));
+    QCOMPARE(
+        out.lines(),
+        (QStringList{QStringLiteral("LocActu = ") + world.work(),
+                     QStringLiteral("{\"RepertApplis\": \"/home/éric/Applis\", \"Extra\": 1, "
+                                    "\"PathExe\": \"/opt/arduino-ide/arduino-ide\", "
+                                    "\"CartesPath\": \"/home/éric/Cartes\", "
+                                    "\"YamlPath\": \"/home/éric/.arduinoIDE\", "
+                                    "\"YamlFile\": \"/home/éric/.arduinoIDE/arduino-cli.yaml\"}"),
+                     QStringLiteral("YamlName= arduino-cli.yaml")}));
     QCOMPARE(fileBytes(world.paramFile()), file);
 }
 
@@ -362,7 +372,8 @@ void TstMainWindow::unusableParameterFile_data() {
         << QByteArray(R"({"PathExe": "", "CartesPath": "", "YamlPath": "", "YamlFile": ""})")
         << QStringLiteral("« RepertApplis » absent");
     QTest::newRow("YamlFile not a text")
-        << QByteArray(R"({"PathExe": "", "CartesPath": "", "YamlPath": "", "YamlFile": 3, "RepertApplis": ""})")
+        << QByteArray(
+               R"({"PathExe": "", "CartesPath": "", "YamlPath": "", "YamlFile": 3, "RepertApplis": ""})")
         << QStringLiteral("« YamlFile »");
 }
 
@@ -483,7 +494,8 @@ void TstMainWindow::eraseParameterFile() {
     world.makeFile(QStringLiteral("ailleurs/Fiparam.json"), "{}");
 
     StreamCapture out(1);
-    QAction* erase = menuEntry(w, QStringLiteral("Param"), QStringLiteral("Effacer fichier paramètres"));
+    QAction* erase =
+        menuEntry(w, QStringLiteral("Param"), QStringLiteral("Effacer fichier paramètres"));
     QVERIFY(erase);
     erase->trigger();
 
@@ -527,7 +539,8 @@ void TstMainWindow::eraseRefusedForAFolder() {
     QCOMPARE(ended.count(), 0);
     QVERIFY(w->isVisible());
     QVERIFY(QFile::exists(world.paramFile() + QStringLiteral("/dedans.txt")));
-    QVERIFY2(w->Messereur->text().startsWith(QStringLiteral("Erreur : ")), qPrintable(w->Messereur->text()));
+    QVERIFY2(w->Messereur->text().startsWith(QStringLiteral("Erreur : ")),
+             qPrintable(w->Messereur->text()));
     QVERIFY(w->Messereur->isVisible());
     QVERIFY(err.text().contains(w->Messereur->text()));
 }
@@ -564,7 +577,8 @@ void TstMainWindow::saveWritesFileAndTellsWhere() {
     const Param expected{s.PathExe, s.CartesPath, s.YamlPath, s.YamlFile, s.RepertApplis};
     QCOMPARE(fileBytes(world.paramFile()),
              QByteArray::fromStdString(formatParamFile(expected, nativeLineEnd())));
-    QCOMPARE(w->Labelc->text(), QStringLiteral("Paramètres enregistrés dans : ") + world.paramFile());
+    QCOMPARE(w->Labelc->text(),
+             QStringLiteral("Paramètres enregistrés dans : ") + world.paramFile());
     QVERIFY(w->Labelc->isVisible());
     QCOMPARE(out.lines(), (QStringList{QStringLiteral("FiParam = ") + world.paramFile(),
                                        QStringLiteral("CartesPath = /home/éric/Cartes"),
@@ -622,7 +636,8 @@ void TstMainWindow::failedSaveKeepsEarlierFileAndLabel() {
     QCOMPARE(QDir(world.work()).entryList(QDir::Files | QDir::Hidden | QDir::System),
              QStringList{QStringLiteral("Fiparam.json")});
     QCOMPARE(w->Labelc->text(), labelc);
-    QVERIFY2(w->Messereur->text().startsWith(QStringLiteral("Erreur : ")), qPrintable(w->Messereur->text()));
+    QVERIFY2(w->Messereur->text().startsWith(QStringLiteral("Erreur : ")),
+             qPrintable(w->Messereur->text()));
     QVERIFY(w->Messereur->text().contains(path));
     QVERIFY(w->Messereur->isVisible());
     QVERIFY(w->isVisible());

@@ -32,14 +32,16 @@ const char* const kInfoLines[] = {
     "",
     "Si c'est un nouveau programme, le dossier et le programme '.ino' sont automatiquement créés",
     "et la main est passée automatiquement à l'IDE Arduino. ",
-    "Si une nouvelle version de carte est choisie, le répertoire de cette version est automatiquement",
+    "Si une nouvelle version de carte est choisie, le répertoire de cette version est "
+    "automatiquement",
     "créé mais il faudra installer cette carte dès le lancement de l'IDE Arduino.",
     "",
     "Si c'est une modif de programme (celui-ci existe donc dans le répertoire des applications) ",
     "et la main est passé automatiquement à l'explorateur de fichiers pour choisir la version ",
     "du programme que l'on souhaite modifier. ",
     "",
-    "Le dossier 'Docs' du répertoire de ce programme contient les différentes versions du programme",
+    "Le dossier 'Docs' du répertoire de ce programme contient les différentes versions du "
+    "programme",
     "ainsi que tous les documents nécessaires (Schémas,photos d'écran, doc utilisateur... etc).",
     "",
     "Les chemins d'accès aux librairies et au cartes utilisées par le programme sont stockés dans",
@@ -48,10 +50,11 @@ const char* const kInfoLines[] = {
     "",
     "Pour conserver l'intégrité et le bon fonctionnement des programmes encapsulés, il faut passer",
     "systématiquement par 'Orvelin' pour les modifier et les téléverser dans leur carte.",
-    ""
-};
+    ""};
 
-QString joined(const QStringList& lines) { return lines.join(QLatin1Char('\n')); }
+QString joined(const QStringList& lines) {
+    return lines.join(QLatin1Char('\n'));
+}
 
 QStringList infoLines() {
     QStringList lines;
@@ -83,7 +86,9 @@ QList<QDialog*> openWindows(FormMain* w, const QString& title) {
     return found;
 }
 
-QColor colourAt(QWidget* w, QPoint at) { return w->grab().toImage().pixelColor(at); }
+QColor colourAt(QWidget* w, QPoint at) {
+    return w->grab().toImage().pixelColor(at);
+}
 
 // The window as it must stand: a modal child of the main window, fixed client size,
 // outer corner on the screen, one background, the main window's font.
@@ -123,7 +128,8 @@ void TstMenus::menuBarEntries() {
     QStringList titles;
     for (QAction* a : w->menuBar()->actions())
         titles << a->text();
-    QCOMPARE(titles, (QStringList{QStringLiteral("Fichier"), QStringLiteral("Param"), QStringLiteral("Aide")}));
+    QCOMPARE(titles, (QStringList{QStringLiteral("Fichier"), QStringLiteral("Param"),
+                                  QStringLiteral("Aide")}));
 
     const QList<QPair<QString, QStringList>> expected{
         {QStringLiteral("Fichier"), {QStringLiteral("---"), QStringLiteral("Quitter")}},
@@ -171,7 +177,8 @@ void TstMenus::infoWindow() {
     QCOMPARE(label->geometry().topLeft(), QPoint(0, 0));
     QCOMPARE(label->width(), 660);
     const QFontMetrics fm(label->font());
-    const QRect block = fm.boundingRect(QRect(0, 0, 10000, 10000), Qt::AlignLeft | Qt::AlignTop, label->text());
+    const QRect block =
+        fm.boundingRect(QRect(0, 0, 10000, 10000), Qt::AlignLeft | Qt::AlignTop, label->text());
     QCOMPARE(label->height(), block.height());
     QVERIFY(block.height() <= 490);
     QVERIFY(block.width() <= 660);
@@ -207,7 +214,8 @@ void TstMenus::aboutWindow() {
     QVERIFY(lines[3].startsWith(QStringLiteral("et compilé par ")));
     QVERIFY(lines[3].size() > QStringLiteral("et compilé par ").size());
     QVERIFY(lines[4].isEmpty());
-    QVERIFY(lines[5].startsWith(QStringLiteral("Author : ")) && lines[5].endsWith(QLatin1Char(' ')));
+    QVERIFY(lines[5].startsWith(QStringLiteral("Author : ")) &&
+            lines[5].endsWith(QLatin1Char(' ')));
     QVERIFY(lines[6].startsWith(QStringLiteral("Tests : ")));
     QVERIFY(lines[7].startsWith(QStringLiteral("Pour :  ")) && lines[7][8] != QLatin1Char(' '));
     QCOMPARE(lines[8], QStringLiteral("Créé le 24 février 2025"));

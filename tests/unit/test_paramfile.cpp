@@ -68,13 +68,14 @@ void expectSame(const Param& a, const Param& b) {
 // --- Writing ---------------------------------------------------------------------------
 
 TEST(ParamFormat, ExactBytesWithEitherLineEnd) {
-    const std::string lf = "{\n"
-                           "  \"PathExe\": \"C:/Program Files/Arduino IDE/Arduino IDE.exe\",\n"
-                           "  \"CartesPath\": \"D:/Cartes\",\n"
-                           "  \"YamlPath\": \"C:/Users/\xC3\x89ric/.arduinoIDE\",\n"
-                           "  \"YamlFile\": \"C:/Users/\xC3\x89ric/.arduinoIDE/arduino-cli.yaml\",\n"
-                           "  \"RepertApplis\": \"D:/Applis\"\n"
-                           "}";
+    const std::string lf =
+        "{\n"
+        "  \"PathExe\": \"C:/Program Files/Arduino IDE/Arduino IDE.exe\",\n"
+        "  \"CartesPath\": \"D:/Cartes\",\n"
+        "  \"YamlPath\": \"C:/Users/\xC3\x89ric/.arduinoIDE\",\n"
+        "  \"YamlFile\": \"C:/Users/\xC3\x89ric/.arduinoIDE/arduino-cli.yaml\",\n"
+        "  \"RepertApplis\": \"D:/Applis\"\n"
+        "}";
     EXPECT_EQ(formatParamFile(kSample, "\n"), lf);
 
     std::string crlf;
@@ -108,8 +109,7 @@ TEST_P(ParamEscapes, WrittenMinimallyAndReadBackUnchanged) {
     Param p = kSample;
     p.CartesPath = c.value;
     const std::string bytes = formatParamFile(p, "\n");
-    EXPECT_NE(bytes.find("  \"CartesPath\": \"" + c.written + "\",\n"), std::string::npos)
-        << bytes;
+    EXPECT_NE(bytes.find("  \"CartesPath\": \"" + c.written + "\",\n"), std::string::npos) << bytes;
 
     saveParamFile(file(), p);
     const ParamLoad back = loadParamFile(file());
@@ -119,17 +119,16 @@ TEST_P(ParamEscapes, WrittenMinimallyAndReadBackUnchanged) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, ParamEscapes,
-    ::testing::Values(
-        EscapeCase{"quote", "D:/\"Mes\" cartes", "D:/\\\"Mes\\\" cartes"},
-        EscapeCase{"backslash", "C:\\Users\\x\\", "C:\\\\Users\\\\x\\\\"},
-        EscapeCase{"shortEscapes", "a\bb\fc\nd\re\tf", "a\\bb\\fc\\nd\\re\\tf"},
-        EscapeCase{"otherControls", std::string("\x01|\x1b|\x1f|") + '\0',
-                   "\\u0001|\\u001b|\\u001f|\\u0000"},
-        EscapeCase{"accents", "/home/\xC3\xA9ric/Cartes \xC3\xA0 jour",
-                   "/home/\xC3\xA9ric/Cartes \xC3\xA0 jour"},
-        EscapeCase{"beyondBmp", "carte \xF0\x9F\x94\x8C", "carte \xF0\x9F\x94\x8C"},
-        EscapeCase{"slashAndDelete", "a/b\x7f", "a/b\x7f"},
-        EscapeCase{"empty", "", ""}),
+    ::testing::Values(EscapeCase{"quote", "D:/\"Mes\" cartes", "D:/\\\"Mes\\\" cartes"},
+                      EscapeCase{"backslash", "C:\\Users\\x\\", "C:\\\\Users\\\\x\\\\"},
+                      EscapeCase{"shortEscapes", "a\bb\fc\nd\re\tf", "a\\bb\\fc\\nd\\re\\tf"},
+                      EscapeCase{"otherControls", std::string("\x01|\x1b|\x1f|") + '\0',
+                                 "\\u0001|\\u001b|\\u001f|\\u0000"},
+                      EscapeCase{"accents", "/home/\xC3\xA9ric/Cartes \xC3\xA0 jour",
+                                 "/home/\xC3\xA9ric/Cartes \xC3\xA0 jour"},
+                      EscapeCase{"beyondBmp", "carte \xF0\x9F\x94\x8C", "carte \xF0\x9F\x94\x8C"},
+                      EscapeCase{"slashAndDelete", "a/b\x7f", "a/b\x7f"},
+                      EscapeCase{"empty", "", ""}),
     [](const ::testing::TestParamInfo<EscapeCase>& info) { return info.param.name; });
 
 TEST_F(ParamFileTest, SaveWritesTheWholeFileInThePlatformsForm) {
@@ -150,7 +149,8 @@ TEST_F(ParamFileTest, AcceptsAnyLayoutOrderAndFurtherMembers) {
         R"("PathExe":"C:/Program Files/Arduino IDE/Arduino IDE.exe"})",
         // Windows line ends, tabs, escapes for letters that need none
         "{\r\n\t\"PathExe\" : \"C:/Program Files/Arduino IDE/Arduino IDE.exe\",\r\n"
-        "\t\"CartesPath\" : \"D:\\/Cartes\",\r\n\t\"YamlPath\" : \"C:/Users/\\u00c9ric/.arduinoIDE\","
+        "\t\"CartesPath\" : \"D:\\/Cartes\",\r\n\t\"YamlPath\" : "
+        "\"C:/Users/\\u00c9ric/.arduinoIDE\","
         "\r\n\t\"YamlFile\" : \"C:/Users/\\u00C9ric/.arduinoIDE/arduino-cli.yaml\",\r\n"
         "\t\"RepertApplis\" : \"D:/Applis\"\r\n}\r\n",
         // a byte-order mark before the text
@@ -171,8 +171,9 @@ TEST_F(ParamFileTest, TraceShowsTheWholeObjectInFileOrder) {
         "PathExe": "a\"b\\c\nd",
         "CartesPath": "é", "YamlPath": "", "YamlFile": "f"})");
     ASSERT_EQ(r.outcome, ParamLoad::Outcome::Loaded) << r.reason;
-    EXPECT_EQ(r.trace, R"({"RepertApplis": "D:/Applis", "Extra": {"liste":[1,true,null],"n":2.5}, )"
-                       R"("PathExe": "a\"b\\c\nd", "CartesPath": "é", "YamlPath": "", "YamlFile": "f"})");
+    EXPECT_EQ(r.trace,
+              R"({"RepertApplis": "D:/Applis", "Extra": {"liste":[1,true,null],"n":2.5}, )"
+              R"("PathExe": "a\"b\\c\nd", "CartesPath": "é", "YamlPath": "", "YamlFile": "f"})");
 }
 
 TEST_F(ParamFileTest, AbsentOrUnopenableFileMeansFirstUse) {
@@ -244,7 +245,8 @@ std::vector<UnusableCase> unusableCases() {
     };
     for (const char* m : {"PathExe", "CartesPath", "YamlPath", "YamlFile", "RepertApplis"}) {
         cases.push_back({"without", withoutMember(m), std::string("« ") + m + " » absent"});
-        cases.push_back({"notText", withMember(m, "3"), std::string("« ") + m + " » qui n'est pas"});
+        cases.push_back(
+            {"notText", withMember(m, "3"), std::string("« ") + m + " » qui n'est pas"});
     }
     cases.push_back({"yamlFileNull", withMember("YamlFile", "null"), "« YamlFile »"});
     cases.push_back({"yamlFileList", withMember("YamlFile", "[\"a\"]"), "« YamlFile »"});

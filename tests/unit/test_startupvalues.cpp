@@ -59,7 +59,8 @@ TEST(StartupValues, ParamFilePathUsesSlashesOnly) {
 }
 
 TEST(StartupValues, DateStampIsDayMonthYear) {
-    EXPECT_TRUE(std::regex_match(todayStamp(), std::regex(R"((0[1-9]|[12]\d|3[01])/(0[1-9]|1[0-2])/\d{4})")))
+    EXPECT_TRUE(std::regex_match(todayStamp(),
+                                 std::regex(R"((0[1-9]|[12]\d|3[01])/(0[1-9]|1[0-2])/\d{4})")))
         << todayStamp();
 }
 
