@@ -11,6 +11,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 started=$SECONDS
+export DEBIAN_FRONTEND=noninteractive
 
 fail() {
   echo "check_deb: FAILED: $*" >&2
