@@ -6,8 +6,10 @@
 #   bash tests/package/check_deb.sh PROBE
 #
 # PROBE is orvelin_resource_probe from a build with tests (<build>/bin): it runs the
-# tool's resource lookup for an executable in /usr/bin. Needs root, apt-get, dpkg-dev
-# (dpkg-shlibdeps) and strace; desktop-file-validate is used when present.
+# tool's resource lookup for an executable in /usr/bin. Needs root (skipped without it,
+# outside CI), apt-get, dpkg-dev (dpkg-shlibdeps) and strace (without a working strace
+# the installed tool's own icon lookup is not observed); desktop-file-validate is used
+# when present.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 started=$SECONDS
@@ -17,12 +19,17 @@ fail() {
   echo "check_deb: FAILED: $*" >&2
   exit 1
 }
-step() { echo "check_deb: $*"; }
+step() { echo "check_deb: [$((SECONDS - started)) s] $*"; }
 
 [ $# -eq 1 ] || fail "usage: $0 PROBE"
 probe="$1"
 [ -x "$probe" ] || fail "no resource probe at $probe"
-[ "$(id -u)" -eq 0 ] || fail "must run as root (it installs and removes the package)"
+if [ "$(id -u)" -ne 0 ]; then
+  # CI runs as root; elsewhere a developer without root cannot install the package.
+  [ "${CI:-}" != true ] || fail "must run as root (it installs and removes the package)"
+  echo "check_deb: SKIPPED: installing the package needs root"
+  exit 0
+fi
 
 # One check at a time on a machine: two of them would install and remove the same package.
 exec 9>/tmp/orvelin-package-check.lock
@@ -168,10 +175,13 @@ if [ "$traced" -eq 1 ]; then
   spawned=$!
   for _ in $(seq 1 100); do
     find_tool
-    [ -z "$tool_pid" ] || break
+    [ -z "$tool_pid" ] && kill -0 "$spawned" 2>/dev/null || break
     sleep 0.1
   done
-  [ -n "$tool_pid" ] || fail "cannot find the tool started by strace (pid $spawned)"
+  [ -n "$tool_pid" ] || {
+    cat "$tmp/out.log" "$tmp/err.log" >&2
+    fail "the installed tool did not start (strace pid $spawned)"
+  }
 else
   (cd "$work" && exec "${tool_env[@]}" /usr/bin/orvelin) \
     </dev/null >"$tmp/out.log" 2>"$tmp/err.log" &
