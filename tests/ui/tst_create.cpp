@@ -21,11 +21,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTemporaryFile>
 #include <QtTest>
 
-#include <cstdio>
-#include <unistd.h>
 
 using namespace orvelin;
 using orvelin::test::TestWorld;
@@ -87,36 +84,6 @@ QString directoriesEntry(const QByteArray& yaml, const QString& key) {
     }
     return QStringLiteral("<absent>");
 }
-
-// Standard output of this process, taken while it lives (the trace lines go there).
-class StdoutCapture {
-public:
-    StdoutCapture() {
-        m_file.open();
-        std::fflush(stdout);
-        m_saved = ::dup(1);
-        ::dup2(m_file.handle(), 1);
-    }
-    ~StdoutCapture() { restore(); }
-    QString text() {
-        restore();
-        QFile f(m_file.fileName());
-        f.open(QIODevice::ReadOnly);
-        return QString::fromUtf8(f.readAll());
-    }
-
-private:
-    void restore() {
-        if (m_saved < 0)
-            return;
-        std::fflush(stdout);
-        ::dup2(m_saved, 1);
-        ::close(m_saved);
-        m_saved = -1;
-    }
-    QTemporaryFile m_file;
-    int m_saved = -1;
-};
 
 // Records, when the watched window is first shown, how long after start() that was and
 // whether the main window was still on screen.
@@ -545,7 +512,7 @@ private slots:
         f.start(values);
         f.confirmName(QStringLiteral("Test1"));
         f.choose(QStringLiteral("Uno"));
-        StdoutCapture out;
+        test::StreamCapture out(1);
         f.validate();
         const QString trace = out.text();
         QVERIFY2(trace.contains(QStringLiteral("Icône introuvable : ") +
