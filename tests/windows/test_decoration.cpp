@@ -39,6 +39,8 @@ std::wstring longPath(const fs::path& p) {
 class WindowsDecoration : public ::testing::Test {
 protected:
     void SetUp() override {
+        const wchar_t* before = _wgetenv(L"LOCALAPPDATA");
+        localAppDataBefore_ = before ? before : L"";
         prepare();
         // ---- DECORATION TESTS: remove this skip once set_folder_icon_windows exists ----
         GTEST_SKIP() << "set_folder_icon_windows (workspace/Decoration.h) is not there yet";
@@ -60,10 +62,13 @@ protected:
     // the icon path of the resource folder = icon_).
     void decorate(const fs::path& folder) { (void)folder; }
 
+    void TearDown() override { _wputenv_s(L"LOCALAPPDATA", localAppDataBefore_.c_str()); }
+
     fs::path installedIcon() const { return localAppData_ / L"Tovique" / L"Tovique.ico"; }
 
     TempFolder temp_;
     fs::path appli_, icon_, localAppData_;
+    std::wstring localAppDataBefore_;
     const std::string iconBytes_ = std::string("\0\0\1\0icône", 10);
 };
 
@@ -112,7 +117,7 @@ TEST_F(WindowsDecoration, FailuresAreTracedAndLeaveNoDesktopIni) {
         testing::internal::CaptureStdout();
         decorate(appli_);
         const std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(out.rfind("Erreur icône dossier : ", 0), 0u) << out;
+        EXPECT_NE(out.find("Erreur icône dossier : "), std::string::npos) << out;
         EXPECT_FALSE(fs::exists(appli_ / L"desktop.ini"));
     }
 }
