@@ -4,6 +4,12 @@
 #include "WinTestSupport.h"
 #include "workspace/FileOps.h"
 
+// The checks run once the decoration is part of the tool; until then they are skipped.
+#if __has_include("workspace/Decoration.h")
+#include "workspace/Decoration.h"
+#define ORVELIN_HAS_DECORATION 1
+#endif
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -42,8 +48,9 @@ protected:
         const wchar_t* before = _wgetenv(L"LOCALAPPDATA");
         localAppDataBefore_ = before ? before : L"";
         prepare();
-        // ---- DECORATION TESTS: remove this skip once set_folder_icon_windows exists ----
+#ifndef ORVELIN_HAS_DECORATION
         GTEST_SKIP() << "set_folder_icon_windows (workspace/Decoration.h) is not there yet";
+#endif
     }
 
     void prepare() {
@@ -57,10 +64,14 @@ protected:
         ASSERT_EQ(_wputenv_s(L"LOCALAPPDATA", localAppData_.c_str()), 0);
     }
 
-    // ---- DECORATION CALL: the one place to adapt once set_folder_icon_windows exists ----
-    // Decorates folder with icon_, as the creation of a program does (AppliPath = folder,
-    // the icon path of the resource folder = icon_).
-    void decorate(const fs::path& folder) { (void)folder; }
+    // Decorates folder with icon_, as the creation of a program does.
+    void decorate(const fs::path& folder) {
+#ifdef ORVELIN_HAS_DECORATION
+        set_folder_icon_windows(fromFsPath(folder), fromFsPath(icon_));
+#else
+        (void)folder;
+#endif
+    }
 
     void TearDown() override { _wputenv_s(L"LOCALAPPDATA", localAppDataBefore_.c_str()); }
 
