@@ -20,7 +20,10 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 (cd "$san" && ctest --output-on-failure --timeout 600 -LE bench)
 unset ASAN_OPTIONS UBSAN_OPTIONS
 
-# 2. The main build and its whole suite; its summary closes the run.
+# 2. The Windows pieces, cross-compiled with MinGW-w64, tested under Wine.
+bash "$here/tests/windows/run.sh" "$here/build/windows"
+
+# 3. The main build and its whole suite; its summary closes the run.
 main="$here/build/ci"
 cmake -S "$here" -B "$main" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$main" --parallel "$jobs"
