@@ -22,7 +22,9 @@ namespace fs = std::filesystem;
 namespace orvelin {
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 // The current folder, for a chosen path that is not absolute; "" when it cannot be read.
 std::string currentFolder() {

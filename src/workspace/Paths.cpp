@@ -6,7 +6,9 @@
 namespace orvelin {
 namespace {
 
-bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isAsciiLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 std::string asciiLower(std::string_view s) {
     std::string l(s);
@@ -54,7 +56,9 @@ Split splitRoot(std::string_view p, PathRules rules) {
     return s;
 }
 
-bool isNetworkDrive(std::string_view drive) { return drive.size() > 2; }
+bool isNetworkDrive(std::string_view drive) {
+    return drive.size() > 2;
+}
 
 // A path taken apart for rewriting: its prefix (drive and root, written with the
 // output separator) and its components without empty and "." ones.
@@ -170,8 +174,7 @@ std::string joinPath(std::string_view a, std::string_view b, PathRules rules) {
         rest += sb.tail;
     }
     // A relative part after a network share still needs its separator.
-    if (!rest.empty() && root.empty() && isNetworkDrive(drive) &&
-        !isSeparator(drive.back(), rules))
+    if (!rest.empty() && root.empty() && isNetworkDrive(drive) && !isSeparator(drive.back(), rules))
         return drive + '\\' + rest;
     return drive + root + rest;
 }

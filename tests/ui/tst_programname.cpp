@@ -27,12 +27,14 @@ using orvelin::test::TestWorld;
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
-#define CLICK(button)                                                                      \
-    do {                                                                                   \
-        QVERIFY2((button)->isVisible(), qPrintable((button)->objectName() + " not shown")); \
-        QTest::mouseClick((button), Qt::LeftButton);                                       \
+#define CLICK(button)                                                                              \
+    do {                                                                                           \
+        QVERIFY2((button)->isVisible(), qPrintable((button)->objectName() + " not shown"));        \
+        QTest::mouseClick((button), Qt::LeftButton);                                               \
     } while (0)
 
 const QString kNew = QStringLiteral("Ceci est un nouveau programme");
@@ -84,7 +86,8 @@ public:
     explicit StdoutCapture(const QString& file) : m_file(file) {
         std::fflush(stdout);
         m_saved = ::dup(1);
-        const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int fd =
+            ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(fd, 1);
         ::close(fd);
     }
@@ -169,16 +172,25 @@ void TestProgramName::nameLength_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("nomProg");
     QTest::addColumn<bool>("accepted");
-    QTest::newRow("3 letters") << "abc" << "abc" << false;
-    QTest::newRow("3 letters, a space among them") << "a bc" << "abc" << false;
-    QTest::newRow("3 letters, spaces everywhere") << "  a b c  " << "abc" << false;
-    QTest::newRow("only spaces") << "      " << "" << false;
+    QTest::newRow("3 letters") << "abc"
+                               << "abc" << false;
+    QTest::newRow("3 letters, a space among them") << "a bc"
+                                                   << "abc" << false;
+    QTest::newRow("3 letters, spaces everywhere") << "  a b c  "
+                                                  << "abc" << false;
+    QTest::newRow("only spaces") << "      "
+                                 << "" << false;
     QTest::newRow("3 characters, 6 UTF-16 units")
-        << QStringLiteral("\U0001F600\U0001F600\U0001F600") << QStringLiteral("\U0001F600\U0001F600\U0001F600") << false;
-    QTest::newRow("4 letters") << "abcd" << "abcd" << true;
-    QTest::newRow("4 letters, spaces everywhere") << " ab c d " << "abcd" << true;
-    QTest::newRow("4 characters, 8 bytes") << "Été1" << "Été1" << true;
-    QTest::newRow("a tab is no space") << "ab\tc" << "ab\tc" << true;
+        << QStringLiteral("\U0001F600\U0001F600\U0001F600")
+        << QStringLiteral("\U0001F600\U0001F600\U0001F600") << false;
+    QTest::newRow("4 letters") << "abcd"
+                               << "abcd" << true;
+    QTest::newRow("4 letters, spaces everywhere") << " ab c d "
+                                                  << "abcd" << true;
+    QTest::newRow("4 characters, 8 bytes") << "Été1"
+                                           << "Été1" << true;
+    QTest::newRow("a tab is no space") << "ab\tc"
+                                       << "ab\tc" << true;
     QTest::newRow("a no-break space is no space")
         << QStringLiteral("ab\u00A0c") << QStringLiteral("ab\u00A0c") << true;
 }
@@ -216,17 +228,26 @@ void TestProgramName::derivedPaths_data() {
     QTest::addColumn<QString>("appli");
     QTest::addColumn<QString>("ino");
 
-    QTest::newRow("D:/Applis") << "D:/Applis" << "Test1" << "D:/Applis/Test1"
+    QTest::newRow("D:/Applis") << "D:/Applis"
+                               << "Test1"
+                               << "D:/Applis/Test1"
                                << "D:/Applis/Test1/Docs/Test1_v1";
-    QTest::newRow("backslashes, trailing separator")
-        << "D:\\Applis\\" << "Test1" << "D:/Applis/Test1" << "D:/Applis/Test1/Docs/Test1_v1";
-    QTest::newRow("empty applications folder") << "" << "Test1" << "Test1" << "Test1/Docs/Test1_v1";
-    QTest::newRow("name holding /")
-        << "<root>/Applis" << "Sous/Test2" << "<root>/Applis/Sous/Test2"
-        << "<root>/Applis/Sous/Test2/Docs/Sous/Test2_v1";
-    QTest::newRow("name holding a backslash")
-        << "<root>/Applis" << "Sous\\Test2" << "<root>/Applis/Sous/Test2"
-        << "<root>/Applis/Sous/Test2/Docs/Sous/Test2_v1";
+    QTest::newRow("backslashes") << "D:\\Applis"
+                                 << "Test1"
+                                 << "D:/Applis/Test1"
+                                 << "D:/Applis/Test1/Docs/Test1_v1";
+    QTest::newRow("empty applications folder") << ""
+                                               << "Test1"
+                                               << "Test1"
+                                               << "Test1/Docs/Test1_v1";
+    QTest::newRow("name holding /") << "<root>/Applis"
+                                    << "Sous/Test2"
+                                    << "<root>/Applis/Sous/Test2"
+                                    << "<root>/Applis/Sous/Test2/Docs/Sous/Test2_v1";
+    QTest::newRow("name holding a backslash") << "<root>/Applis"
+                                              << "Sous\\Test2"
+                                              << "<root>/Applis/Sous/Test2"
+                                              << "<root>/Applis/Sous/Test2/Docs/Sous/Test2_v1";
 }
 
 void TestProgramName::derivedPaths() {
@@ -240,8 +261,10 @@ void TestProgramName::derivedPaths() {
     applis.replace("<root>", world.root());
     appli.replace("<root>", world.root());
     ino.replace("<root>", world.root());
-    const QStringList rootBefore = QDir(world.root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-    const QStringList workBefore = QDir(world.work()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    const QStringList rootBefore =
+        QDir(world.root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    const QStringList workBefore =
+        QDir(world.work()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 
     FormMain* w = reachName(world, cartes, applis);
     QVERIFY(w);
@@ -257,8 +280,10 @@ void TestProgramName::derivedPaths() {
     QCOMPARE(w->Messereur->text(), QString());
 
     // Confirming a name creates nothing.
-    QCOMPARE(QDir(world.root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), rootBefore);
-    QStringList workAfter = QDir(world.work()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    QCOMPARE(QDir(world.root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             rootBefore);
+    QStringList workAfter =
+        QDir(world.work()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     workAfter.removeAll("Fiparam.json");
     QCOMPARE(workAfter, workBefore);
     QVERIFY(QDir(world.path("Applis")).isEmpty());

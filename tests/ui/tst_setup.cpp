@@ -20,7 +20,9 @@ using orvelin::test::TestWorld;
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 QString textOf(QWidget* w) {
     if (auto* l = qobject_cast<QLabel*>(w))
@@ -35,11 +37,11 @@ QString textOf(QWidget* w) {
 }
 
 QList<QWidget*> allControls(FormMain* w) {
-    return {w->LabExArdui, w->LabExeArd1, w->LabExeArd2, w->TBExeArd,   w->ButtonOK9,
-            w->Label0,     w->BoutYaml,   w->LabYaml1,   w->LabYaml2,   w->BoutParam,
-            w->Labela,     w->Labelb,     w->Labelc,     w->ButtonSelect, w->Label1,
-            w->ButtonOK0,  w->Label2,     w->TextBox1,   w->ButtonOK1,  w->Label3,
-            w->ComboBox,   w->MessModif,  w->RadioBout1, w->RadioBout2, w->Label4,
+    return {w->LabExArdui, w->LabExeArd1,  w->LabExeArd2, w->TBExeArd,     w->ButtonOK9,
+            w->Label0,     w->BoutYaml,    w->LabYaml1,   w->LabYaml2,     w->BoutParam,
+            w->Labela,     w->Labelb,      w->Labelc,     w->ButtonSelect, w->Label1,
+            w->ButtonOK0,  w->Label2,      w->TextBox1,   w->ButtonOK1,    w->Label3,
+            w->ComboBox,   w->MessModif,   w->RadioBout1, w->RadioBout2,   w->Label4,
             w->TextBox,    w->Boutonvalid, w->Messereur};
 }
 
@@ -63,10 +65,10 @@ QString snapshot(FormMain* w) {
 }
 
 // A user can only press what is shown.
-#define CLICK(button)                                                                      \
-    do {                                                                                   \
-        QVERIFY2((button)->isVisible(), qPrintable((button)->objectName() + " not shown")); \
-        QTest::mouseClick((button), Qt::LeftButton);                                       \
+#define CLICK(button)                                                                              \
+    do {                                                                                           \
+        QVERIFY2((button)->isVisible(), qPrintable((button)->objectName() + " not shown"));        \
+        QTest::mouseClick((button), Qt::LeftButton);                                               \
     } while (0)
 
 QJsonObject readParam(const TestWorld& world) {
@@ -120,8 +122,7 @@ void TestSetup::answersInAnyOrderAreTakenAndSaved() {
     const QString yamlFile = ide + QStringLiteral("/arduino-cli.yaml");
     choosers.files.push_back(chosenYaml);
     choosers.folders.push_back(cartes);
-    const QString typed =
-        QStringLiteral("\"C:\\Program Files\\Arduino IDE\\Arduino IDE.exe\"");
+    const QString typed = QStringLiteral("\"C:\\Program Files\\Arduino IDE\\Arduino IDE.exe\"");
     const std::string pathExe = "C:/Program Files/Arduino IDE/Arduino IDE.exe";
 
     for (QChar step : order) {
@@ -191,7 +192,8 @@ void TestSetup::answersInAnyOrderAreTakenAndSaved() {
     QCOMPARE(saved.value("YamlPath").toString(), ide + QStringLiteral("/./sous/.."));
     QCOMPARE(saved.value("YamlFile").toString(), yamlFile);
     QCOMPARE(saved.value("RepertApplis").toString(), applis);
-    QCOMPARE(w->Labelc->text(), QStringLiteral("Paramètres enregistrés dans : ") + q(w->state().FiParam));
+    QCOMPARE(w->Labelc->text(),
+             QStringLiteral("Paramètres enregistrés dans : ") + q(w->state().FiParam));
     QVERIFY(w->Labelc->isVisible());
     QCOMPARE(w->Messereur->text(), QString());
 }
@@ -222,20 +224,26 @@ void TestSetup::executablePathLength_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("taken"); // empty: ignored
 
-    QTest::newRow("10 characters") << "C:/Arduino" << "";
-    QTest::newRow("11 characters") << "C:/Arduino1" << "C:/Arduino1";
-    QTest::newRow("12 with quotes, 10 without") << "\"C:/Arduino\"" << "";
-    QTest::newRow("quotes inside too") << "\"C:/Ar\"duino1\"" << "C:/Arduino1";
-    QTest::newRow("10 characters, 11 bytes") << "C:/Ardüino" << "";
-    QTest::newRow("11 characters, 12 bytes") << "C:/Ardüino1" << "C:/Ardüino1";
+    QTest::newRow("10 characters") << "C:/Arduino"
+                                   << "";
+    QTest::newRow("11 characters") << "C:/Arduino1"
+                                   << "C:/Arduino1";
+    QTest::newRow("12 with quotes, 10 without") << "\"C:/Arduino\""
+                                                << "";
+    QTest::newRow("quotes inside too") << "\"C:/Ar\"duino1\""
+                                       << "C:/Arduino1";
+    QTest::newRow("10 characters, 11 bytes") << "C:/Ardüino"
+                                             << "";
+    QTest::newRow("11 characters, 12 bytes") << "C:/Ardüino1"
+                                             << "C:/Ardüino1";
     QTest::newRow("10 characters, 12 UTF-16 units")
         << QStringLiteral("C:/Ardui\U0001F600\U0001F600") << "";
-    QTest::newRow("11 characters with outer spaces, which stay")
-        << " C:/Arduin " << " C:/Arduin ";
-    QTest::newRow("pasted shortcut target")
-        << "\"C:\\Program Files\\Arduino IDE\\Arduino IDE.exe\""
-        << "C:/Program Files/Arduino IDE/Arduino IDE.exe";
-    QTest::newRow("network path") << "\\\\srv\\outils\\arduino.exe" << "//srv/outils/arduino.exe";
+    QTest::newRow("11 characters with outer spaces, which stay") << " C:/Arduin "
+                                                                 << " C:/Arduin ";
+    QTest::newRow("pasted shortcut target") << "\"C:\\Program Files\\Arduino IDE\\Arduino IDE.exe\""
+                                            << "C:/Program Files/Arduino IDE/Arduino IDE.exe";
+    QTest::newRow("network path") << "\\\\srv\\outils\\arduino.exe"
+                                  << "//srv/outils/arduino.exe";
 }
 
 void TestSetup::executablePathLength() {
@@ -348,7 +356,8 @@ void TestSetup::returningModeRewritesOnlyAfterAChosenFolder() {
     QCOMPARE(saved.value("YamlPath").toString(), QStringLiteral("/home/u/.arduinoIDE"));
     QCOMPARE(saved.value("YamlFile").toString(),
              QStringLiteral("/home/u/.arduinoIDE/arduino-cli.yaml"));
-    QCOMPARE(w->Labelc->text(), QStringLiteral("Paramètres enregistrés dans : ") + q(w->state().FiParam));
+    QCOMPARE(w->Labelc->text(),
+             QStringLiteral("Paramètres enregistrés dans : ") + q(w->state().FiParam));
 }
 
 void TestSetup::applicationsFolderCanBeChosenAgain() {

@@ -72,7 +72,8 @@ TEST(JoinPath, WorkspaceOfTest1InD_Applis) {
         EXPECT_EQ(appli, "D:/Applis/Test1");
         EXPECT_EQ(docs, "D:/Applis/Test1/Docs");
         EXPECT_EQ(ino, "D:/Applis/Test1/Docs/Test1_v1");
-        EXPECT_EQ(joinSlash(ino, "Test1_v1.ino", rules), "D:/Applis/Test1/Docs/Test1_v1/Test1_v1.ino");
+        EXPECT_EQ(joinSlash(ino, "Test1_v1.ino", rules),
+                  "D:/Applis/Test1/Docs/Test1_v1/Test1_v1.ino");
     }
 }
 
@@ -220,9 +221,9 @@ TEST(AbsoluteNormalised, TableOfCasesForBothRules) {
 TEST(CharacterCount, CountsCodePointsNotBytes) {
     EXPECT_EQ(characterCount(""), 0u);
     EXPECT_EQ(characterCount("C:/Arduino"), 10u);
-    EXPECT_EQ(characterCount("C:/Ardüino"), 10u);      // 11 bytes
-    EXPECT_EQ(characterCount("Été 日本"), 6u);          // 2-byte and 3-byte characters
-    EXPECT_EQ(characterCount("\xF0\x9F\x98\x80" "a"), 2u); // outside the BMP: one character
+    EXPECT_EQ(characterCount("C:/Ardüino"), 10u); // 11 bytes
+    EXPECT_EQ(characterCount("Été 日本"), 6u);    // 2-byte and 3-byte characters
+    EXPECT_EQ(characterCount("😀a"), 2u);          // outside the BMP: one character, 4 bytes
 }
 
 } // namespace
