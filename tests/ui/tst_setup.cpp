@@ -5,14 +5,17 @@
 #include "ui/Session.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QtTest>
 
 using namespace orvelin;
@@ -83,6 +86,40 @@ QByteArray fileBytes(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
+// Answers the next standard file dialog that comes up: types the answer into its name
+// field and presses Return, or presses Escape for an empty answer. Records what the
+// dialog looked like when it came.
+struct DialogAnswer {
+    QString title = QStringLiteral("<no dialog>");
+    QStringList filters;
+    QString directory;
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+};
+
+void answerNextDialog(const QString& answer, DialogAnswer* seen) {
+    QTimer::singleShot(20, [answer, seen] {
+        QFileDialog* dialog = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QFileDialog*>(top); d && d->isVisible())
+                dialog = d;
+        if (!dialog) {
+            answerNextDialog(answer, seen); // not up yet
+            return;
+        }
+        seen->title = dialog->windowTitle();
+        seen->filters = dialog->nameFilters();
+        seen->directory = dialog->directory().absolutePath();
+        seen->mode = dialog->fileMode();
+        if (answer.isEmpty()) {
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            return;
+        }
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        edit->setText(answer);
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+}
+
 } // namespace
 
 class TestSetup : public QObject {
@@ -100,6 +137,7 @@ private slots:
     void returningModeRewritesOnlyAfterAChosenFolder_data();
     void returningModeRewritesOnlyAfterAChosenFolder();
     void applicationsFolderCanBeChosenAgain();
+    void standardDialogsAnswerTheQuestions();
 };
 
 // E: the executable typed, Y: the configuration file, P: the board-versions folder.
@@ -380,6 +418,47 @@ void TestSetup::applicationsFolderCanBeChosenAgain() {
     CLICK(w->ButtonOK0);
     QCOMPARE(readParam(world).value("RepertApplis").toString(), second);
     QCOMPARE(w->Label1->text(), second);
+}
+
+void TestSetup::standardDialogsAnswerTheQuestions() {
+    TestWorld world;
+    FormMain* w = world.startSession().mainWindow();
+    w->setChoosers(std::make_unique<DialogChoosers>());
+    const QString yaml = world.makeFile(QStringLiteral("ide/arduino-cli.yaml"), "directories:\n");
+    const QString cartes = world.makeDir(QStringLiteral("Cartes é"));
+    const QString applis = world.makeDir(QStringLiteral("Applis"));
+
+    DialogAnswer seen;
+    answerNextDialog(yaml, &seen);
+    CLICK(w->BoutYaml);
+    QCOMPARE(q(w->state().YamlFile), yaml);
+    QCOMPARE(w->LabYaml2->text(), yaml);
+    // No title of its own (the toolkit's default shows), no filter, no preset folder:
+    // the dialog opens on the current folder.
+    QCOMPARE(seen.title, QStringLiteral("Open"));
+    QVERIFY2(seen.filters.isEmpty() || seen.filters == QStringList{"All Files (*)"},
+             qPrintable(seen.filters.join(';')));
+    QCOMPARE(seen.directory, world.work());
+    QCOMPARE(seen.mode, QFileDialog::ExistingFile);
+
+    answerNextDialog(cartes, &seen);
+    CLICK(w->BoutParam);
+    QCOMPARE(q(w->state().CartesPath), cartes);
+    QCOMPARE(seen.mode, QFileDialog::Directory);
+    QCOMPARE(seen.title, QStringLiteral("Find Directory"));
+    QCOMPARE(seen.directory, world.work());
+
+    // Escape gives the empty answer: nothing changes.
+    const QString before = snapshot(w);
+    answerNextDialog(QString(), &seen);
+    CLICK(w->ButtonSelect);
+    QCOMPARE(seen.mode, QFileDialog::Directory);
+    QCOMPARE(snapshot(w), before);
+
+    answerNextDialog(applis, &seen);
+    CLICK(w->ButtonSelect);
+    QCOMPARE(q(w->state().RepertApplis), applis);
+    QVERIFY(w->state().ModParam);
 }
 
 QTEST_MAIN(TestSetup)
