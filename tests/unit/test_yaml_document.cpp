@@ -20,10 +20,10 @@ const Node& at(const Document& doc, std::string_view path) {
     while (!path.empty()) {
         const std::size_t slash = path.find('/');
         const std::string_view key = path.substr(0, slash);
-        const Node* n = doc.find(id, key);
-        if (!n)
+        const auto found = doc.find(id, key);
+        if (!found)
             throw std::runtime_error("no key " + std::string(key));
-        id = static_cast<NodeId>(n - &doc[0]);
+        id = *found;
         path = slash == std::string_view::npos ? "" : path.substr(slash + 1);
     }
     return doc[id];
@@ -32,7 +32,7 @@ const Node& at(const Document& doc, std::string_view path) {
 std::vector<std::string> keysOf(const Document& doc, const Node& map) {
     std::vector<std::string> keys;
     for (std::size_t i = 0; i < map.items.size(); i += 2)
-        keys.push_back(doc[map.items[i]].text);
+        keys.emplace_back(doc[map.items[i]].text);
     return keys;
 }
 

@@ -17,17 +17,10 @@ void setDirectories(Document& doc, std::string_view dataDir, std::string_view us
     const Node& root = doc[doc.root()];
     if (root.kind != Kind::Map)
         throw ConfigError("la configuration n'est pas un dictionnaire YAML" + at(root.mark));
-    NodeId dirs = 0;
-    bool found = false;
-    for (std::size_t i = 0; i + 1 < root.items.size() && !found; i += 2) {
-        const Node& key = doc[root.items[i]];
-        if (key.kind == Kind::Str && key.text == "directories") {
-            dirs = root.items[i + 1];
-            found = true;
-        }
-    }
+    const auto found = doc.find(doc.root(), "directories");
     if (!found)
         throw ConfigError("entrée « directories » absente de la configuration");
+    const NodeId dirs = *found;
     if (doc[dirs].kind != Kind::Map)
         throw ConfigError("l'entrée « directories » n'est pas un dictionnaire" +
                           at(doc[dirs].mark));

@@ -9,28 +9,53 @@
 namespace orvelin::yaml {
 
 NodeId Document::add(Node node) {
-    nodes_.push_back(std::move(node));
-    return static_cast<NodeId>(nodes_.size() - 1);
+    if ((size_ & kMask) == 0)
+        blocks_.push_back(std::make_unique<Node[]>(std::size_t{kMask} + 1));
+    const auto id = static_cast<NodeId>(size_++);
+    (*this)[id] = std::move(node);
+    return id;
 }
 
-const Node* Document::find(NodeId map, std::string_view key) const {
-    const Node& m = nodes_[map];
-    for (std::size_t i = 0; i + 1 < m.items.size(); i += 2) {
-        const Node& k = nodes_[m.items[i]];
-        if (k.kind == Kind::Str && k.text == key)
-            return &nodes_[m.items[i + 1]];
+std::string_view Document::keep(std::string_view text) {
+    constexpr std::size_t kBlock = 64 * 1024;
+    if (text.empty())
+        return {};
+    char* place;
+    if (text.size() > kBlock / 8) {
+        texts_.push_back(std::unique_ptr<char[]>(new char[text.size()]));
+        place = texts_.back().get();
+    } else {
+        if (text.size() > textLeft_) {
+            texts_.push_back(std::unique_ptr<char[]>(new char[kBlock]));
+            textFree_ = texts_.back().get();
+            textLeft_ = kBlock;
+        }
+        place = textFree_;
+        textFree_ += text.size();
+        textLeft_ -= text.size();
     }
-    return nullptr;
+    std::memcpy(place, text.data(), text.size());
+    return {place, text.size()};
+}
+
+std::optional<NodeId> Document::find(NodeId map, std::string_view key) const {
+    const Node& m = (*this)[map];
+    for (std::size_t i = 0; i + 1 < m.items.size(); i += 2) {
+        const Node& k = (*this)[m.items[i]];
+        if (k.kind == Kind::Str && k.text == key)
+            return m.items[i + 1];
+    }
+    return std::nullopt;
 }
 
 void Document::setText(NodeId map, std::string_view key, std::string_view value) {
     Node v;
     v.kind = Kind::Str;
-    v.text = std::string(value);
+    v.text = keep(value);
     const NodeId valueId = add(std::move(v));
-    Node& m = nodes_[map];
+    Node& m = (*this)[map];
     for (std::size_t i = 0; i + 1 < m.items.size(); i += 2) {
-        const Node& k = nodes_[m.items[i]];
+        const Node& k = (*this)[m.items[i]];
         if (k.kind == Kind::Str && k.text == key) {
             m.items[i + 1] = valueId;
             return;
@@ -38,11 +63,10 @@ void Document::setText(NodeId map, std::string_view key, std::string_view value)
     }
     Node k;
     k.kind = Kind::Str;
-    k.text = std::string(key);
+    k.text = keep(key);
     const NodeId keyId = add(std::move(k));
-    Node& m2 = nodes_[map]; // add() may have moved the nodes
-    m2.items.push_back(keyId);
-    m2.items.push_back(valueId);
+    m.items.push_back(keyId);
+    m.items.push_back(valueId);
 }
 
 namespace {
@@ -83,7 +107,7 @@ int compareNumbers(const Node& a, const Node& b) {
     return -compareIntegerDouble(b.text, a.number);
 }
 
-bool textLess(const std::string& a, const std::string& b) {
+bool textLess(std::string_view a, std::string_view b) {
     // Byte order of UTF-8 is code-point order.
     const std::size_t n = std::min(a.size(), b.size());
     const int c = n ? std::memcmp(a.data(), b.data(), n) : 0;
@@ -207,7 +231,8 @@ bool sameData(const Document& a, const Document& b, std::string* where) {
             return fail(at, std::string(kindName(na.kind)) + " / " + kindName(nb.kind));
         if (na.isScalar()) {
             if (!sameScalar(na, nb))
-                return fail(at, "« " + na.text + " » / « " + nb.text + " »");
+                return fail(at,
+                            "« " + std::string(na.text) + " » / « " + std::string(nb.text) + " »");
             continue;
         }
         auto ab = aToB.find(ia);
@@ -228,8 +253,10 @@ bool sameData(const Document& a, const Document& b, std::string* where) {
                 const Node& ka = a[na.items[i]];
                 const Node& kb = b[nb.items[i]];
                 if (!sameScalar(ka, kb))
-                    return fail(at, "clé « " + ka.text + " » / « " + kb.text + " »");
-                visits.push_back({na.items[i + 1], nb.items[i + 1], at, "/" + ka.text});
+                    return fail(at, "clé « " + std::string(ka.text) + " » / « " +
+                                        std::string(kb.text) + " »");
+                visits.push_back(
+                    {na.items[i + 1], nb.items[i + 1], at, "/" + std::string(ka.text)});
             }
         } else {
             for (std::size_t i = 0; i < na.items.size(); ++i)

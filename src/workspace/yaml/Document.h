@@ -6,6 +6,8 @@
 #include "workspace/yaml/Scalar.h"
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,7 +29,8 @@ struct Node {
     std::uint32_t height = 0;
     Mark mark;
     double number = 0.0;       // Float
-    std::string text;          // scalars: the text (Str) or the canonical written form
+    std::string_view text;     // scalars: the text (Str) or the canonical written form, kept
+                               // by the document (see Document::keep)
     std::vector<NodeId> items; // Seq: the items; Map: key, value, key, value, ...
 
     bool isCollection() const { return kind == Kind::Map || kind == Kind::Seq; }
@@ -38,23 +41,38 @@ struct Node {
 class Document {
 public:
     NodeId add(Node node);
-    Node& operator[](NodeId id) { return nodes_[id]; }
-    const Node& operator[](NodeId id) const { return nodes_[id]; }
-    std::size_t size() const { return nodes_.size(); }
-    void reserve(std::size_t n) { nodes_.reserve(n); }
+    Node& operator[](NodeId id) { return blocks_[id >> kShift][id & kMask]; }
+    const Node& operator[](NodeId id) const { return blocks_[id >> kShift][id & kMask]; }
+    std::size_t size() const { return size_; }
 
     NodeId root() const { return root_; }
     void setRoot(NodeId id) { root_ = id; }
 
-    // The value of the text key `key` in mapping `map`, or nullptr.
-    const Node* find(NodeId map, std::string_view key) const;
+    // A copy of text that lives as long as the document.
+    std::string_view keep(std::string_view text);
+
+    // False when every node is reached from one place only (no alias, no merge key).
+    bool shared() const { return shared_; }
+    void setShared() { shared_ = true; }
+
+    // The value of the text key `key` in mapping `map`, if there is one.
+    std::optional<NodeId> find(NodeId map, std::string_view key) const;
     // Sets the text key `key` of mapping `map` to the text `value`: replaces the value
     // of an existing entry, or appends a new entry.
     void setText(NodeId map, std::string_view key, std::string_view value);
 
 private:
-    std::vector<Node> nodes_;
+    // Nodes live in fixed blocks: adding one never moves the others.
+    static constexpr unsigned kShift = 10;
+    static constexpr NodeId kMask = (NodeId{1} << kShift) - 1;
+    std::vector<std::unique_ptr<Node[]>> blocks_;
+    std::size_t size_ = 0;
     NodeId root_ = 0;
+    bool shared_ = false;
+    // Texts are copied into large blocks rather than one allocation each.
+    std::vector<std::unique_ptr<char[]>> texts_;
+    char* textFree_ = nullptr;
+    std::size_t textLeft_ = 0;
 };
 
 // Two scalar keys are the same key when they have the same kind and written form.

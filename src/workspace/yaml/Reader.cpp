@@ -84,7 +84,7 @@ struct KeyEqual {
 
 class Builder {
 public:
-    explicit Builder(std::string_view text) : text_(text) { doc_.reserve(text.size() / 24 + 16); }
+    explicit Builder(std::string_view text) : text_(text) {}
 
     Document run() {
         detail::Parser parser(text_);
@@ -131,6 +131,7 @@ public:
 private:
     struct Frame {
         NodeId node = 0;
+        std::size_t first = 0; // where its items start in pending_
         bool isMap = false;
         bool expectKey = true;
         bool pendingMerge = false;
@@ -150,23 +151,24 @@ private:
         const Mark m = markOf(e.start_mark);
         const auto& s = e.data.scalar;
         const std::string_view value(reinterpret_cast<const char*>(s.value), s.length);
-        Node n;
-        n.mark = m;
         ScalarValue v;
         try {
             if (!s.tag) {
-                if (s.plain_implicit) {
-                    if (atKey() && value == "<<") {
-                        Frame& f = stack_.back();
-                        f.pendingMerge = true;
-                        f.mergeMark = m;
-                        f.expectKey = false;
-                        return;
-                    }
-                    v = typePlain(value);
-                } else {
-                    v = {Kind::Str, std::string(value), 0.0};
+                const PlainType plain = s.plain_implicit ? resolvePlain(value) : PlainType::Str;
+                if (plain == PlainType::Merge && atKey()) {
+                    Frame& f = stack_.back();
+                    f.pendingMerge = true;
+                    f.mergeMark = m;
+                    f.expectKey = false;
+                    return;
                 }
+                if (plain == PlainType::Str || plain == PlainType::Merge ||
+                    plain == PlainType::Value) {
+                    // Most scalars are texts: keep them without a copy on the way.
+                    addScalar(Kind::Str, value, 0.0, m, s.anchor);
+                    return;
+                }
+                v = typePlain(value);
             } else {
                 const Kind k =
                     kindOfTag(reinterpret_cast<const char*>(s.tag), m).value_or(Kind::Str);
@@ -185,11 +187,18 @@ private:
             throw ConfigError("nombre entier trop long (plus de " +
                               std::to_string(maxIntegerLength) + " caractères)" + at(m));
         }
-        n.kind = v.kind;
-        n.text = std::move(v.text);
-        n.number = v.number;
+        addScalar(v.kind, v.text, v.number, m, s.anchor);
+    }
+
+    void addScalar(Kind kind, std::string_view text, double number, Mark m,
+                   const yaml_char_t* anchor) {
+        Node n;
+        n.kind = kind;
+        n.text = doc_.keep(text);
+        n.number = number;
+        n.mark = m;
         const NodeId id = doc_.add(std::move(n));
-        anchorScalar(s.anchor, id);
+        anchorScalar(anchor, id);
         attach(id, m);
     }
 
@@ -202,6 +211,7 @@ private:
         if (it->second == kOpen)
             throw ConfigError("alias « *" + excerpt(name) + " » à l'intérieur de ce qu'il nomme" +
                               at(m));
+        doc_.setShared();
         attach(it->second, m);
     }
 
@@ -226,6 +236,7 @@ private:
         Frame f;
         f.node = id;
         f.isMap = isMap;
+        f.first = pending_.size();
         if (anchor) {
             f.anchor = reinterpret_cast<const char*>(anchor);
             anchors_[f.anchor] = kOpen;
@@ -236,6 +247,9 @@ private:
     void onEnd() {
         Frame f = std::move(stack_.back());
         stack_.pop_back();
+        doc_[f.node].items.assign(pending_.begin() + static_cast<std::ptrdiff_t>(f.first),
+                                  pending_.end());
+        pending_.resize(f.first);
         if (f.isMap)
             finishMap(f);
         Node& n = doc_[f.node];
@@ -260,13 +274,13 @@ private:
         }
         Frame& f = stack_.back();
         if (!f.isMap) {
-            doc_[f.node].items.push_back(id);
+            pending_.push_back(id);
             return;
         }
         if (f.expectKey) {
             if (doc_[id].isCollection())
                 throw ConfigError("clé de type liste ou dictionnaire non prise en charge" + at(m));
-            doc_[f.node].items.push_back(id);
+            pending_.push_back(id);
             f.expectKey = false;
             return;
         }
@@ -274,7 +288,7 @@ private:
             f.merges.emplace_back(id, f.mergeMark);
             f.pendingMerge = false;
         } else {
-            doc_[f.node].items.push_back(id);
+            pending_.push_back(id);
         }
         f.expectKey = true;
     }
@@ -287,6 +301,7 @@ private:
             dedupe(doc_[f.node].items);
             return;
         }
+        doc_.setShared(); // merged values are reached from here and from where they were
         std::vector<NodeId> all;
         auto take = [&](const Node& m) {
             merged_ += m.pairCount();
@@ -348,6 +363,7 @@ private:
     std::string_view text_;
     Document doc_;
     std::vector<Frame> stack_;
+    std::vector<NodeId> pending_; // items of the open collections, innermost last
     std::unordered_map<std::string, NodeId> anchors_;
     std::size_t merged_ = 0;
 };

@@ -21,6 +21,9 @@ void filledOrFail(Event& event, int ok) {
 }
 
 yaml_char_t* bytes(const char* s) {
+    static char empty[] = "";
+    if (!s)
+        return reinterpret_cast<yaml_char_t*>(empty);
     return reinterpret_cast<yaml_char_t*>(const_cast<char*>(s));
 }
 
@@ -53,8 +56,9 @@ std::vector<std::uint32_t> numberAnchors(const Document& doc) {
 class Writer {
 public:
     Writer(const Document& doc, std::string& out, std::string_view lineEnd, std::size_t limit)
-        : doc_(doc), emitter_(out, lineEnd, limit), anchor_(numberAnchors(doc)),
-          written_(doc.size(), false) {}
+        : doc_(doc), emitter_(out, lineEnd, limit),
+          anchor_(doc.shared() ? numberAnchors(doc) : std::vector<std::uint32_t>()),
+          written_(doc.shared() ? doc.size() : 0, false) {}
 
     void run() {
         filledOrFail(event_, yaml_stream_start_event_initialize(event_.get(), YAML_UTF8_ENCODING));
@@ -96,15 +100,16 @@ private:
             return;
         }
         char name[16];
-        const bool anchored = anchor_[id] != 0;
-        if (anchored)
+        const bool anchored = !anchor_.empty() && anchor_[id] != 0;
+        if (anchored) {
             std::snprintf(name, sizeof name, "id%03u", static_cast<unsigned>(anchor_[id]));
-        if (written_[id]) {
-            filledOrFail(event_, yaml_alias_event_initialize(event_.get(), bytes(name)));
-            emitter_.emit(event_);
-            return;
+            if (written_[id]) {
+                filledOrFail(event_, yaml_alias_event_initialize(event_.get(), bytes(name)));
+                emitter_.emit(event_);
+                return;
+            }
+            written_[id] = true;
         }
-        written_[id] = true;
         yaml_char_t* anchor = anchored ? bytes(name) : nullptr;
         const int ok = n.kind == Kind::Map
                            ? yaml_mapping_start_event_initialize(event_.get(), anchor, nullptr, 1,
@@ -124,7 +129,7 @@ private:
         if (n.text.size() > static_cast<std::size_t>(INT_MAX))
             throw ConfigError("valeur trop longue");
         const int ok = yaml_scalar_event_initialize(
-            event_.get(), nullptr, nullptr, bytes(n.text.c_str()), static_cast<int>(n.text.size()),
+            event_.get(), nullptr, nullptr, bytes(n.text.data()), static_cast<int>(n.text.size()),
             plainImplicit ? 1 : 0, text ? 1 : 0, YAML_ANY_SCALAR_STYLE);
         filledOrFail(event_, ok);
         emitter_.emit(event_);
@@ -142,6 +147,7 @@ private:
 
 std::string writeDocument(const Document& doc, std::string_view lineEnd, std::size_t limit) {
     std::string out;
+    out.reserve(doc.size() * 16);
     Writer(doc, out, lineEnd, limit).run(); // the end of the stream flushes the emitter
     return out;
 }
