@@ -61,9 +61,10 @@ std::string generated(std::size_t bytes) {
     std::size_t i = 0;
     char line[512];
     while (text.size() < bytes / 4) {
-        std::snprintf(line, sizeof line,
-                      "- https://downloads.example.com/boards/vendor%zu/package_vendor%zu_index.json\n",
-                      i, i);
+        std::snprintf(
+            line, sizeof line,
+            "- https://downloads.example.com/boards/vendor%zu/package_vendor%zu_index.json\n", i,
+            i);
         text += line;
         ++i;
     }
@@ -138,8 +139,12 @@ void run(benchmark::State& state, const std::string& text, std::string (*f)(cons
     state.SetComplexityN(static_cast<int64_t>(text.size()));
 }
 
-void BM_Rewrite_typical(benchmark::State& state) { run(state, kTypical, rewrite); }
-void BM_PassThrough_typical(benchmark::State& state) { run(state, kTypical, passThrough); }
+void BM_Rewrite_typical(benchmark::State& state) {
+    run(state, kTypical, rewrite);
+}
+void BM_PassThrough_typical(benchmark::State& state) {
+    run(state, kTypical, passThrough);
+}
 
 void BM_Rewrite(benchmark::State& state) {
     run(state, generated(static_cast<std::size_t>(state.range(0))), rewrite);

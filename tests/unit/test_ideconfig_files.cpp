@@ -13,12 +13,22 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 using namespace orvelin;
 
 namespace {
+
+bool runningAsRoot() {
+#ifdef _WIN32
+    return false;
+#else
+    return ::geteuid() == 0;
+#endif
+}
 
 const std::string kConfig = "directories:\n  data: /old/data\n  user: /old/user\n"
                             "daemon:\n  port: \"50051\"\n";
@@ -171,7 +181,7 @@ TEST_F(ConfigFiles, CopyNameMustBeAPlainFileName) {
 }
 
 TEST_F(ConfigFiles, ReadOnlyCopyIsNotRewritten) {
-    if (::geteuid() == 0)
+    if (runningAsRoot())
         GTEST_SKIP() << "permission bits do not stop root";
     const fs::path ideFile = ide_ / "arduino-cli.yaml";
     write(ideFile, kConfig);

@@ -80,6 +80,24 @@ merged_into_nothing: {<<: []}
     EXPECT_EQ(at(doc, "base/b").text, "1");
 }
 
+TEST(Reader, MergesThatWouldCopyWithoutEndAreRefused) {
+    // Each merge copies the entries it names: 1,001 merges of 1,000 entries pass the
+    // budget, though the text is small.
+    std::string text = "base: &b {";
+    for (int i = 0; i < 1000; ++i)
+        text += (i ? ", k" : "k") + std::to_string(i) + ": 1";
+    text += "}\nmany:\n";
+    for (int i = 0; i < 1001; ++i)
+        text += "- {<<: *b}\n";
+    try {
+        readDocument(text);
+        ADD_FAILURE() << "accepted";
+    } catch (const ConfigError& e) {
+        EXPECT_NE(std::string(e.what()).find("trop d'entrées fusionnées"), std::string::npos);
+    }
+    EXPECT_NO_THROW(readDocument(text.substr(0, text.rfind("- {"))));
+}
+
 TEST(Reader, QuotedMergeSignIsAnOrdinaryKey) {
     const Document doc = readDocument("m: {'<<': {a: 1}}\n");
     EXPECT_EQ(at(doc, "m/<<").kind, Kind::Map);
