@@ -1,12 +1,84 @@
 #pragma once
-// Helpers shared by the tests.
+// Helpers shared by the tests: a private world per test (working folder, home
+// folder, fake programs first on PATH), scripted choosers, and a running session.
 
+#include "settings/ParamFile.h"
+#include "ui/Choosers.h"
+
+#include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
+
+#include <deque>
+#include <memory>
+
+namespace orvelin {
+class FormMain;
+class Session;
+} // namespace orvelin
 
 namespace orvelin::test {
 
 // The folder that holds the built executables (the tool's, the fakes', the icons).
 QString binDir();
+// The folder of committed test input files (tests/data).
+QString dataDir();
+
+// Choosers that give prepared answers in order; an exhausted queue answers "cancel".
+class ScriptedChoosers final : public Choosers {
+public:
+    std::deque<QString> files;
+    std::deque<QString> folders;
+    int fileCalls = 0;
+    int folderCalls = 0;
+    QString chooseFile(QWidget*) override;
+    QString chooseFolder(QWidget*) override;
+};
+
+// A fresh temporary world for one test: root/work is the working folder (made current),
+// root/home is HOME, root/fakebin comes first on PATH. Everything is restored and
+// removed when it goes.
+class TestWorld {
+public:
+    TestWorld();
+    ~TestWorld();
+    TestWorld(const TestWorld&) = delete;
+    TestWorld& operator=(const TestWorld&) = delete;
+
+    QString root() const;
+    QString work() const;    // working folder at start
+    QString home() const;    // HOME
+    QString fakeBin() const; // first on PATH
+    QString path(const QString& relative) const; // root joined with relative
+
+    // Makes a folder (with parents) or a file under root; returns its absolute path.
+    QString makeDir(const QString& relative) const;
+    QString makeFile(const QString& relative, const QByteArray& bytes) const;
+
+    // Puts a script `name` in fakeBin that records each call (its arguments) and exits
+    // with exitCode.
+    void addRecordingTool(const QString& name, int exitCode = 0) const;
+    // The recorded calls of a tool, each a list of its arguments.
+    QList<QStringList> callsOf(const QString& name) const;
+
+    // Writes the parameter file in the working folder.
+    void writeParam(const Param& param) const;
+
+    // Starts a session as the tool does (working folder = work()), with scripted
+    // choosers and no alert pause. Valid until the next call or the world's end.
+    Session& startSession();
+    FormMain* window() const;
+    ScriptedChoosers& choosers() const { return *m_choosers; }
+    Session* session() const { return m_session.get(); }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_oldCwd;
+    QByteArray m_oldHome, m_oldPath;
+    std::unique_ptr<Session> m_session;
+    ScriptedChoosers* m_choosers = nullptr;
+};
 
 } // namespace orvelin::test
