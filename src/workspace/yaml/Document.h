@@ -1,7 +1,8 @@
 #pragma once
 // A YAML document as plain data: mappings that keep the order in which they were
-// read, sequences, and typed scalars. Nodes live in one array and refer to each other
-// by index, so a node named by several aliases is one node reached from several places.
+// read, sequences, and typed scalars. Nodes belong to the document and refer to each
+// other by index, so a node named by several aliases is one node reached from several
+// places.
 
 #include "workspace/yaml/Scalar.h"
 
