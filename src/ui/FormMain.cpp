@@ -4,7 +4,9 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QColor>
 #include <QFont>
+#include <QPalette>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -83,6 +85,17 @@ QString styleFor(const ControlRow& row) {
     return style;
 }
 
+void applyLabelColours(QWidget* label, const ControlRow& row) {
+    QPalette p = label->palette();
+    if (row.textColour)
+        p.setColor(QPalette::WindowText, QColor(QLatin1String(row.textColour)));
+    if (row.background) {
+        p.setColor(QPalette::Window, QColor(QLatin1String(row.background)));
+        label->setAutoFillBackground(true);
+    }
+    label->setPalette(p);
+}
+
 } // namespace
 
 FormMain::FormMain(const StartupValues& values, QWidget* parent)
@@ -94,7 +107,10 @@ FormMain::FormMain(const StartupValues& values, QWidget* parent)
 
     setWindowTitle(QStringLiteral("Orvelin : Création ou modification d'un programme Arduino"));
     setFont(QFont(QStringLiteral("Arial"), 11));
-    setStyleSheet(QStringLiteral("QMainWindow { background-color: PapayaWhip; }"));
+    QPalette background = palette();
+    background.setColor(QPalette::Window, QColor(QStringLiteral("PapayaWhip")));
+    setPalette(background);
+    setAutoFillBackground(true);
     m_client = new QWidget(this);
     m_client->setObjectName(QStringLiteral("client"));
     m_client->setFixedSize(750, 550);
@@ -108,6 +124,15 @@ FormMain::~FormMain() = default;
 void FormMain::setAlertWindow(AlertWindow* alert) { m_alert = alert; }
 
 void FormMain::createControls() {
+    // Buttons take their colours from one style sheet, a rule per button, parsed once
+    // (native styles ignore a button's palette); labels take them from their palette,
+    // which costs far less at start-up.
+    QString sheet;
+    for (const ControlRow& row : kControls) {
+        if (std::holds_alternative<QPushButton* FormMain::*>(row.slot))
+            sheet += QStringLiteral("QPushButton#%1 { %2 }\n").arg(QLatin1String(row.name), styleFor(row));
+    }
+    m_client->setStyleSheet(sheet);
     for (const ControlRow& row : kControls) {
         const QString text = QString::fromUtf8(row.text);
         QWidget* widget = std::visit(
@@ -132,12 +157,13 @@ void FormMain::createControls() {
             },
             row.slot);
         widget->setObjectName(QLatin1String(row.name));
-        widget->setStyleSheet(styleFor(row));
         if (row.font != FontKind::Default) {
             QFont f(QStringLiteral("Arial"), row.font == FontKind::Bold12 ? 12 : 11);
             f.setBold(true);
             widget->setFont(f);
         }
+        if (qobject_cast<QLabel*>(widget))
+            applyLabelColours(widget, row);
         widget->setProperty(kFixedPos, row.pos);
         widget->setProperty(kHideable, row.hideable);
         widget->adjustSize();
