@@ -12,6 +12,7 @@ ORVELIN_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64
+  dpkg-dev strace desktop-file-utils
 )
 
 orvelin_install() {

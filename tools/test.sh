@@ -23,5 +23,7 @@ unset ASAN_OPTIONS UBSAN_OPTIONS
 main="$here/build/ci"
 cmake -S "$here" -B "$main" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$main" --parallel "$jobs"
+# Before the suite: the Debian package, built, installed, started offscreen and removed.
+bash "$here/tests/package/check_deb.sh" "$main/bin/orvelin_resource_probe"
 cd "$main"
 ctest --output-on-failure --timeout 600

@@ -1,0 +1,230 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a Release build of the tool alone, installs it on this
+# machine, checks what it put where, starts the installed tool offscreen, checks that it
+# finds its icons, and removes the package again, leaving the machine as it was found.
+#
+#   bash tests/package/check_deb.sh PROBE
+#
+# PROBE is orvelin_resource_probe from a build with tests (<build>/bin): it runs the
+# tool's resource lookup for an executable in /usr/bin. Needs root (skipped without it,
+# outside CI), apt-get, dpkg-dev (dpkg-shlibdeps) and strace (without a working strace
+# the installed tool's own icon lookup is not observed); desktop-file-validate is used
+# when present.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+started=$SECONDS
+export DEBIAN_FRONTEND=noninteractive
+
+fail() {
+  echo "check_deb: FAILED: $*" >&2
+  exit 1
+}
+step() { echo "check_deb: [$((SECONDS - started)) s] $*"; }
+
+[ $# -eq 1 ] || fail "usage: $0 PROBE"
+probe="$1"
+[ -x "$probe" ] || fail "no resource probe at $probe"
+if [ "$(id -u)" -ne 0 ]; then
+  # CI runs as root; elsewhere a developer without root cannot install the package.
+  [ "${CI:-}" != true ] || fail "must run as root (it installs and removes the package)"
+  echo "check_deb: SKIPPED: installing the package needs root"
+  exit 0
+fi
+
+# One check at a time on a machine: two of them would install and remove the same package.
+exec 9>/tmp/orvelin-package-check.lock
+flock -w 900 9 || fail "another package check holds /tmp/orvelin-package-check.lock"
+
+is_installed() {
+  dpkg-query -W -f='${Status}' orvelin 2>/dev/null | grep -q "install ok installed"
+}
+if is_installed; then
+  fail "orvelin is already installed here; remove it first (apt-get remove orvelin)"
+fi
+
+tmp="$(mktemp -d /tmp/orvelin-package.XXXXXX)"
+spawned="" # what this script started: the tool, or strace running it
+tool_pid=""
+installed_here=0
+
+# The tool run by strace: a child of strace whose executable is the installed tool.
+# strace also starts short-lived children of its own to probe ptrace.
+find_tool() {
+  local child
+  for child in $(cat "/proc/$spawned/task/$spawned/children" 2>/dev/null); do
+    if [ "$(readlink "/proc/$child/exe" 2>/dev/null)" = /usr/bin/orvelin ]; then
+      tool_pid=$child
+    fi
+  done
+}
+
+# Stops the tool (strace ends with it) and waits for what was started.
+stop_tool() {
+  [ -n "$spawned" ] || return 0
+  [ -n "$tool_pid" ] || find_tool
+  if [ -n "$tool_pid" ]; then
+    kill "$tool_pid" 2>/dev/null || true
+  fi
+  for _ in $(seq 1 50); do
+    kill -0 "$spawned" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$spawned" 2>/dev/null; then
+    [ -z "$tool_pid" ] || kill -KILL "$tool_pid" 2>/dev/null || true
+    kill -KILL "$spawned" 2>/dev/null || true
+  fi
+  wait "$spawned" 2>/dev/null || true
+  spawned=""
+  tool_pid=""
+}
+
+cleanup() {
+  local rc=$?
+  stop_tool
+  if [ "$installed_here" -eq 1 ] && is_installed; then
+    apt-get remove -y -qq -o DPkg::Lock::Timeout=300 orvelin >/dev/null || rc=1
+  fi
+  rm -rf "$tmp"
+  exit "$rc"
+}
+trap cleanup EXIT
+
+apt_quiet=(-y -qq -o DPkg::Lock::Timeout=300)
+
+# 1. The package, from a Release build of the tool alone.
+build="$here/build/package"
+step "building the package in $build"
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DORVELIN_BUILD_TESTS=OFF \
+  -DORVELIN_BUILD_BENCHMARKS=OFF -DORVELIN_BUILD_FUZZERS=OFF -DORVELIN_SANITIZE=OFF >/dev/null
+cmake --build "$build" --target orvelin --parallel "$(nproc)" >"$tmp/build.log" 2>&1 ||
+  { cat "$tmp/build.log"; fail "the Release build of orvelin failed"; }
+rm -f "$build"/orvelin_*.deb
+(cd "$build" && cpack -G DEB >"$tmp/cpack.log" 2>&1) ||
+  { cat "$tmp/cpack.log"; fail "cpack -G DEB failed"; }
+debs=("$build"/orvelin_*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no single orvelin_*.deb"
+deb="${debs[0]}"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = "orvelin" ] || fail "package name is '$(field Package)'"
+[ "$(field Section)" = "devel" ] || fail "section is '$(field Section)'"
+[ -n "$(field Maintainer)" ] || fail "no maintainer"
+# dpkg-shlibdeps read the executable: Qt Widgets and the C++ library are named.
+depends="$(field Depends)"
+for lib in libqt6widgets6 libqt6core6 libstdc++6 libc6; do
+  [[ "$depends" == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
+done
+
+# 2. Install it. apt reads the file as its own unprivileged user: give it a copy it can read.
+mkdir -m 0755 "$tmp/deb"
+cp "$deb" "$tmp/deb/"
+chmod 0644 "$tmp/deb/$(basename "$deb")"
+step "installing $(basename "$deb")"
+installed_here=1
+apt-get install "${apt_quiet[@]}" --no-install-recommends "$tmp/deb/$(basename "$deb")" \
+  >"$tmp/apt.log" 2>&1 || { cat "$tmp/apt.log"; fail "apt-get install failed"; }
+is_installed || fail "dpkg does not list orvelin as installed"
+
+# 3. The installed files.
+[ -x /usr/bin/orvelin ] || fail "/usr/bin/orvelin missing or not executable"
+same_as_source() { # installed file, file in resources/
+  [ -f "$1" ] || fail "$1 missing"
+  cmp -s "$1" "$here/resources/$2" || fail "$1 differs from resources/$2"
+}
+same_as_source /usr/share/orvelin/Tovique.png Tovique.png
+same_as_source /usr/share/orvelin/Tovique.ico Tovique.ico
+same_as_source /usr/share/applications/orvelin.desktop orvelin.desktop
+same_as_source /usr/share/icons/hicolor/256x256/apps/orvelin.png Tovique.png
+same_as_source /usr/share/icons/hicolor/scalable/apps/orvelin.svg Tovique.svg
+# The PNG header holds the width and height (big-endian) at bytes 16..23.
+size="$(od -An -tu1 -j16 -N8 /usr/share/icons/hicolor/256x256/apps/orvelin.png | tr -s ' ')"
+[ "$size" = " 0 0 1 0 0 0 1 0" ] || fail "the hicolor 256x256 icon is not 256 x 256 ($size)"
+desktop=/usr/share/applications/orvelin.desktop
+for line in "Name=Orvelin" "Exec=orvelin" "Icon=orvelin" "Type=Application" "Terminal=false"; do
+  grep -qxF "$line" "$desktop" || fail "$desktop lacks '$line'"
+done
+grep -q '^Comment=.*Arduino' "$desktop" || fail "$desktop lacks its Comment"
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$desktop" || fail "desktop-file-validate rejects $desktop"
+else
+  step "desktop-file-validate not installed: desktop entry checked by its keys only"
+fi
+
+# 4. The resource lookup for an executable in /usr/bin lands on the installed icons.
+probed="$("$probe" /usr/bin)"
+[ "$probed" = $'resourceFolder=/usr/share/orvelin\niconPath=/usr/share/orvelin/Tovique.ico' ] ||
+  fail "resource lookup for /usr/bin gave: $probed"
+
+# 5. The installed tool starts offscreen in an empty folder, says where it is, stays up,
+#    and at start looks for its icons in /usr/share/orvelin and finds both.
+work="$tmp/work"
+mkdir -p "$work" "$tmp/home"
+mkdir -m 0700 "$tmp/xdg"
+work_real="$(cd "$work" && pwd -P)"
+tool_env=(env HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/xdg" QT_QPA_PLATFORM=offscreen)
+traced=0
+if strace -qq -e trace=none -o /dev/null true 2>/dev/null; then
+  traced=1
+fi
+step "starting /usr/bin/orvelin offscreen in $work_real"
+if [ "$traced" -eq 1 ]; then
+  # Only the main thread is traced: it is the one that looks for the icons, before any
+  # window. strace blocks SIGTERM while it writes to a file: the tool itself is stopped.
+  (cd "$work" && exec "${tool_env[@]}" strace -qq -e 'trace=%%stat' -e signal=none \
+    -o "$tmp/stat.log" /usr/bin/orvelin) </dev/null >"$tmp/out.log" 2>"$tmp/err.log" &
+  spawned=$!
+  for _ in $(seq 1 100); do
+    find_tool
+    [ -z "$tool_pid" ] && kill -0 "$spawned" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -n "$tool_pid" ] || {
+    cat "$tmp/out.log" "$tmp/err.log" >&2
+    fail "the installed tool did not start (strace pid $spawned)"
+  }
+else
+  (cd "$work" && exec "${tool_env[@]}" /usr/bin/orvelin) \
+    </dev/null >"$tmp/out.log" 2>"$tmp/err.log" &
+  spawned=$!
+  tool_pid=$spawned
+fi
+for _ in $(seq 1 200); do
+  if [ -s "$tmp/out.log" ] || ! kill -0 "$tool_pid" 2>/dev/null; then
+    break
+  fi
+  sleep 0.1
+done
+sleep 1
+if ! kill -0 "$tool_pid" 2>/dev/null; then
+  cat "$tmp/out.log" "$tmp/err.log" >&2
+  fail "the installed tool did not stay up"
+fi
+first_line="$(head -n 1 "$tmp/out.log")"
+[ "$first_line" = "LocActu = $work_real" ] || {
+  cat "$tmp/out.log" "$tmp/err.log" >&2
+  fail "first trace line is '$first_line', not 'LocActu = $work_real'"
+}
+stop_tool
+if [ "$traced" -eq 1 ]; then
+  for icon in Tovique.png Tovique.ico; do
+    grep -qE "\"/usr/share/orvelin/$icon\", .*S_IFREG.*\) = 0$" "$tmp/stat.log" ||
+      fail "the installed tool did not find /usr/share/orvelin/$icon at start"
+  done
+  step "the installed tool found /usr/share/orvelin/Tovique.png and Tovique.ico at start"
+else
+  step "strace cannot trace here: the installed tool's own icon lookup is not observed" \
+    "(the resource lookup was checked with the probe)"
+fi
+
+# 6. Remove it again and see it gone.
+step "removing the package"
+apt-get remove "${apt_quiet[@]}" orvelin >"$tmp/apt.log" 2>&1 ||
+  { cat "$tmp/apt.log"; fail "apt-get remove failed"; }
+installed_here=0
+! is_installed || fail "orvelin still installed after apt-get remove"
+for f in /usr/bin/orvelin /usr/share/orvelin /usr/share/applications/orvelin.desktop \
+  /usr/share/icons/hicolor/256x256/apps/orvelin.png; do
+  [ ! -e "$f" ] || fail "$f left behind by apt-get remove"
+done
+
+step "package check passed in $((SECONDS - started)) s"
