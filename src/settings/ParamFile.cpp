@@ -2,10 +2,233 @@
 
 #include "workspace/FileOps.h"
 
-namespace orvelin {
+#include <nlohmann/json.hpp>
 
-ParamLoad loadParamFile(const std::filesystem::path&) { return {}; }
-std::string formatParamFile(const Param&, std::string_view) { return {}; }
-void saveParamFile(const std::filesystem::path&, const Param&) {}
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace orvelin {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// The members of the record, in the order the file is written.
+constexpr std::array<std::pair<const char*, std::string Param::*>, 5> kMembers{{
+    {"PathExe", &Param::PathExe},
+    {"CartesPath", &Param::CartesPath},
+    {"YamlPath", &Param::YamlPath},
+    {"YamlFile", &Param::YamlFile},
+    {"RepertApplis", &Param::RepertApplis},
+}};
+
+// Deeper nesting than this is no parameter file; refusing it early keeps the
+// recursive parts of the JSON library (printing, copying) away from huge depths.
+constexpr int kMaxDepth = 256;
+
+// A JSON string literal: only the characters JSON requires are escaped, everything
+// else (non-ASCII letters included) is written as it stands.
+void appendQuoted(std::string& out, std::string_view text) {
+    out += '"';
+    for (const char c : text) {
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(c));
+                out += buf;
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+}
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool isUtf8(std::string_view s) {
+    std::size_t i = 0;
+    const std::size_t n = s.size();
+    while (i < n) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        int extra;
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (b >= 0xC2 && b <= 0xDF) {
+            extra = 1;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            extra = 2;
+            if (b == 0xE0)
+                lo = 0xA0;
+            else if (b == 0xED)
+                hi = 0x9F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            extra = 3;
+            if (b == 0xF0)
+                lo = 0x90;
+            else if (b == 0xF4)
+                hi = 0x8F;
+        } else {
+            return false;
+        }
+        if (n - i <= static_cast<std::size_t>(extra))
+            return false;
+        for (int k = 1; k <= extra; ++k) {
+            const auto c = static_cast<unsigned char>(s[i + k]);
+            if (c < (k == 1 ? lo : 0x80) || c > (k == 1 ? hi : 0xBF))
+                return false;
+        }
+        i += static_cast<std::size_t>(extra) + 1;
+    }
+    return true;
+}
+
+bool onlyWhiteSpace(std::string_view s) {
+    return s.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+// Deepest nesting of arrays and objects, strings skipped.
+int nestingDepth(std::string_view s) {
+    int depth = 0, deepest = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+// The whole object on one line, members in file order: {"name": value, ...}.
+std::string describeObject(const Json& object) {
+    std::string out = "{";
+    bool first = true;
+    for (const auto& [name, value] : object.items()) {
+        if (!first)
+            out += ", ";
+        first = false;
+        appendQuoted(out, name);
+        out += ": ";
+        if (value.is_string())
+            appendQuoted(out, value.get_ref<const std::string&>());
+        else
+            out += value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    }
+    out += '}';
+    return out;
+}
+
+ParamLoad unusable(std::string reason) {
+    ParamLoad r;
+    r.outcome = ParamLoad::Outcome::Unusable;
+    r.reason = std::move(reason);
+    return r;
+}
+
+} // namespace
+
+ParamLoad loadParamFile(const fs::path& file) {
+    // A file that cannot be opened or read is the normal first-use case.
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec))
+        return {};
+    std::string bytes;
+    {
+        std::ifstream in(file, std::ios::binary);
+        if (!in)
+            return {};
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (in.bad())
+            return {};
+    }
+
+    std::string_view text = bytes;
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
+    if (!isUtf8(text))
+        return unusable("texte non UTF-8");
+    if (onlyWhiteSpace(text))
+        return unusable("fichier vide");
+    if (nestingDepth(text) > kMaxDepth)
+        return unusable("imbrication trop profonde");
+
+    Json object = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (object.is_discarded())
+        return unusable("JSON invalide");
+    if (!object.is_object())
+        return unusable("pas un objet JSON");
+
+    ParamLoad r;
+    for (const auto& [name, field] : kMembers) {
+        const auto it = object.find(name);
+        if (it == object.end())
+            return unusable(std::string("membre « ") + name + " » absent");
+        if (!it->is_string())
+            return unusable(std::string("membre « ") + name + " » qui n'est pas un texte");
+        r.param.*field = it->get<std::string>();
+    }
+    r.outcome = ParamLoad::Outcome::Loaded;
+    r.trace = describeObject(object);
+    return r;
+}
+
+std::string formatParamFile(const Param& param, std::string_view lineEnd) {
+    std::string out = "{";
+    out += lineEnd;
+    for (std::size_t i = 0; i < kMembers.size(); ++i) {
+        out += "  ";
+        appendQuoted(out, kMembers[i].first);
+        out += ": ";
+        appendQuoted(out, param.*kMembers[i].second);
+        if (i + 1 < kMembers.size())
+            out += ',';
+        out += lineEnd;
+    }
+    out += '}';
+    return out;
+}
+
+void saveParamFile(const fs::path& file, const Param& param) {
+    writeFileAtomic(file, formatParamFile(param, nativeLineEnd()));
+}
 
 } // namespace orvelin

@@ -76,13 +76,20 @@ const ControlRow kControls[] = {
 };
 // clang-format on
 
-QString styleFor(const ControlRow& row) {
-    QString style;
+// The style sheet rules of one coloured button: filled with exactly its colour, raised
+// by a border of the same colour and sunk while pressed, and as wide as its text rather
+// than the style's minimum width, since the OK buttons sit close to the window's right
+// edge.
+QString buttonRules(const ControlRow& row) {
+    const QString name = QLatin1String(row.name);
+    const QString colour = QLatin1String(row.background);
+    QString fill = QStringLiteral("background-color: %1; border: 2px outset %1; padding: 2px 8px;")
+                       .arg(colour);
     if (row.textColour)
-        style += QStringLiteral("color: %1;").arg(QLatin1String(row.textColour));
-    if (row.background)
-        style += QStringLiteral("background-color: %1;").arg(QLatin1String(row.background));
-    return style;
+        fill += QStringLiteral(" color: %1;").arg(QLatin1String(row.textColour));
+    return QStringLiteral("QPushButton#%1 { %2 }\n"
+                          "QPushButton#%1:pressed { border-style: inset; }\n")
+        .arg(name, fill);
 }
 
 void applyLabelColours(QWidget* label, const ControlRow& row) {
@@ -115,7 +122,9 @@ FormMain::FormMain(const StartupValues& values, QWidget* parent)
     m_client->setObjectName(QStringLiteral("client"));
     m_client->setFixedSize(750, 550);
     setCentralWidget(m_client);
+    // The window keeps the size of its menu bar and client area; the user cannot resize it.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     move(300, 200);
 }
 
@@ -129,8 +138,8 @@ void FormMain::createControls() {
     // which costs far less at start-up.
     QString sheet;
     for (const ControlRow& row : kControls) {
-        if (std::holds_alternative<QPushButton* FormMain::*>(row.slot))
-            sheet += QStringLiteral("QPushButton#%1 { %2 }\n").arg(QLatin1String(row.name), styleFor(row));
+        if (std::holds_alternative<QPushButton* FormMain::*>(row.slot) && row.background)
+            sheet += buttonRules(row);
     }
     m_client->setStyleSheet(sheet);
     for (const ControlRow& row : kControls) {
@@ -141,26 +150,30 @@ void FormMain::createControls() {
                 auto* w = new W(m_client);
                 this->*member = w;
                 if constexpr (std::is_same_v<W, QLabel> || std::is_same_v<W, QPushButton> ||
-                              std::is_same_v<W, QRadioButton>) {
+                              std::is_same_v<W, QRadioButton>)
                     w->setText(text);
-                } else if constexpr (std::is_same_v<W, QLineEdit>) {
-                    w->setFixedWidth(w->fontMetrics().horizontalAdvance(QLatin1Char('0')) *
-                                         row.widthChars +
-                                     12);
-                } else if constexpr (std::is_same_v<W, QComboBox>) {
+                if constexpr (std::is_same_v<W, QComboBox>)
                     w->setEditable(false);
-                    w->setFixedWidth(w->fontMetrics().horizontalAdvance(QLatin1Char('0')) *
-                                         row.widthChars +
-                                     32);
-                }
                 return w;
             },
             row.slot);
         widget->setObjectName(QLatin1String(row.name));
-        if (row.font != FontKind::Default) {
-            QFont f(QStringLiteral("Arial"), row.font == FontKind::Bold12 ? 12 : 11);
-            f.setBold(true);
-            widget->setFont(f);
+
+        // Each control gets its font explicitly: under a style sheet a child does not
+        // reliably take its parent's font.
+        QFont font(QStringLiteral("Arial"), row.font == FontKind::Bold12 ? 12 : 11);
+        font.setBold(row.font != FontKind::Default);
+        widget->setFont(font);
+        // No background given: the toolkit's own, not the window's colour showing through.
+        if (!row.background)
+            widget->setAutoFillBackground(true);
+
+        if (row.widthChars > 0) {
+            // Widths in characters of the control's font, as the width of "0" counts them,
+            // plus the frame (and the arrow of the drop-down list).
+            const int chars = widget->fontMetrics().horizontalAdvance(QLatin1Char('0')) *
+                              row.widthChars;
+            widget->setFixedWidth(chars + (qobject_cast<QComboBox*>(widget) ? 32 : 8));
         }
         if (qobject_cast<QLabel*>(widget))
             applyLabelColours(widget, row);
@@ -170,6 +183,13 @@ void FormMain::createControls() {
         widget->move(row.pos);
         widget->hide();
     }
+
+    // Error messages name paths and can be longer than the window is wide: they wrap
+    // onto a second line rather than run off the window's edge.
+    Messereur->setWordWrap(true);
+    Messereur->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Messereur->setFixedWidth(m_client->width() - Messereur->x() - 10);
+    setText(Messereur, Messereur->text());
 
     // Actions: buttons and radio buttons call their handler on each click, the list
     // on each choice of an entry.
@@ -214,7 +234,11 @@ void FormMain::setText(QWidget* control, const QString& text) {
         button->setText(text);
     else if (auto* edit = qobject_cast<QLineEdit*>(control))
         edit->setText(text);
-    control->adjustSize();
+    auto* label = qobject_cast<QLabel*>(control);
+    if (label && label->wordWrap())
+        label->resize(label->width(), label->heightForWidth(label->width()));
+    else
+        control->adjustSize();
 }
 
 void FormMain::moveControl(QWidget* control, QPoint pos) {
@@ -226,10 +250,16 @@ void FormMain::guarded(void (FormMain::*handler)()) {
     try {
         (this->*handler)();
     } catch (const std::exception& e) {
-        std::cerr << "Erreur : " << e.what() << std::endl;
-        setText(Messereur, QStringLiteral("Erreur : ") + QString::fromUtf8(e.what()));
-        visible(Messereur);
+        reportFailure(e.what());
+    } catch (...) {
+        reportFailure("erreur inattendue");
     }
+}
+
+void FormMain::reportFailure(const std::string& description) {
+    std::cerr << "Erreur : " << description << std::endl;
+    setText(Messereur, QStringLiteral("Erreur : ") + QString::fromStdString(description));
+    visible(Messereur);
 }
 
 void FormMain::destroyWindow() {

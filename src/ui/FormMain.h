@@ -122,6 +122,8 @@ private:
     // Destroys the main window (later, once the current handler returns).
     void destroyWindow();
     Choosers& choosers();
+    // The failure rule's report: error output, and Messereur in red.
+    void reportFailure(const std::string& description);
 
     StartupValues m_values;
     AppState m_state;

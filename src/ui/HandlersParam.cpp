@@ -1,8 +1,61 @@
 #include "ui/FormMain.h"
 
+#include "settings/ParamFile.h"
+#include "workspace/FileOps.h"
+#include "workspace/Trace.h"
+
+#include <QLabel>
+
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
 namespace orvelin {
 
-void FormMain::RazParam() {}
-void FormMain::saveParam() {}
+void FormMain::RazParam() {
+    // The same path as the one loaded at start: the working folder of the start.
+    const std::string path = paramFilePathFor(m_values.LocActu);
+    const fs::path file = toFsPath(path);
+    std::error_code ec;
+    const fs::file_status st = fs::symlink_status(file, ec);
+    if (!fs::exists(st))
+        return; // nothing to erase: the run goes on
+
+    // A folder of that name is no parameter file: it is left alone.
+    if (fs::is_directory(st))
+        throw FileError("impossible de supprimer « " + path + " » : c'est un dossier");
+    const bool removed = fs::remove(file, ec);
+    if (ec)
+        throw FileError("impossible de supprimer « " + path + " » : " + ec.message());
+    if (!removed)
+        return; // gone meanwhile: nothing was erased
+
+    trace("Fichier '" + path + "' supprimé");
+    emit runEnded(0);
+    destroyWindow();
+}
+
+void FormMain::saveParam() {
+    if (!m_state.CreParam && !m_state.ModParam)
+        return;
+    trace("FiParam = " + m_state.FiParam);
+    trace("CartesPath = " + m_state.CartesPath);
+    trace("YamlPath = " + m_state.YamlPath);
+    trace("YamlFile = " + m_state.YamlFile);
+    trace("RepertApplis = " + m_state.RepertApplis);
+
+    Param param;
+    param.PathExe = m_state.PathExe;
+    param.CartesPath = m_state.CartesPath;
+    param.YamlPath = m_state.YamlPath;
+    param.YamlFile = m_state.YamlFile;
+    param.RepertApplis = m_state.RepertApplis;
+    saveParamFile(toFsPath(m_state.FiParam), param);
+
+    setText(Labelc, QStringLiteral("Paramètres enregistrés dans : ") +
+                        QString::fromStdString(m_state.FiParam));
+    visible(Labelc);
+}
 
 } // namespace orvelin

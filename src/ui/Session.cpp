@@ -1,10 +1,64 @@
 #include "ui/Session.h"
 
+#include "settings/ParamFile.h"
 #include "ui/AlertWindow.h"
 #include "ui/FormMain.h"
+#include "workspace/FileOps.h"
+#include "workspace/Paths.h"
 #include "workspace/Trace.h"
 
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <iostream>
+
 namespace orvelin {
+namespace {
+
+QString q(const std::string& utf8) {
+    return QString::fromStdString(utf8);
+}
+
+// First use: the three setup questions, the focus in the executable's field.
+void showFirstUse(FormMain& w) {
+    w.state().CreParam = true;
+    const QList<QWidget*> shown{w.LabExArdui, w.Label0,   w.TBExeArd, w.ButtonOK9,
+                                w.BoutParam,  w.BoutYaml, w.Labelc};
+    for (QWidget* c : shown)
+        w.visible(c);
+    w.TBExeArd->setFocus();
+}
+
+// Returning: the saved settings, and OK to confirm them.
+void showReturning(FormMain& w, const Param& p) {
+    AppState& s = w.state();
+    s.CartesPath = p.CartesPath;
+    s.PathExe = p.PathExe;
+    s.RepertApplis = p.RepertApplis;
+    s.YamlPath = p.YamlPath;
+    s.YamlFile = p.YamlFile;
+    s.YamlName = lastComponent(s.YamlFile, hostRules());
+    trace("YamlName= " + s.YamlName);
+
+    w.visible(w.LabExeArd1);
+    w.setText(w.LabExeArd2, q(s.PathExe));
+    w.visible(w.LabExeArd2);
+    w.visible(w.Labela);
+    w.setText(w.Labelb, q(s.CartesPath));
+    w.visible(w.Labelb);
+    w.visible(w.ButtonSelect);
+    w.setText(w.Label1, q(s.RepertApplis));
+    w.visible(w.Label1);
+    w.visible(w.LabYaml1);
+    w.setText(w.LabYaml2, q(p.YamlFile));
+    w.visible(w.LabYaml2);
+    w.setText(w.Labelc, QStringLiteral("(Paramètres ci-dessus issus de ") + q(s.FiParam));
+    w.visible(w.Labelc);
+    w.visible(w.ButtonOK0);
+}
+
+} // namespace
 
 Session::Session(const StartupValues& values) : m_values(values) {}
 
@@ -13,12 +67,20 @@ Session::~Session() {
     delete m_alert.data();
 }
 
-FormMain* Session::mainWindow() const { return m_main; }
+FormMain* Session::mainWindow() const {
+    return m_main;
+}
 
-AlertWindow* Session::alertWindow() const { return m_alert; }
+AlertWindow* Session::alertWindow() const {
+    return m_alert;
+}
 
 void Session::start() {
+    // The resource folder, the icon path, the date and the working folder were fixed
+    // when the values were computed.
     trace("LocActu = " + m_values.LocActu);
+
+    // The windows, the menu bar and every control, hidden.
     m_main = new FormMain(m_values);
     m_alert = new AlertWindow();
     m_main->setAlertWindow(m_alert);
@@ -26,7 +88,31 @@ void Session::start() {
     m_main->createControls();
     connect(m_main, &FormMain::runEnded, this, &Session::finished);
     connect(m_alert, &AlertWindow::closed, this, [this] { emit finished(0); });
-    m_main->show();
+
+    FormMain& w = *m_main;
+    w.visible(w.Messereur);
+    w.state().FiParam = m_values.FiParam;
+
+    const ParamLoad load = loadParamFile(toFsPath(w.state().FiParam));
+    switch (load.outcome) {
+    case ParamLoad::Outcome::Loaded:
+        trace(load.trace);
+        showReturning(w, load.param);
+        break;
+    case ParamLoad::Outcome::Missing:
+        showFirstUse(w);
+        break;
+    case ParamLoad::Outcome::Unusable: {
+        // Started as on first use; the file stays as it is until new settings are saved.
+        const std::string message =
+            "Fichier de paramètres inutilisable : " + w.state().FiParam + " (" + load.reason + ")";
+        std::cerr << message << std::endl;
+        showFirstUse(w);
+        w.setText(w.Messereur, q(message));
+        break;
+    }
+    }
+    w.show();
 }
 
 } // namespace orvelin

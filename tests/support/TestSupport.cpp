@@ -9,9 +9,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <chrono>
+#include <cstdio>
+#include <iostream>
 #include <stdexcept>
+
+#include <csignal>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace orvelin::test {
 
@@ -114,8 +123,10 @@ QList<QStringList> TestWorld::callsOf(const QString& name) const {
 }
 
 void TestWorld::writeParam(const Param& param) const {
-    saveParamFile(toFsPath((work() + QStringLiteral("/Fiparam.json")).toStdString()), param);
+    saveParamFile(toFsPath(paramFile().toStdString()), param);
 }
+
+QString TestWorld::paramFile() const { return work() + QStringLiteral("/Fiparam.json"); }
 
 Session& TestWorld::startSession() {
     m_session.reset();
@@ -127,6 +138,96 @@ Session& TestWorld::startSession() {
     m_session->mainWindow()->setChoosers(std::move(choosers));
     m_session->mainWindow()->setAlertPause(std::chrono::milliseconds(0));
     return *m_session;
+}
+
+FileSizeLimit::FileSizeLimit(long long bytes) {
+    rlimit lim{};
+    ::getrlimit(RLIMIT_FSIZE, &lim);
+    m_soft = static_cast<long long>(lim.rlim_cur);
+    m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    lim.rlim_cur = static_cast<rlim_t>(bytes);
+    if (::setrlimit(RLIMIT_FSIZE, &lim) != 0)
+        throw std::runtime_error("cannot limit the file size");
+}
+
+FileSizeLimit::~FileSizeLimit() {
+    rlimit lim{};
+    ::getrlimit(RLIMIT_FSIZE, &lim);
+    lim.rlim_cur = static_cast<rlim_t>(m_soft);
+    ::setrlimit(RLIMIT_FSIZE, &lim);
+    std::signal(SIGXFSZ, m_oldHandler);
+}
+
+bool permissionsIgnored() { return ::geteuid() == 0; }
+
+namespace {
+void flushStandardStreams() {
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(stdout);
+    std::fflush(stderr);
+}
+} // namespace
+
+StreamCapture::StreamCapture(int fd) : m_fd(fd) {
+    static int serial = 0;
+    m_file = QDir::temp().filePath(QStringLiteral("orvelin-capture-%1-%2-%3.txt")
+                                       .arg(QCoreApplication::applicationPid())
+                                       .arg(fd)
+                                       .arg(++serial));
+    flushStandardStreams();
+    const int out = ::open(QFile::encodeName(m_file).constData(),
+                           O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (out < 0)
+        throw std::runtime_error("cannot create the capture file");
+    m_saved = ::dup(fd);
+    ::dup2(out, fd);
+    ::close(out);
+}
+
+StreamCapture::~StreamCapture() {
+    flushStandardStreams();
+    if (m_saved >= 0) {
+        ::dup2(m_saved, m_fd);
+        ::close(m_saved);
+    }
+    // Nothing is lost: what was captured (a test framework's own reports included) goes
+    // on to the stream afterwards.
+    QFile f(m_file);
+    if (f.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = f.readAll();
+        std::size_t done = 0;
+        while (done < std::size_t(bytes.size())) {
+            const ssize_t n = ::write(m_fd, bytes.constData() + done, bytes.size() - done);
+            if (n <= 0)
+                break;
+            done += std::size_t(n);
+        }
+    }
+    QFile::remove(m_file);
+}
+
+QString StreamCapture::text() const {
+    flushStandardStreams();
+    QFile f(m_file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+QStringList StreamCapture::lines() const {
+    QString all = text();
+    if (all.endsWith(QLatin1Char('\n')))
+        all.chop(1);
+    QStringList lines;
+    if (all.isEmpty())
+        return lines;
+    static const QRegularExpression testReport(
+        QStringLiteral("^(QWARN|QDEBUG|QINFO|QSYSTEM|QCRITICAL|QFATAL) *: "));
+    for (const QString& line : all.split(QLatin1Char('\n')))
+        if (!testReport.match(line).hasMatch())
+            lines << line;
+    return lines;
 }
 
 FormMain* TestWorld::window() const { return m_session ? m_session->mainWindow() : nullptr; }

@@ -65,6 +65,8 @@ public:
 
     // Writes the parameter file in the working folder.
     void writeParam(const Param& param) const;
+    // The parameter file's path in the working folder ("/"-form).
+    QString paramFile() const;
 
     // Starts a session as the tool does (working folder = work()), with scripted
     // choosers and no alert pause. Valid until the next call or the world's end.
@@ -79,6 +81,45 @@ private:
     QByteArray m_oldHome, m_oldPath;
     std::unique_ptr<Session> m_session;
     ScriptedChoosers* m_choosers = nullptr;
+};
+
+// While it lives, every write that would make a regular file larger than `bytes` fails
+// (EFBIG), for root too: a write that stops midway. SIGXFSZ is ignored meanwhile.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(long long bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    long long m_soft = 0;
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+// True when permission bits do not stop this process (root).
+bool permissionsIgnored();
+
+// Captures what the process writes on standard output (fd 1) or the error output
+// (fd 2) while it lives; the stream then goes back to where it was, and what was
+// captured is written on to it.
+class StreamCapture {
+public:
+    explicit StreamCapture(int fd);
+    ~StreamCapture();
+    StreamCapture(const StreamCapture&) = delete;
+    StreamCapture& operator=(const StreamCapture&) = delete;
+
+    // Everything written so far, as UTF-8 text.
+    QString text() const;
+    // The same, split into lines (without their line ends), leaving out the reports
+    // that QtTest itself writes (QWARN, QDEBUG, ...).
+    QStringList lines() const;
+
+private:
+    int m_fd;
+    int m_saved = -1;
+    QString m_file;
 };
 
 } // namespace orvelin::test

@@ -1,0 +1,647 @@
+// The real main window, offscreen: its frame and controls, the two start modes, the
+// show/hide mechanism, the ways a run ends, and saving and erasing the parameter file.
+
+#include "settings/ParamFile.h"
+#include "support/TestSupport.h"
+#include "ui/FormMain.h"
+#include "ui/Session.h"
+#include "workspace/FileOps.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace orvelin;
+using orvelin::test::StreamCapture;
+using orvelin::test::TestWorld;
+
+namespace {
+
+// The window's controls as the user must see them, in creation order.
+struct Expected {
+    const char* name;
+    const char* kind;
+    const char* text;
+    const char* colour;     // nullptr: the toolkit's default
+    const char* background; // nullptr: the toolkit's default
+    QPoint pos;
+    bool hideable;
+    int pointSize = 11;
+    bool bold = false;
+};
+
+// clang-format off
+const Expected kTable[] = {
+    {"LabExArdui", "QLabel", "Fichier de l'exe de l'IDE Arduino ?", "White", "Teal", {10, 10}, true},
+    {"LabExeArd1", "QLabel", "Fichier de l'exe de l'IDE Arduino : ", nullptr, "PapayaWhip", {15, 15}, true},
+    {"LabExeArd2", "QLabel", "", "RoyalBlue", "PapayaWhip", {250, 15}, true},
+    {"TBExeArd", "QLineEdit", "", nullptr, nullptr, {255, 15}, true},
+    {"ButtonOK9", "QPushButton", "OK", "Black", "PaleGreen", {690, 10}, true},
+    {"Label0", "QLabel", "Chemin complet à copier depuis la ligne \"Cible\" dans \"Propriétés\" de l'icone de l'IDE Arduino sur le bureau", "DarkOliveGreen", "PapayaWhip", {20, 40}, true},
+    {"BoutYaml", "QPushButton", "Fichier 'arduino-cli.yaml' utilisé par l'IDE Arduino ?", "White", "Teal", {10, 75}, true},
+    {"LabYaml1", "QLabel", "Fichier pref. de l'IDE Arduino : ", nullptr, "PapayaWhip", {15, 80}, true},
+    {"LabYaml2", "QLabel", "", "RoyalBlue", "PapayaWhip", {250, 80}, true},
+    {"BoutParam", "QPushButton", "Répertoire des dossiers de versions de cartes ?", "White", "Teal", {10, 110}, true},
+    {"Labela", "QLabel", "Répertoire des versions de cartes : ", "Black", "PapayaWhip", {15, 115}, true},
+    {"Labelb", "QLabel", "Répertoire des versions de cartes : ", "RoyalBlue", "PapayaWhip", {250, 115}, true},
+    {"Labelc", "QLabel", "Les 3 questions ci-dessus ne sont posées que lors de la première utilisation de ce programme", "DarkOliveGreen", "PapayaWhip", {20, 145}, true},
+    {"ButtonSelect", "QPushButton", "Répertoire des applications", "Black", "PaleGreen", {10, 180}, true},
+    {"Label1", "QLabel", "", "RoyalBlue", "PapayaWhip", {220, 185}, true},
+    {"ButtonOK0", "QPushButton", "OK", "Black", "PaleGreen", {670, 180}, true},
+    {"Label2", "QLabel", "Entrer le nom du programme (sans .ino)", "Black", "PapayaWhip", {20, 230}, true},
+    {"TextBox1", "QLineEdit", "", nullptr, nullptr, {320, 230}, false},
+    {"ButtonOK1", "QPushButton", "OK", "Black", "PaleGreen", {530, 228}, true},
+    {"Label3", "QLabel", "Choix de la version de carte à utiliser", "Black", "PapayaWhip", {20, 330}, true},
+    {"ComboBox", "QComboBox", "", nullptr, nullptr, {320, 330}, false},
+    {"MessModif", "QLabel", "", "Red", "PapayaWhip", {75, 275}, true, 11, true},
+    {"RadioBout1", "QRadioButton", "Oui", nullptr, nullptr, {490, 273}, true},
+    {"RadioBout2", "QRadioButton", "Non", nullptr, nullptr, {560, 273}, true},
+    {"Label4", "QLabel", "", "Black", "PapayaWhip", {20, 380}, true},
+    {"TextBox", "QLineEdit", "", nullptr, nullptr, {320, 380}, true},
+    {"Boutonvalid", "QPushButton", "Valider", "Black", "PaleGreen", {350, 430}, false},
+    {"Messereur", "QLabel", "", "Red", "PapayaWhip", {150, 500}, true, 12, true},
+};
+// clang-format on
+
+const Param kSaved{"/opt/arduino-ide/arduino-ide", "/home/éric/Cartes", "/home/éric/.arduinoIDE",
+                   "/home/éric/.arduinoIDE/arduino-cli.yaml", "/home/éric/Applis"};
+
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+QString textOf(QWidget* w) {
+    if (auto* l = qobject_cast<QLabel*>(w))
+        return l->text();
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
+        return b->text();
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return e->text();
+    return {};
+}
+
+// Names of the controls the user can see.
+QSet<QString> shownControls(FormMain* w) {
+    QSet<QString> names;
+    for (const Expected& e : kTable) {
+        auto* c = w->findChild<QWidget*>(QLatin1String(e.name));
+        if (c && c->isVisible())
+            names.insert(QLatin1String(e.name));
+    }
+    return names;
+}
+
+QSet<QString> names(std::initializer_list<const char*> list) {
+    QSet<QString> s;
+    for (const char* n : list)
+        s.insert(QLatin1String(n));
+    return s;
+}
+
+QColor pixel(QWidget* w, QPoint at) {
+    return w->grab().toImage().pixelColor(at);
+}
+
+// The colour that covers most of a control as drawn: its background.
+QColor dominantColour(QWidget* w) {
+    const QImage image = w->grab().toImage();
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb best = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most)
+            best = it.key(), most = it.value();
+    return QColor(best);
+}
+
+QAction* menuEntry(FormMain* w, const QString& menu, const QString& entry) {
+    for (QAction* m : w->menuBar()->actions()) {
+        if (m->text() != menu || !m->menu())
+            continue;
+        for (QAction* a : m->menu()->actions())
+            if (a->text() == entry)
+                return a;
+    }
+    return nullptr;
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TstMainWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void frameOfTheWindow();
+    void controlsAreCreatedHiddenInTableOrder();
+    void controlTable_data();
+    void controlTable();
+    void firstUseMode();
+    void returningMode();
+    void returningModeWithSkippedAnswers();
+    void unusableParameterFile_data();
+    void unusableParameterFile();
+    void hiddenControlKeepsTextStateAndPlace();
+    void controlsWithoutHideStayShown();
+    void runEnds_data();
+    void runEnds();
+    void eraseParameterFile();
+    void eraseWithoutParameterFile();
+    void eraseRefusedForAFolder();
+    void saveOnlyWhenSettingsChanged();
+    void saveWritesFileAndTellsWhere();
+    void failedSaveKeepsEarlierFileAndLabel_data();
+    void failedSaveKeepsEarlierFileAndLabel();
+};
+
+void TstMainWindow::frameOfTheWindow() {
+    TestWorld world;
+    world.startSession();
+    FormMain* w = world.window();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+
+    QCOMPARE(w->windowTitle(),
+             QStringLiteral("Orvelin : Création ou modification d'un programme Arduino"));
+    QCOMPARE(w->frameGeometry().topLeft(), QPoint(300, 200));
+    QWidget* client = w->centralWidget();
+    QCOMPARE(client->size(), QSize(750, 550));
+    QCOMPARE(client->y(), w->menuBar()->geometry().bottom() + 1);
+    QCOMPARE(w->font().family(), QStringLiteral("Arial"));
+    QCOMPARE(w->font().pointSize(), 11);
+    QCOMPARE(w->menuBar()->font(), w->font());
+
+    // Fixed in both directions: a request for another size changes nothing.
+    QCOMPARE(w->minimumSize(), w->maximumSize());
+    const QSize before = w->size();
+    w->resize(before + QSize(200, 100));
+    QCOMPARE(w->size(), before);
+    QCOMPARE(client->size(), QSize(750, 550));
+
+    // The client area shows the window's colour where no control stands.
+    QCOMPARE(pixel(w, client->mapTo(w, QPoint(740, 540))), QColor(QStringLiteral("papayawhip")));
+}
+
+void TstMainWindow::controlsAreCreatedHiddenInTableOrder() {
+    TestWorld world;
+    FormMain w(computeStartupValues(toFsPath(test::binDir().toStdString())));
+    w.createMenus();
+    w.createControls();
+
+    QStringList created;
+    for (QObject* child : w.centralWidget()->children())
+        if (child->isWidgetType())
+            created << child->objectName();
+    QStringList table;
+    for (const Expected& e : kTable)
+        table << QLatin1String(e.name);
+    QCOMPARE(created, table);
+
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(shownControls(&w).isEmpty());
+}
+
+void TstMainWindow::controlTable_data() {
+    QTest::addColumn<int>("row");
+    for (int i = 0; i < int(std::size(kTable)); ++i)
+        QTest::newRow(kTable[i].name) << i;
+}
+
+// Kind, text, colours, font and place of each control, as shown.
+void TstMainWindow::controlTable() {
+    QFETCH(int, row);
+    const Expected& e = kTable[row];
+    TestWorld world;
+    world.startSession();
+    FormMain* w = world.window();
+    auto* c = w->findChild<QWidget*>(QLatin1String(e.name));
+    QVERIFY(c);
+    QCOMPARE(c->parentWidget(), w->centralWidget());
+    QCOMPARE(c->metaObject()->className(), e.kind);
+    QCOMPARE(textOf(c), QString::fromUtf8(e.text));
+
+    w->visible(c);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QVERIFY(c->isVisible());
+    QCOMPARE(c->pos(), e.pos);
+
+    QCOMPARE(c->font().family(), QStringLiteral("Arial"));
+    QCOMPARE(c->font().pointSize(), e.pointSize);
+    QCOMPARE(c->font().bold(), e.bold);
+    // The font really drawn has the size asked for (Arial or its metric twin).
+    QCOMPARE(QFontInfo(c->font()).pixelSize(),
+             QFontInfo(QFont(QStringLiteral("Arial"), e.pointSize)).pixelSize());
+
+    const QColor text = e.colour ? QColor(QString::fromLatin1(e.colour).toLower())
+                                 : QApplication::palette().color(QPalette::WindowText);
+    if (!qobject_cast<QLineEdit*>(c) && !qobject_cast<QComboBox*>(c))
+        QCOMPARE(c->palette().color(c->foregroundRole()), text);
+
+    // The background: the given colour, or the toolkit's own (never the window's).
+    if (textOf(c).isEmpty() && qobject_cast<QLabel*>(c))
+        w->setText(c, QStringLiteral("Texte d'essai"));
+    const QColor background = dominantColour(c);
+    if (e.background)
+        QCOMPARE(background, QColor(QString::fromLatin1(e.background).toLower()));
+    else
+        QVERIFY2(background != QColor(QStringLiteral("papayawhip")), qPrintable(background.name()));
+
+    if (e.hideable) {
+        w->invisible(c);
+        QVERIFY(!c->isVisible());
+    }
+}
+
+void TstMainWindow::firstUseMode() {
+    TestWorld world;
+    StreamCapture out(1);
+    world.startSession();
+    FormMain* w = world.window();
+
+    QCOMPARE(shownControls(w), names({"LabExArdui", "Label0", "TBExeArd", "ButtonOK9", "BoutParam",
+                                      "BoutYaml", "Labelc", "Messereur"}));
+    QCOMPARE(w->Labelc->text(), QString::fromUtf8(kTable[12].text));
+    QCOMPARE(w->Messereur->text(), QString());
+    QCOMPARE(w->focusWidget(), w->TBExeArd);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QCOMPARE(QApplication::focusWidget(), w->TBExeArd);
+
+    const AppState& s = w->state();
+    QVERIFY(s.CreParam);
+    QVERIFY(!s.ModParam);
+    QCOMPARE(q(s.LocActu), world.work());
+    QCOMPARE(q(s.FiParam), world.paramFile());
+    QVERIFY(s.PathExe.empty() && s.CartesPath.empty() && s.RepertApplis.empty());
+    QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d{4}$"))
+                .match(q(s.Datjour))
+                .hasMatch());
+    QCOMPARE(out.lines(), QStringList{QStringLiteral("LocActu = ") + world.work()});
+    QVERIFY(!QFile::exists(world.paramFile()));
+}
+
+void TstMainWindow::returningMode() {
+    TestWorld world;
+    // Written by hand: a byte-order mark, another order, a further member.
+    const QByteArray file = "\xEF\xBB\xBF{\"RepertApplis\": \"/home/éric/Applis\", \"Extra\": 1,\n"
+                            "\"PathExe\": \"/opt/arduino-ide/arduino-ide\", \"CartesPath\": "
+                            "\"/home/éric/Cartes\",\n\"YamlPath\": \"/home/éric/.arduinoIDE\", "
+                            "\"YamlFile\": \"/home/éric/.arduinoIDE/arduino-cli.yaml\"}";
+    world.makeFile(QStringLiteral("work/Fiparam.json"), file);
+    StreamCapture out(1);
+    world.startSession();
+    FormMain* w = world.window();
+
+    QCOMPARE(shownControls(w),
+             names({"LabExeArd1", "LabExeArd2", "Labela", "Labelb", "ButtonSelect", "Label1",
+                    "LabYaml1", "LabYaml2", "Labelc", "ButtonOK0", "Messereur"}));
+    QCOMPARE(w->LabExeArd2->text(), q(kSaved.PathExe));
+    QCOMPARE(w->Labelb->text(), q(kSaved.CartesPath));
+    QCOMPARE(w->Label1->text(), q(kSaved.RepertApplis));
+    QCOMPARE(w->LabYaml2->text(), q(kSaved.YamlFile));
+    QCOMPARE(w->Labelc->text(),
+             QStringLiteral("(Paramètres ci-dessus issus de ") + world.paramFile());
+    QCOMPARE(w->Messereur->text(), QString());
+    // Shown texts fit their labels.
+    QVERIFY(w->LabYaml2->width() >= w->LabYaml2->sizeHint().width());
+
+    const AppState& s = w->state();
+    QVERIFY(!s.CreParam);
+    QCOMPARE(q(s.PathExe), q(kSaved.PathExe));
+    QCOMPARE(q(s.CartesPath), q(kSaved.CartesPath));
+    QCOMPARE(q(s.YamlPath), q(kSaved.YamlPath));
+    QCOMPARE(q(s.YamlFile), q(kSaved.YamlFile));
+    QCOMPARE(q(s.RepertApplis), q(kSaved.RepertApplis));
+    QCOMPARE(q(s.YamlName), QStringLiteral("arduino-cli.yaml"));
+
+    QCOMPARE(
+        out.lines(),
+        (QStringList{QStringLiteral("LocActu = ") + world.work(),
+                     QStringLiteral("{\"RepertApplis\": \"/home/éric/Applis\", \"Extra\": 1, "
+                                    "\"PathExe\": \"/opt/arduino-ide/arduino-ide\", "
+                                    "\"CartesPath\": \"/home/éric/Cartes\", "
+                                    "\"YamlPath\": \"/home/éric/.arduinoIDE\", "
+                                    "\"YamlFile\": \"/home/éric/.arduinoIDE/arduino-cli.yaml\"}"),
+                     QStringLiteral("YamlName= arduino-cli.yaml")}));
+    QCOMPARE(fileBytes(world.paramFile()), file);
+}
+
+void TstMainWindow::returningModeWithSkippedAnswers() {
+    TestWorld world;
+    world.writeParam(Param{"", "/c", "", "", "/a"});
+    world.startSession();
+    FormMain* w = world.window();
+    QVERIFY(!w->state().CreParam);
+    QVERIFY(w->ButtonOK0->isVisible());
+    QVERIFY(w->LabExeArd2->isVisible());
+    QCOMPARE(w->LabExeArd2->text(), QString());
+    QCOMPARE(w->LabYaml2->text(), QString());
+    QCOMPARE(q(w->state().YamlName), QString());
+    QCOMPARE(w->Messereur->text(), QString());
+}
+
+void TstMainWindow::unusableParameterFile_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("empty") << QByteArray() << QStringLiteral("fichier vide");
+    QTest::newRow("not UTF-8") << QByteArray("{\"PathExe\": \"/home/\xE9ric\"}")
+                               << QStringLiteral("UTF-8");
+    QTest::newRow("not JSON") << QByteArray("PathExe=/opt") << QStringLiteral("JSON");
+    QTest::newRow("not an object") << QByteArray("[1, 2]") << QStringLiteral("objet");
+    QTest::newRow("missing member")
+        << QByteArray(R"({"PathExe": "", "CartesPath": "", "YamlPath": "", "YamlFile": ""})")
+        << QStringLiteral("« RepertApplis » absent");
+    QTest::newRow("YamlFile not a text")
+        << QByteArray(
+               R"({"PathExe": "", "CartesPath": "", "YamlPath": "", "YamlFile": 3, "RepertApplis": ""})")
+        << QStringLiteral("« YamlFile »");
+}
+
+// First-use mode, and a red message naming the file and why; the file is left as it is.
+void TstMainWindow::unusableParameterFile() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    TestWorld world;
+    world.makeFile(QStringLiteral("work/Fiparam.json"), bytes);
+    StreamCapture err(2);
+    world.startSession();
+    FormMain* w = world.window();
+
+    QVERIFY(w->state().CreParam);
+    QCOMPARE(shownControls(w), names({"LabExArdui", "Label0", "TBExeArd", "ButtonOK9", "BoutParam",
+                                      "BoutYaml", "Labelc", "Messereur"}));
+    QCOMPARE(w->focusWidget(), w->TBExeArd);
+    const QString message = w->Messereur->text();
+    QVERIFY2(message.startsWith(QStringLiteral("Fichier de paramètres inutilisable : ") +
+                                world.paramFile()),
+             qPrintable(message));
+    QVERIFY2(message.contains(reason), qPrintable(message));
+    QCOMPARE(w->Messereur->palette().color(QPalette::WindowText), QColor(Qt::red));
+    QVERIFY(err.text().contains(message));
+    QCOMPARE(fileBytes(world.paramFile()), bytes);
+}
+
+void TstMainWindow::hiddenControlKeepsTextStateAndPlace() {
+    TestWorld world;
+    world.startSession();
+    FormMain* w = world.window();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QTest::keyClicks(w->TBExeArd, QStringLiteral("C:\\Arduino\\arduino.exe"));
+    w->RadioBout2->setChecked(true);
+
+    for (const Expected& e : kTable) {
+        if (!e.hideable)
+            continue;
+        auto* c = w->findChild<QWidget*>(QLatin1String(e.name));
+        if (qobject_cast<QLabel*>(c))
+            w->setText(c, QStringLiteral("texte de %1").arg(QLatin1String(e.name)));
+        w->visible(c);
+        const QString text = textOf(c);
+        const QRect place = c->geometry();
+        w->invisible(c);
+        QVERIFY2(!c->isVisible(), e.name);
+        w->visible(c);
+        w->visible(c); // showing it again changes nothing
+        QVERIFY2(c->isVisible(), e.name);
+        QCOMPARE(textOf(c), text);
+        QCOMPARE(c->geometry(), place);
+    }
+    QCOMPARE(w->TBExeArd->text(), QStringLiteral("C:\\Arduino\\arduino.exe"));
+    QVERIFY(w->RadioBout2->isChecked());
+    QVERIFY(!w->RadioBout1->isChecked());
+
+    // A label's text set while hidden shows at once when it is shown.
+    w->invisible(w->Label4);
+    w->setText(w->Label4, QStringLiteral("Entrer le nom de la nouvelle version de carte"));
+    w->visible(w->Label4);
+    QCOMPARE(w->Label4->text(), QStringLiteral("Entrer le nom de la nouvelle version de carte"));
+    QVERIFY(w->Label4->width() >= w->Label4->sizeHint().width());
+}
+
+void TstMainWindow::controlsWithoutHideStayShown() {
+    TestWorld world;
+    world.startSession();
+    FormMain* w = world.window();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    for (QWidget* c : {static_cast<QWidget*>(w->TextBox1), static_cast<QWidget*>(w->ComboBox),
+                       static_cast<QWidget*>(w->Boutonvalid)}) {
+        w->visible(c);
+        w->invisible(c);
+        QVERIFY2(c->isVisible(), qPrintable(c->objectName()));
+    }
+}
+
+void TstMainWindow::runEnds_data() {
+    QTest::addColumn<bool>("viaMenu");
+    QTest::newRow("Fichier > Quitter") << true;
+    QTest::newRow("close button") << false;
+}
+
+// "Quitter" and the window's close button end the run with status 0 and destroy the
+// window; the parameter file is left as it is.
+void TstMainWindow::runEnds() {
+    QFETCH(bool, viaMenu);
+    TestWorld world;
+    world.writeParam(kSaved);
+    const QByteArray saved = fileBytes(world.paramFile());
+    Session& session = world.startSession();
+    QPointer<FormMain> w = world.window();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QSignalSpy ended(&session, &Session::finished);
+
+    if (viaMenu) {
+        QAction* quit = menuEntry(w, QStringLiteral("Fichier"), QStringLiteral("Quitter"));
+        QVERIFY(quit);
+        quit->trigger();
+    } else {
+        QVERIFY(w->close());
+    }
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(ended.at(0).at(0).toInt(), 0);
+    QTRY_VERIFY(w.isNull());
+    QCOMPARE(fileBytes(world.paramFile()), saved);
+}
+
+void TstMainWindow::eraseParameterFile() {
+    TestWorld world;
+    world.writeParam(kSaved);
+    Session& session = world.startSession();
+    QPointer<FormMain> w = world.window();
+    QSignalSpy ended(&session, &Session::finished);
+    // The file erased is the one of the working folder at start.
+    const QString elsewhere = world.makeDir(QStringLiteral("ailleurs"));
+    QDir::setCurrent(elsewhere);
+    world.makeFile(QStringLiteral("ailleurs/Fiparam.json"), "{}");
+
+    StreamCapture out(1);
+    QAction* erase =
+        menuEntry(w, QStringLiteral("Param"), QStringLiteral("Effacer fichier paramètres"));
+    QVERIFY(erase);
+    erase->trigger();
+
+    QVERIFY(!QFile::exists(world.paramFile()));
+    QVERIFY(QFile::exists(elsewhere + QStringLiteral("/Fiparam.json")));
+    QCOMPARE(out.lines(), QStringList{QStringLiteral("Fichier '") + world.paramFile() +
+                                      QStringLiteral("' supprimé")});
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(ended.at(0).at(0).toInt(), 0);
+    QTRY_VERIFY(w.isNull());
+}
+
+void TstMainWindow::eraseWithoutParameterFile() {
+    TestWorld world;
+    Session& session = world.startSession();
+    FormMain* w = world.window();
+    QSignalSpy ended(&session, &Session::finished);
+    const QSet<QString> before = shownControls(w);
+
+    menuEntry(w, QStringLiteral("Param"), QStringLiteral("Effacer fichier paramètres"))->trigger();
+    QTest::qWait(20);
+    QCOMPARE(ended.count(), 0);
+    QVERIFY(world.window());
+    QVERIFY(w->isVisible());
+    QCOMPARE(shownControls(w), before);
+    QCOMPARE(w->Messereur->text(), QString());
+}
+
+// A folder standing where the file would be is not erased: the failure is shown and
+// the run goes on.
+void TstMainWindow::eraseRefusedForAFolder() {
+    TestWorld world;
+    world.makeFile(QStringLiteral("work/Fiparam.json/dedans.txt"), "x");
+    Session& session = world.startSession();
+    FormMain* w = world.window();
+    QSignalSpy ended(&session, &Session::finished);
+    StreamCapture err(2);
+
+    menuEntry(w, QStringLiteral("Param"), QStringLiteral("Effacer fichier paramètres"))->trigger();
+    QTest::qWait(20);
+    QCOMPARE(ended.count(), 0);
+    QVERIFY(w->isVisible());
+    QVERIFY(QFile::exists(world.paramFile() + QStringLiteral("/dedans.txt")));
+    QVERIFY2(w->Messereur->text().startsWith(QStringLiteral("Erreur : ")),
+             qPrintable(w->Messereur->text()));
+    QVERIFY(w->Messereur->isVisible());
+    QVERIFY(err.text().contains(w->Messereur->text()));
+}
+
+void TstMainWindow::saveOnlyWhenSettingsChanged() {
+    TestWorld world;
+    world.writeParam(kSaved);
+    const QByteArray saved = fileBytes(world.paramFile());
+    world.startSession();
+    FormMain* w = world.window();
+    const QString labelc = w->Labelc->text();
+    w->state().RepertApplis = "/autre";
+
+    StreamCapture out(1);
+    w->guarded(&FormMain::saveParam);
+    QCOMPARE(fileBytes(world.paramFile()), saved);
+    QCOMPARE(w->Labelc->text(), labelc);
+    QVERIFY(out.lines().isEmpty());
+}
+
+void TstMainWindow::saveWritesFileAndTellsWhere() {
+    TestWorld world;
+    world.startSession(); // first use: CreParam
+    FormMain* w = world.window();
+    AppState& s = w->state();
+    s.PathExe = "C:/Arduino IDE/Arduino \"IDE\".exe";
+    s.CartesPath = "/home/éric/Cartes";
+    s.YamlPath = "";
+    s.YamlFile = "";
+    s.RepertApplis = "/home/éric/Applis";
+
+    StreamCapture out(1);
+    w->guarded(&FormMain::saveParam);
+    const Param expected{s.PathExe, s.CartesPath, s.YamlPath, s.YamlFile, s.RepertApplis};
+    QCOMPARE(fileBytes(world.paramFile()),
+             QByteArray::fromStdString(formatParamFile(expected, nativeLineEnd())));
+    QCOMPARE(w->Labelc->text(),
+             QStringLiteral("Paramètres enregistrés dans : ") + world.paramFile());
+    QVERIFY(w->Labelc->isVisible());
+    QCOMPARE(out.lines(), (QStringList{QStringLiteral("FiParam = ") + world.paramFile(),
+                                       QStringLiteral("CartesPath = /home/éric/Cartes"),
+                                       QStringLiteral("YamlPath = "), QStringLiteral("YamlFile = "),
+                                       QStringLiteral("RepertApplis = /home/éric/Applis")}));
+    QCOMPARE(w->Messereur->text(), QString());
+
+    // Every later save rewrites the whole file.
+    s.RepertApplis = "/a";
+    w->guarded(&FormMain::saveParam);
+    QCOMPARE(loadParamFile(toFsPath(world.paramFile().toStdString())).param.RepertApplis, "/a");
+
+    // Returning mode after choosing another applications folder saves too.
+    world.startSession();
+    w = world.window();
+    QVERIFY(!w->state().CreParam);
+    w->state().ModParam = true;
+    w->state().RepertApplis = "/b";
+    w->guarded(&FormMain::saveParam);
+    const ParamLoad back = loadParamFile(toFsPath(world.paramFile().toStdString()));
+    QCOMPARE(back.param.RepertApplis, "/b");
+    QCOMPARE(back.param.PathExe, expected.PathExe);
+}
+
+void TstMainWindow::failedSaveKeepsEarlierFileAndLabel_data() {
+    QTest::addColumn<bool>("midway");
+    QTest::newRow("write stops midway") << true;
+    QTest::newRow("folder in the way") << false;
+}
+
+// A failed save keeps the earlier file whole and Labelc's text, and tells the user.
+void TstMainWindow::failedSaveKeepsEarlierFileAndLabel() {
+    QFETCH(bool, midway);
+    TestWorld world;
+    world.writeParam(kSaved);
+    world.startSession();
+    FormMain* w = world.window();
+    const QString labelc = w->Labelc->text();
+    w->state().ModParam = true;
+    w->state().RepertApplis = std::string(3000, 'a');
+
+    QString path = world.paramFile();
+    if (!midway) {
+        path = world.makeDir(QStringLiteral("work/dossier.json"));
+        w->state().FiParam = path.toStdString();
+    }
+    const QByteArray before = fileBytes(world.paramFile());
+    {
+        std::unique_ptr<test::FileSizeLimit> limit;
+        if (midway)
+            limit = std::make_unique<test::FileSizeLimit>(1024);
+        w->guarded(&FormMain::saveParam);
+    }
+    QCOMPARE(fileBytes(world.paramFile()), before);
+    QCOMPARE(QDir(world.work()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             QStringList{QStringLiteral("Fiparam.json")});
+    QCOMPARE(w->Labelc->text(), labelc);
+    QVERIFY2(w->Messereur->text().startsWith(QStringLiteral("Erreur : ")),
+             qPrintable(w->Messereur->text()));
+    QVERIFY(w->Messereur->text().contains(path));
+    QVERIFY(w->Messereur->isVisible());
+    QVERIFY(w->isVisible());
+}
+
+QTEST_MAIN(TstMainWindow)
+#include "tst_mainwindow.moc"

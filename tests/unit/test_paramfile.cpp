@@ -1,0 +1,318 @@
+// The parameter file: exact bytes written, what loading accepts and refuses, and
+// saves that fail without harming the earlier file.
+
+#include "settings/ParamFile.h"
+#include "support/TestSupport.h"
+#include "workspace/FileOps.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace orvelin;
+
+namespace {
+
+std::string readAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeAll(const fs::path& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::string> entriesOf(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+const Param kSample{"C:/Program Files/Arduino IDE/Arduino IDE.exe", "D:/Cartes",
+                    "C:/Users/Éric/.arduinoIDE", "C:/Users/Éric/.arduinoIDE/arduino-cli.yaml",
+                    "D:/Applis"};
+
+class ParamFileTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+    fs::path dir() const { return toFsPath(m_dir.path().toStdString()); }
+    fs::path file() const { return dir() / "Fiparam.json"; }
+
+    ParamLoad loadBytes(const std::string& bytes) const {
+        writeAll(file(), bytes);
+        return loadParamFile(file());
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void expectSame(const Param& a, const Param& b) {
+    EXPECT_EQ(a.PathExe, b.PathExe);
+    EXPECT_EQ(a.CartesPath, b.CartesPath);
+    EXPECT_EQ(a.YamlPath, b.YamlPath);
+    EXPECT_EQ(a.YamlFile, b.YamlFile);
+    EXPECT_EQ(a.RepertApplis, b.RepertApplis);
+}
+
+// --- Writing ---------------------------------------------------------------------------
+
+TEST(ParamFormat, ExactBytesWithEitherLineEnd) {
+    const std::string lf =
+        "{\n"
+        "  \"PathExe\": \"C:/Program Files/Arduino IDE/Arduino IDE.exe\",\n"
+        "  \"CartesPath\": \"D:/Cartes\",\n"
+        "  \"YamlPath\": \"C:/Users/\xC3\x89ric/.arduinoIDE\",\n"
+        "  \"YamlFile\": \"C:/Users/\xC3\x89ric/.arduinoIDE/arduino-cli.yaml\",\n"
+        "  \"RepertApplis\": \"D:/Applis\"\n"
+        "}";
+    EXPECT_EQ(formatParamFile(kSample, "\n"), lf);
+
+    std::string crlf;
+    for (char c : lf)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    EXPECT_EQ(formatParamFile(kSample, "\r\n"), crlf);
+}
+
+TEST(ParamFormat, EmptyValuesAreWrittenAsEmptyTexts) {
+    EXPECT_EQ(formatParamFile(Param{}, "\n"), "{\n"
+                                              "  \"PathExe\": \"\",\n"
+                                              "  \"CartesPath\": \"\",\n"
+                                              "  \"YamlPath\": \"\",\n"
+                                              "  \"YamlFile\": \"\",\n"
+                                              "  \"RepertApplis\": \"\"\n"
+                                              "}");
+}
+
+struct EscapeCase {
+    const char* name;
+    std::string value;
+    std::string written;
+};
+
+class ParamEscapes : public ParamFileTest, public ::testing::WithParamInterface<EscapeCase> {};
+
+// Only what JSON requires is escaped; everything else is written as it stands, and
+// every value reads back unchanged.
+TEST_P(ParamEscapes, WrittenMinimallyAndReadBackUnchanged) {
+    const EscapeCase& c = GetParam();
+    Param p = kSample;
+    p.CartesPath = c.value;
+    const std::string bytes = formatParamFile(p, "\n");
+    EXPECT_NE(bytes.find("  \"CartesPath\": \"" + c.written + "\",\n"), std::string::npos) << bytes;
+
+    saveParamFile(file(), p);
+    const ParamLoad back = loadParamFile(file());
+    ASSERT_EQ(back.outcome, ParamLoad::Outcome::Loaded) << back.reason;
+    expectSame(back.param, p);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ParamEscapes,
+    ::testing::Values(EscapeCase{"quote", "D:/\"Mes\" cartes", "D:/\\\"Mes\\\" cartes"},
+                      EscapeCase{"backslash", "C:\\Users\\x\\", "C:\\\\Users\\\\x\\\\"},
+                      EscapeCase{"shortEscapes", "a\bb\fc\nd\re\tf", "a\\bb\\fc\\nd\\re\\tf"},
+                      EscapeCase{"otherControls", std::string("\x01|\x1b|\x1f|") + '\0',
+                                 "\\u0001|\\u001b|\\u001f|\\u0000"},
+                      EscapeCase{"accents", "/home/\xC3\xA9ric/Cartes \xC3\xA0 jour",
+                                 "/home/\xC3\xA9ric/Cartes \xC3\xA0 jour"},
+                      EscapeCase{"beyondBmp", "carte \xF0\x9F\x94\x8C", "carte \xF0\x9F\x94\x8C"},
+                      EscapeCase{"slashAndDelete", "a/b\x7f", "a/b\x7f"},
+                      EscapeCase{"empty", "", ""}),
+    [](const ::testing::TestParamInfo<EscapeCase>& info) { return info.param.name; });
+
+TEST_F(ParamFileTest, SaveWritesTheWholeFileInThePlatformsForm) {
+    // A longer earlier file: nothing of it may remain.
+    writeAll(file(), std::string(4096, 'x'));
+    saveParamFile(file(), kSample);
+    EXPECT_EQ(readAll(file()), formatParamFile(kSample, nativeLineEnd()));
+    EXPECT_EQ(entriesOf(dir()), std::vector<std::string>{"Fiparam.json"});
+}
+
+// --- Reading ---------------------------------------------------------------------------
+
+TEST_F(ParamFileTest, AcceptsAnyLayoutOrderAndFurtherMembers) {
+    const std::string layouts[] = {
+        // one line, other order, a further member
+        R"({"RepertApplis":"D:/Applis","YamlFile":"C:/Users/Éric/.arduinoIDE/arduino-cli.yaml",)"
+        R"("Version":2,"YamlPath":"C:/Users/Éric/.arduinoIDE","CartesPath":"D:/Cartes",)"
+        R"("PathExe":"C:/Program Files/Arduino IDE/Arduino IDE.exe"})",
+        // Windows line ends, tabs, escapes for letters that need none
+        "{\r\n\t\"PathExe\" : \"C:/Program Files/Arduino IDE/Arduino IDE.exe\",\r\n"
+        "\t\"CartesPath\" : \"D:\\/Cartes\",\r\n\t\"YamlPath\" : "
+        "\"C:/Users/\\u00c9ric/.arduinoIDE\","
+        "\r\n\t\"YamlFile\" : \"C:/Users/\\u00C9ric/.arduinoIDE/arduino-cli.yaml\",\r\n"
+        "\t\"RepertApplis\" : \"D:/Applis\"\r\n}\r\n",
+        // a byte-order mark before the text
+        "\xEF\xBB\xBF" + formatParamFile(kSample, "\n"),
+    };
+    for (const std::string& bytes : layouts) {
+        const ParamLoad r = loadBytes(bytes);
+        ASSERT_EQ(r.outcome, ParamLoad::Outcome::Loaded) << bytes << "\n" << r.reason;
+        expectSame(r.param, kSample);
+    }
+}
+
+// The trace shows the whole object on one line, in file order, further members included.
+TEST_F(ParamFileTest, TraceShowsTheWholeObjectInFileOrder) {
+    const ParamLoad r = loadBytes(R"({
+        "RepertApplis": "D:/Applis",
+        "Extra": {"liste": [1, true, null], "n": 2.5},
+        "PathExe": "a\"b\\c\nd",
+        "CartesPath": "é", "YamlPath": "", "YamlFile": "f"})");
+    ASSERT_EQ(r.outcome, ParamLoad::Outcome::Loaded) << r.reason;
+    EXPECT_EQ(r.trace,
+              R"({"RepertApplis": "D:/Applis", "Extra": {"liste":[1,true,null],"n":2.5}, )"
+              R"("PathExe": "a\"b\\c\nd", "CartesPath": "é", "YamlPath": "", "YamlFile": "f"})");
+}
+
+TEST_F(ParamFileTest, AbsentOrUnopenableFileMeansFirstUse) {
+    EXPECT_EQ(loadParamFile(file()).outcome, ParamLoad::Outcome::Missing);
+
+    fs::create_directory(file());
+    EXPECT_EQ(loadParamFile(file()).outcome, ParamLoad::Outcome::Missing) << "a folder";
+    fs::remove(file());
+
+    fs::create_symlink(dir() / "nowhere.json", file());
+    EXPECT_EQ(loadParamFile(file()).outcome, ParamLoad::Outcome::Missing) << "a broken link";
+}
+
+TEST_F(ParamFileTest, UnreadableFileMeansFirstUse) {
+    if (test::permissionsIgnored())
+        GTEST_SKIP() << "permission bits do not stop this user";
+    saveParamFile(file(), kSample);
+    fs::permissions(file(), fs::perms::none);
+    EXPECT_EQ(loadParamFile(file()).outcome, ParamLoad::Outcome::Missing);
+}
+
+struct UnusableCase {
+    const char* name;
+    std::string bytes;
+    std::string reasonPart;
+};
+
+std::string withMember(const std::string& member, const std::string& json) {
+    std::string text = "{";
+    for (const char* m : {"PathExe", "CartesPath", "YamlPath", "YamlFile", "RepertApplis"}) {
+        if (text.size() > 1)
+            text += ", ";
+        text += std::string("\"") + m + "\": " + (m == member ? json : "\"x\"");
+    }
+    return text + "}";
+}
+
+std::string withoutMember(const std::string& member) {
+    std::string text = "{";
+    for (const char* m : {"PathExe", "CartesPath", "YamlPath", "YamlFile", "RepertApplis"}) {
+        if (m == member)
+            continue;
+        if (text.size() > 1)
+            text += ", ";
+        text += std::string("\"") + m + "\": \"x\"";
+    }
+    return text + "}";
+}
+
+std::vector<UnusableCase> unusableCases() {
+    std::vector<UnusableCase> cases{
+        {"latin1", "{\"PathExe\": \"/home/\xE9ric\"}", "UTF-8"},
+        {"utf16", std::string("\xFF\xFE{\0\"\0", 6), "UTF-8"},
+        {"overlong", "{\"PathExe\": \"\xC0\xAF\"}", "UTF-8"},
+        {"surrogateBytes", "{\"PathExe\": \"\xED\xA0\x80\"}", "UTF-8"},
+        {"empty", "", "vide"},
+        {"blank", " \r\n\t ", "vide"},
+        {"bomOnly", "\xEF\xBB\xBF", "vide"},
+        {"notJson", "PathExe = C:/x", "JSON"},
+        {"truncated", formatParamFile(kSample, "\n").substr(0, 40), "JSON"},
+        {"trailingText", formatParamFile(kSample, "\n") + " suite", "JSON"},
+        {"lonelySurrogateEscape", withMember("PathExe", "\"\\ud800\""), "JSON"},
+        {"comment", "// réglages\n" + formatParamFile(kSample, "\n"), "JSON"},
+        {"array", "[\"C:/x\"]", "objet"},
+        {"text", "\"C:/x\"", "objet"},
+        {"number", "42", "objet"},
+        {"null", "null", "objet"},
+        {"tooDeep", std::string(100000, '[') + std::string(100000, ']'), "imbrication"},
+    };
+    for (const char* m : {"PathExe", "CartesPath", "YamlPath", "YamlFile", "RepertApplis"}) {
+        cases.push_back({"without", withoutMember(m), std::string("« ") + m + " » absent"});
+        cases.push_back(
+            {"notText", withMember(m, "3"), std::string("« ") + m + " » qui n'est pas"});
+    }
+    cases.push_back({"yamlFileNull", withMember("YamlFile", "null"), "« YamlFile »"});
+    cases.push_back({"yamlFileList", withMember("YamlFile", "[\"a\"]"), "« YamlFile »"});
+    cases.push_back({"yamlFileObject", withMember("YamlFile", "{}"), "« YamlFile »"});
+    return cases;
+}
+
+class ParamUnusable : public ParamFileTest, public ::testing::WithParamInterface<UnusableCase> {};
+
+TEST_P(ParamUnusable, IsReportedWithAReasonAndLeftUntouched) {
+    const UnusableCase& c = GetParam();
+    const ParamLoad r = loadBytes(c.bytes);
+    EXPECT_EQ(r.outcome, ParamLoad::Outcome::Unusable);
+    EXPECT_NE(r.reason.find(c.reasonPart), std::string::npos) << r.reason;
+    EXPECT_TRUE(r.trace.empty());
+    EXPECT_EQ(readAll(file()), c.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ParamUnusable, ::testing::ValuesIn(unusableCases()),
+                         [](const ::testing::TestParamInfo<UnusableCase>& info) {
+                             return std::string(info.param.name) + std::to_string(info.index);
+                         });
+
+// --- Failed saves ----------------------------------------------------------------------
+
+// A write that stops midway (the file system refuses more bytes): the earlier file
+// stays whole and no temporary file is left behind.
+TEST_F(ParamFileTest, SaveFailingMidwayKeepsTheEarlierFile) {
+    saveParamFile(file(), kSample);
+    const std::string before = readAll(file());
+    Param longer = kSample;
+    longer.RepertApplis = std::string(10000, 'a');
+    {
+        test::FileSizeLimit limit(1000);
+        EXPECT_THROW(saveParamFile(file(), longer), FileError);
+    }
+    EXPECT_EQ(readAll(file()), before);
+    EXPECT_EQ(entriesOf(dir()), std::vector<std::string>{"Fiparam.json"});
+}
+
+TEST_F(ParamFileTest, SaveIntoAReadOnlyFolderKeepsTheEarlierFile) {
+    if (test::permissionsIgnored())
+        GTEST_SKIP() << "permission bits do not stop this user";
+    saveParamFile(file(), kSample);
+    const std::string before = readAll(file());
+    fs::permissions(dir(), fs::perms::owner_read | fs::perms::owner_exec);
+    Param changed = kSample;
+    changed.RepertApplis = "E:/Autres";
+    EXPECT_THROW(saveParamFile(file(), changed), FileError);
+    fs::permissions(dir(), fs::perms::owner_all);
+    EXPECT_EQ(readAll(file()), before);
+}
+
+TEST_F(ParamFileTest, SaveWhereNoFileCanBeIsRefused) {
+    // The parent is a regular file.
+    writeAll(dir() / "fichier", "x");
+    EXPECT_THROW(saveParamFile(dir() / "fichier" / "Fiparam.json", kSample), FileError);
+
+    // A folder stands where the file must go; it is left as it was.
+    fs::create_directory(file());
+    writeAll(file() / "dedans", "y");
+    EXPECT_THROW(saveParamFile(file(), kSample), FileError);
+    EXPECT_EQ(readAll(file() / "dedans"), "y");
+
+    // A name longer than the file system allows.
+    EXPECT_THROW(saveParamFile(dir() / std::string(300, 'n'), kSample), FileError);
+}
+
+} // namespace
