@@ -11,7 +11,7 @@ ORVELIN_BUILD_PACKAGES=(
 ORVELIN_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  g++-mingw-w64-x86-64
+  g++-mingw-w64-x86-64 googletest wine wine64
   dpkg-dev strace desktop-file-utils
 )
 

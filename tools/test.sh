@@ -9,17 +9,21 @@ orvelin_install "${ORVELIN_BUILD_PACKAGES[@]}" "${ORVELIN_TEST_PACKAGES[@]}"
 
 jobs="$(nproc)"
 
-# 1. Sanitizers and fuzzing: clang, AddressSanitizer + UndefinedBehaviorSanitizer.
+# 1. The whole suite once more, and the fuzz targets for a bounded time, built by clang
+#    with AddressSanitizer and UndefinedBehaviorSanitizer.
 san="$here/build/sanitize"
 CC=clang CXX=clang++ cmake -S "$here" -B "$san" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DORVELIN_SANITIZE=ON -DORVELIN_BUILD_FUZZERS=ON -DORVELIN_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$san" --parallel "$jobs"
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-(cd "$san" && ctest --output-on-failure -L fuzz)
+(cd "$san" && ctest --output-on-failure --timeout 600 -LE bench)
 unset ASAN_OPTIONS UBSAN_OPTIONS
 
-# 2. The main build and its whole suite; its summary closes the run.
+# 2. The Windows pieces, cross-compiled with MinGW-w64, tested under Wine.
+bash "$here/tests/windows/run.sh" "$here/build/windows"
+
+# 3. The main build and its whole suite; its summary closes the run.
 main="$here/build/ci"
 cmake -S "$here" -B "$main" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$main" --parallel "$jobs"

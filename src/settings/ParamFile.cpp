@@ -180,7 +180,10 @@ ParamLoad loadParamFile(const fs::path& file) {
         if (in.bad())
             return {};
     }
+    return parseParamText(bytes);
+}
 
+ParamLoad parseParamText(std::string_view bytes) {
     std::string_view text = bytes;
     if (text.starts_with("\xEF\xBB\xBF"))
         text.remove_prefix(3);

@@ -30,6 +30,9 @@ struct ParamLoad {
 // Reads the file at `file`. Never throws.
 ParamLoad loadParamFile(const std::filesystem::path& file);
 
+// The same for the bytes of a file that could be read: Unusable or Loaded.
+ParamLoad parseParamText(std::string_view bytes);
+
 // The exact bytes of a saved file, with the given line end.
 std::string formatParamFile(const Param& param, std::string_view lineEnd);
 

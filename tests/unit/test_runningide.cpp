@@ -55,6 +55,17 @@ private:
     pid_t m_pid = -1;
 };
 
+// The check as soon as it sees the process, giving a loaded machine up to five
+// seconds to show the new process in /proc.
+bool seenRunning(const fs::path& exe) {
+    for (int i = 0; i < 100; ++i) {
+        if (isIdeRunning(exe.string()))
+            return true;
+        ::usleep(50 * 1000);
+    }
+    return false;
+}
+
 class RunningIdeTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -79,8 +90,8 @@ TEST_F(RunningIdeTest, SeesTheRunningExecutableByItsPathOrThroughALink) {
     fs::create_symlink(ide, root / "link-to-ide");
     RunningProcess process(ide);
     ASSERT_TRUE(process.started());
-    EXPECT_TRUE(isIdeRunning(ide.string()));
-    EXPECT_TRUE(isIdeRunning((root / "link-to-ide").string()));
+    EXPECT_TRUE(seenRunning(ide));
+    EXPECT_TRUE(seenRunning((root / "link-to-ide")));
 
     // Another copy of the same program elsewhere is another IDE.
     fs::copy_file(ide, root / "other-ide");
@@ -94,7 +105,7 @@ TEST_F(RunningIdeTest, SeesAnExecutableStartedThroughALink) {
     fs::create_symlink(ide, root / "launcher");
     RunningProcess process(root / "launcher");
     ASSERT_TRUE(process.started());
-    EXPECT_TRUE(isIdeRunning(ide.string()));
+    EXPECT_TRUE(seenRunning(ide));
 }
 
 TEST_F(RunningIdeTest, SeesAnIdeStartedFromAnAppImage) {
@@ -104,8 +115,8 @@ TEST_F(RunningIdeTest, SeesAnIdeStartedFromAnAppImage) {
     fs::create_symlink(image, root / "ide.AppImage");
     RunningProcess process("/bin/sleep", {"APPIMAGE=" + image.string()});
     ASSERT_TRUE(process.started());
-    EXPECT_TRUE(isIdeRunning(image.string()));
-    EXPECT_TRUE(isIdeRunning((root / "ide.AppImage").string()));
+    EXPECT_TRUE(seenRunning(image));
+    EXPECT_TRUE(seenRunning((root / "ide.AppImage")));
     EXPECT_FALSE(isIdeRunning(ide.string()));
 }
 

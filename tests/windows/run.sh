@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Cross-compiles the Windows pieces with MinGW-w64 (tests/windows/CMakeLists.txt) and
+# runs their test program under Wine, in a throw-away Wine prefix, with no display.
+#   bash tests/windows/run.sh [build-folder]      (default: build/windows)
+# Extra arguments after the folder go to the test program (e.g. --gtest_filter=...).
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+build="${1:-$root/build/windows}"
+shift || true
+
+seconds_since() { echo "$(($(date +%s%N) - $1))" | awk '{ printf "%.1f", $1 / 1e9 }'; }
+step_start=$(date +%s%N)
+
+cmake -S "$root/tests/windows" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
+cmake --build "$build" --parallel "$(nproc)"
+echo "Windows build: $(seconds_since "$step_start") s"
+
+# A fresh prefix each run, removed afterwards; no display, no debug channels, and no
+# offer to install Mono or Gecko (they are not needed and would want a window).
+scratch="$(mktemp -d)"
+export WINEPREFIX="$scratch/prefix" WINEARCH=win64 WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+cleanup() {
+  wineserver -k >/dev/null 2>&1 || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+boot_start=$(date +%s%N)
+if ! timeout 300 wine wineboot --init </dev/null >"$scratch/boot.log" 2>&1; then
+  echo "Wine could not prepare its prefix:" >&2
+  cat "$scratch/boot.log" >&2
+  exit 1
+fi
+echo "Wine first start (new prefix): $(seconds_since "$boot_start") s"
+
+timeout 600 wine "$build/bin/orvelin_windows_tests.exe" --gtest_brief=1 "$@" </dev/null
+echo "Windows step: $(seconds_since "$step_start") s"
