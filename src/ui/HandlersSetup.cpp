@@ -1,12 +1,171 @@
+// The setup questions, the applications folder, and the program name with the
+// workspace paths derived from it.
+
 #include "ui/FormMain.h"
 
-namespace orvelin {
+#include "workspace/Boards.h"
+#include "workspace/FileOps.h"
+#include "workspace/Paths.h"
+#include "workspace/Trace.h"
 
-void FormMain::ClicButtonOk9() {}
-void FormMain::ClicBoutYaml() {}
-void FormMain::ClicBoutParam() {}
-void FormMain::ClicButtonSelect() {}
-void FormMain::ClicButtonOk0() {}
-void FormMain::ClicButtonOk1() {}
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace orvelin {
+namespace {
+
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+// The current folder, for a chosen path that is not absolute; "" when it cannot be read.
+std::string currentFolder() {
+    std::error_code ec;
+    fs::path cwd = fs::current_path(ec);
+    return ec ? std::string() : fromFsPath(cwd);
+}
+
+// Whether anything (folder, file, or link, even a broken one) is at path.
+bool somethingAt(const std::string& path) {
+    std::error_code ec;
+    const fs::file_status st = fs::symlink_status(toFsPath(path), ec);
+    if (ec && st.type() != fs::file_type::not_found)
+        throw FileError("impossible de savoir si « " + path + " » existe : " + ec.message());
+    return fs::exists(st);
+}
+
+} // namespace
+
+void FormMain::ClicButtonOk9() {
+    QString typed = TBExeArd->text();
+    typed.remove(QLatin1Char('"'));
+    const std::string path = typed.toStdString();
+    // A shorter text cannot be an executable's full path: it is ignored without a word.
+    if (characterCount(path) <= 10)
+        return;
+    m_state.PathExe = slashForm(path);
+    trace("PathExe = " + m_state.PathExe);
+    invisible(LabExArdui);
+    setText(LabExeArd2, qs(m_state.PathExe));
+    visible(LabExeArd1);
+    visible(LabExeArd2);
+    invisible(TBExeArd);
+    invisible(Label0);
+    // Out of sight on the window's right edge; it is not hidden.
+    moveControl(ButtonOK9, QPoint(750, 10));
+}
+
+void FormMain::ClicBoutYaml() {
+    const QString chosen = choosers().chooseFile(this);
+    if (chosen.isEmpty())
+        return;
+    const std::string path = chosen.toStdString();
+    m_state.YamlPath = folderPart(path, hostRules());
+    trace("- YamlPath = " + m_state.YamlPath);
+    const std::string cwd = isAbsolute(path, hostRules()) ? std::string() : currentFolder();
+    m_state.YamlFile = slashForm(absoluteNormalised(path, cwd, hostRules()));
+    trace("- YamlFile = " + m_state.YamlFile);
+    m_state.YamlName = lastComponent(m_state.YamlFile, hostRules());
+    trace("- YamlName = " + m_state.YamlName);
+    setText(LabYaml2, chosen);
+    invisible(BoutYaml);
+    visible(LabYaml1);
+    visible(LabYaml2);
+    invisible(Labelc);
+}
+
+void FormMain::ClicBoutParam() {
+    const QString chosen = choosers().chooseFolder(this);
+    if (chosen.isEmpty())
+        return;
+    m_state.CartesPath = chosen.toStdString();
+    setText(Labelb, chosen);
+    invisible(BoutParam);
+    visible(Labela);
+    visible(Labelb);
+    invisible(Labelc);
+    visible(ButtonSelect);
+}
+
+void FormMain::ClicButtonSelect() {
+    const QString chosen = choosers().chooseFolder(this);
+    if (chosen.isEmpty())
+        return;
+    m_state.ModParam = true;
+    m_state.RepertApplis = chosen.toStdString();
+    setText(Label1, qs(m_state.RepertApplis));
+    visible(Label1);
+    visible(ButtonOK0);
+}
+
+void FormMain::ClicButtonOk0() {
+    visible(Label2);
+    visible(TextBox1);
+    TextBox1->setFocus();
+    visible(ButtonOK1);
+    saveParam();
+}
+
+void FormMain::ClicButtonOk1() {
+    AppState& s = m_state;
+    // Only the space character goes; other white space stays in the name.
+    QString name = TextBox1->text();
+    name.remove(QChar(u' '));
+    s.NomProg = name.toStdString();
+
+    visible(MessModif);
+    invisible(RadioBout1);
+    invisible(RadioBout2);
+
+    if (characterCount(s.NomProg) <= 3) {
+        setText(MessModif, QStringLiteral("Le nom du programme doit avoir plus de 3 caractères"));
+        return;
+    }
+
+    const PathRules rules = hostRules();
+    s.AppliPath = joinSlash(s.RepertApplis, s.NomProg, rules);
+    s.YamlLocal = joinSlash(s.AppliPath, s.YamlName, rules);
+    s.ProgPath = joinSlash(s.AppliPath, "Docs", rules);
+    s.InoPath = joinSlash(s.ProgPath, s.NomProg + "_v1", rules);
+    s.ArduiName = joinSlash(s.InoPath, s.NomProg + "_v1.ino", rules);
+
+    trace("YamlLocal = " + s.YamlLocal);
+    trace("YamlPath = " + s.YamlPath);
+    trace("ProgPath = " + s.ProgPath);
+    trace("AppliPath = " + s.AppliPath);
+    trace("CartesPath = " + s.CartesPath);
+    trace("InoPath = " + s.InoPath);
+    trace("ArduiName = " + s.ArduiName);
+
+    // Throws when the board-versions folder cannot be listed: the earlier list stays.
+    s.ListCartes = boardChoices(s.CartesPath);
+
+    visible(Label3);
+    visible(ComboBox);
+    ComboBox->clear();
+    for (const std::string& entry : s.ListCartes)
+        ComboBox->addItem(qs(entry));
+    // The choice made earlier stays: it is still shown when the new list offers it.
+    ComboBox->setCurrentIndex(s.selection ? ComboBox->findText(qs(*s.selection)) : -1);
+
+    if (somethingAt(s.AppliPath)) {
+        setText(MessModif, QStringLiteral("Ce programme existe déjà, voulez-vous le modifier ?"));
+        visible(RadioBout1);
+        visible(RadioBout2);
+    } else {
+        setText(MessModif, QStringLiteral("Ceci est un nouveau programme"));
+        invisible(RadioBout1);
+        invisible(RadioBout2);
+        setText(Messereur, QString());
+    }
+}
 
 } // namespace orvelin

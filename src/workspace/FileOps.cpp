@@ -98,7 +98,10 @@ void writeAndReplace(const fs::path& requested, std::string_view bytes,
         fail("impossible de remplacer", target, "erreur " + std::to_string(GetLastError()));
     }
 #else
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    // Never wider than the bits the file ends with, so that a private file is not
+    // readable by others while it is being written.
+    const mode_t createMode = perms ? (static_cast<mode_t>(*perms) & 0666) : 0666;
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
     if (fd < 0)
         fail("impossible d'écrire", target, std::strerror(errno));
     auto abandon = [&](const std::string& why) {

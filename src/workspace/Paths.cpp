@@ -1,67 +1,94 @@
 #include "workspace/Paths.h"
 
 #include <algorithm>
-#include <cctype>
 #include <vector>
 
 namespace orvelin {
 namespace {
 
-bool isDriveLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
+bool isAsciiLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
-// Splits a Windows path into its drive ("C:", or "\\server\share" for a network
-// path) and the rest.
-std::pair<std::string_view, std::string_view> splitDrive(std::string_view p) {
-    auto sep = [](char c) { return c == '/' || c == '\\'; };
-    if (p.size() >= 2 && isDriveLetter(p[0]) && p[1] == ':')
-        return {p.substr(0, 2), p.substr(2)};
-    if (p.size() >= 3 && sep(p[0]) && sep(p[1]) && !sep(p[2])) {
-        // \\server\share: the drive runs to the separator after the share name.
+std::string asciiLower(std::string_view s) {
+    std::string l(s);
+    for (char& c : l)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return l;
+}
+
+// A path cut into its drive ("C:", or "\\server\share" for a network path; Windows
+// only), its root (the one separator after the drive, or a leading one) and the rest.
+struct Split {
+    std::string_view drive;
+    std::string_view root;
+    std::string_view tail;
+};
+
+Split splitRoot(std::string_view p, PathRules rules) {
+    auto sep = [rules](char c) { return isSeparator(c, rules); };
+    if (rules == PathRules::Posix) {
+        if (!p.empty() && p.front() == '/')
+            return {{}, p.substr(0, 1), p.substr(1)};
+        return {{}, {}, p};
+    }
+    std::size_t driveEnd = 0;
+    if (p.size() >= 2 && isAsciiLetter(p[0]) && p[1] == ':') {
+        driveEnd = 2;
+    } else if (p.size() >= 3 && sep(p[0]) && sep(p[1]) && !sep(p[2])) {
+        // \\server\share: both names must be there for a network drive.
         std::size_t i = 2;
         while (i < p.size() && !sep(p[i]))
             ++i;
-        if (i < p.size()) {
-            ++i;
-            while (i < p.size() && !sep(p[i]))
-                ++i;
+        if (i + 1 < p.size() && !sep(p[i + 1])) {
+            std::size_t j = i + 1;
+            while (j < p.size() && !sep(p[j]))
+                ++j;
+            driveEnd = j;
         }
-        return {p.substr(0, i), p.substr(i)};
     }
-    return {std::string_view{}, p};
+    Split s{p.substr(0, driveEnd), {}, p.substr(driveEnd)};
+    if (!s.tail.empty() && sep(s.tail.front())) {
+        s.root = s.tail.substr(0, 1);
+        s.tail = s.tail.substr(1);
+    }
+    return s;
 }
 
+bool isNetworkDrive(std::string_view drive) {
+    return drive.size() > 2;
+}
+
+// A path taken apart for rewriting: its prefix (drive and root, written with the
+// output separator) and its components without empty and "." ones.
 struct Parsed {
-    std::string prefix; // drive and/or root, already in the output separator
+    std::string prefix;
     bool rooted = false;
-    std::vector<std::string_view> parts; // without empty and "." components
+    std::vector<std::string_view> parts;
 };
 
 Parsed parse(std::string_view path, PathRules rules, char outSep) {
     Parsed r;
-    std::string_view rest = path;
+    std::string_view rest;
     if (rules == PathRules::Windows) {
-        auto [drive, tail] = splitDrive(path);
-        std::string d(drive);
-        std::replace(d.begin(), d.end(), '/', '\\');
-        if (outSep == '/')
-            std::replace(d.begin(), d.end(), '\\', '/');
-        r.prefix = d;
-        rest = tail;
-        if (!rest.empty() && isSeparator(rest.front(), rules)) {
-            r.rooted = true;
+        Split s = splitRoot(path, rules);
+        r.prefix = std::string(s.drive);
+        std::replace(r.prefix.begin(), r.prefix.end(), '/', outSep);
+        std::replace(r.prefix.begin(), r.prefix.end(), '\\', outSep);
+        // A network share is always rooted, and is written with its root.
+        r.rooted = !s.root.empty() || isNetworkDrive(s.drive);
+        if (r.rooted)
             r.prefix += outSep;
-        } else if (drive.size() > 2) {
-            r.rooted = true; // a network share is always rooted
-        }
+        rest = s.tail;
     } else {
         std::size_t lead = 0;
-        while (lead < rest.size() && rest[lead] == '/')
+        while (lead < path.size() && path[lead] == '/')
             ++lead;
-        if (lead == 2)
-            r.prefix = "//";
-        else if (lead > 0)
-            r.prefix = "/";
+        // Exactly two leading "/" have a meaning of their own and stay; more collapse.
+        r.prefix = lead == 2 ? "//" : lead > 0 ? "/" : "";
         r.rooted = lead > 0;
+        rest = path.substr(lead);
     }
     std::size_t i = 0;
     while (i <= rest.size()) {
@@ -76,10 +103,12 @@ Parsed parse(std::string_view path, PathRules rules, char outSep) {
     return r;
 }
 
+// The prefix is empty, ends with a separator, or is a bare drive ("C:"): the first
+// component follows it directly.
 std::string assemble(const Parsed& p, char sep) {
     std::string out = p.prefix;
     for (std::size_t k = 0; k < p.parts.size(); ++k) {
-        if (k > 0 || (!out.empty() && out.back() != sep && p.rooted))
+        if (k > 0)
             out += sep;
         out += p.parts[k];
     }
@@ -101,12 +130,10 @@ std::string slashForm(std::string_view path) {
 }
 
 bool isAbsolute(std::string_view path, PathRules rules) {
+    Split s = splitRoot(path, rules);
     if (rules == PathRules::Posix)
-        return !path.empty() && path.front() == '/';
-    auto [drive, rest] = splitDrive(path);
-    if (drive.size() > 2)
-        return true;
-    return !drive.empty() && !rest.empty() && isSeparator(rest.front(), rules);
+        return !s.root.empty();
+    return isNetworkDrive(s.drive) || (!s.drive.empty() && !s.root.empty());
 }
 
 std::string joinPath(std::string_view a, std::string_view b, PathRules rules) {
@@ -119,36 +146,37 @@ std::string joinPath(std::string_view a, std::string_view b, PathRules rules) {
         out += b;
         return out;
     }
-    auto [aDrive, aRest] = splitDrive(a);
-    auto [bDrive, bRest] = splitDrive(b);
-    std::string drive(aDrive);
-    std::string rest(aRest);
-    auto lower = [](std::string_view s) {
-        std::string l(s);
-        for (char& c : l)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return l;
-    };
-    if (!bRest.empty() && isSeparator(bRest.front(), rules)) {
-        // b is rooted: it replaces a's path, and a's drive unless b names its own.
-        if (!bDrive.empty() || drive.empty())
-            drive = std::string(bDrive);
-        rest = std::string(bRest);
-    } else if (!bDrive.empty() && lower(bDrive) != lower(drive)) {
-        drive = std::string(bDrive);
-        rest = std::string(bRest);
-    } else {
-        if (!bDrive.empty())
-            drive = std::string(bDrive);
+    const Split sa = splitRoot(a, rules);
+    const Split sb = splitRoot(b, rules);
+    std::string drive(sa.drive), root(sa.root), rest(sa.tail);
+    bool append = true;
+    if (!sb.root.empty()) {
+        // b is rooted: it replaces a's path, and a's drive too when it names one.
+        if (!sb.drive.empty() || drive.empty())
+            drive = std::string(sb.drive);
+        root = std::string(sb.root);
+        rest = std::string(sb.tail);
+        append = false;
+    } else if (!sb.drive.empty() && sb.drive != drive) {
+        if (asciiLower(sb.drive) != asciiLower(drive)) {
+            // Another drive: a is left out entirely.
+            drive = std::string(sb.drive);
+            root.clear();
+            rest = std::string(sb.tail);
+            append = false;
+        } else {
+            drive = std::string(sb.drive);
+        }
+    }
+    if (append) {
         if (!rest.empty() && !isSeparator(rest.back(), rules))
             rest += '\\';
-        rest += bRest;
+        rest += sb.tail;
     }
     // A relative part after a network share still needs its separator.
-    if (!rest.empty() && !isSeparator(rest.front(), rules) && !drive.empty() &&
-        drive.back() != ':')
+    if (!rest.empty() && root.empty() && isNetworkDrive(drive) && !isSeparator(drive.back(), rules))
         return drive + '\\' + rest;
-    return drive + rest;
+    return drive + root + rest;
 }
 
 std::string joinSlash(std::string_view a, std::string_view b, PathRules rules) {
@@ -163,22 +191,19 @@ std::string lastComponent(std::string_view path, PathRules rules) {
 }
 
 std::string folderPart(std::string_view path, PathRules rules) {
-    std::size_t i = path.size();
-    while (i > 0 && !isSeparator(path[i - 1], rules))
+    const Split s = splitRoot(path, rules);
+    std::string_view head = s.tail;
+    std::size_t i = head.size();
+    while (i > 0 && !isSeparator(head[i - 1], rules))
         --i;
-    if (i == 0)
-        return rules == PathRules::Windows && path.size() >= 2 && path[1] == ':'
-                   ? std::string(path.substr(0, 2))
-                   : std::string();
-    std::string_view head = path.substr(0, i);
-    // Drop the trailing separators, but keep a root ("/", "C:/", "//").
+    head = head.substr(0, i);
+    // Trailing separators go, except those of a root made only of separators ("//").
     std::size_t end = head.size();
     while (end > 0 && isSeparator(head[end - 1], rules))
         --end;
-    bool onlyRoot = end == 0 || (rules == PathRules::Windows && end == 2 && head[1] == ':');
-    if (onlyRoot)
-        return std::string(head);
-    return std::string(head.substr(0, end));
+    if (end > 0 || !s.drive.empty() || s.root.empty())
+        head = head.substr(0, end);
+    return std::string(s.drive) + std::string(s.root) + std::string(head);
 }
 
 std::string nativeForm(std::string_view path, PathRules rules) {

@@ -1,0 +1,488 @@
+// The program name, the workspace paths derived from it and the board-version list,
+// on the real window offscreen.
+
+#include "support/TestSupport.h"
+#include "ui/FormMain.h"
+#include "ui/Session.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+using namespace orvelin;
+using orvelin::test::TestWorld;
+
+namespace {
+
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+#define CLICK(button)                                                                              \
+    do {                                                                                           \
+        QVERIFY2((button)->isVisible(), qPrintable((button)->objectName() + " not shown"));        \
+        QTest::mouseClick((button), Qt::LeftButton);                                               \
+    } while (0)
+
+const QString kNew = QStringLiteral("Ceci est un nouveau programme");
+const QString kExists = QStringLiteral("Ce programme existe déjà, voulez-vous le modifier ?");
+const QString kTooShort = QStringLiteral("Le nom du programme doit avoir plus de 3 caractères");
+
+// A returning user's parameter file, written by hand.
+void writeParam(const TestWorld& world, const QString& cartes, const QString& applis) {
+    QJsonObject o;
+    o.insert("PathExe", "/opt/arduino/arduino-ide");
+    o.insert("CartesPath", cartes);
+    o.insert("YamlPath", "/home/u/.arduinoIDE");
+    o.insert("YamlFile", "/home/u/.arduinoIDE/arduino-cli.yaml");
+    o.insert("RepertApplis", applis);
+    world.makeFile(QStringLiteral("work/Fiparam.json"), QJsonDocument(o).toJson());
+}
+
+QStringList itemsOf(QComboBox* c) {
+    QStringList items;
+    for (int i = 0; i < c->count(); ++i)
+        items << c->itemText(i);
+    return items;
+}
+
+QStringList toQ(const std::vector<std::string>& v) {
+    QStringList out;
+    for (const std::string& s : v)
+        out << q(s);
+    return out;
+}
+
+// The entries of a folder in the system's own listing order.
+QStringList readdirOrder(const QString& folder) {
+    QStringList names;
+    if (DIR* d = ::opendir(QFile::encodeName(folder).constData())) {
+        while (dirent* e = ::readdir(d)) {
+            const QString n = QFile::decodeName(e->d_name);
+            if (n != "." && n != "..")
+                names << n;
+        }
+        ::closedir(d);
+    }
+    return names;
+}
+
+// Standard output (where trace lines go) written to a file while it lives.
+class StdoutCapture {
+public:
+    explicit StdoutCapture(const QString& file) : m_file(file) {
+        std::fflush(stdout);
+        m_saved = ::dup(1);
+        const int fd =
+            ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, 1);
+        ::close(fd);
+    }
+    ~StdoutCapture() { restore(); }
+    QStringList lines() {
+        restore();
+        QFile f(m_file);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+
+private:
+    void restore() {
+        if (m_saved < 0)
+            return;
+        std::fflush(stdout);
+        ::dup2(m_saved, 1);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+    QString m_file;
+    int m_saved = -1;
+};
+
+} // namespace
+
+class TestProgramName : public QObject {
+    Q_OBJECT
+
+private:
+    // Starts a returning session with the given folders and confirms the settings.
+    FormMain* reachName(TestWorld& world, const QString& cartes, const QString& applis) {
+        writeParam(world, cartes, applis);
+        FormMain* w = world.startSession().mainWindow();
+        if (!w->ButtonOK0->isVisible())
+            return nullptr;
+        QTest::mouseClick(w->ButtonOK0, Qt::LeftButton);
+        return w->TextBox1->isVisible() && w->ButtonOK1->isVisible() ? w : nullptr;
+    }
+
+    void confirm(FormMain* w, const QString& name) {
+        w->TextBox1->setText(name);
+        QTest::mouseClick(w->ButtonOK1, Qt::LeftButton);
+    }
+
+private slots:
+    void settingsConfirmedShowTheNameField();
+    void nameLength_data();
+    void nameLength();
+    void derivedPaths_data();
+    void derivedPaths();
+    void boardVersionList();
+    void unlistableBoardsFolderStopsTheHandler_data();
+    void unlistableBoardsFolderStopsTheHandler();
+    void existingProgram_data();
+    void existingProgram();
+    void nonStaysMarkedForTheNextExistingName();
+    void tooShortNameAfterAValidOneKeepsTheEarlierPaths();
+    void earlierBoardChoiceIsStillShown();
+};
+
+void TestProgramName::settingsConfirmedShowTheNameField() {
+    TestWorld world;
+    writeParam(world, world.makeDir("Cartes"), world.makeDir("Applis"));
+    FormMain* w = world.startSession().mainWindow();
+    QVERIFY(!w->TextBox1->isVisible());
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    CLICK(w->ButtonOK0);
+    QVERIFY(w->Label2->isVisible());
+    QVERIFY(w->TextBox1->isVisible());
+    QVERIFY(w->ButtonOK1->isVisible());
+    QVERIFY(w->TextBox1->hasFocus());
+    // Pressing it again changes nothing more.
+    CLICK(w->ButtonOK0);
+    QVERIFY(w->TextBox1->isVisible());
+    QCOMPARE(w->Messereur->text(), QString());
+}
+
+void TestProgramName::nameLength_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("nomProg");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("3 letters") << "abc"
+                               << "abc" << false;
+    QTest::newRow("3 letters, a space among them") << "a bc"
+                                                   << "abc" << false;
+    QTest::newRow("3 letters, spaces everywhere") << "  a b c  "
+                                                  << "abc" << false;
+    QTest::newRow("only spaces") << "      "
+                                 << "" << false;
+    QTest::newRow("3 characters, 6 UTF-16 units")
+        << QStringLiteral("\U0001F600\U0001F600\U0001F600")
+        << QStringLiteral("\U0001F600\U0001F600\U0001F600") << false;
+    QTest::newRow("4 letters") << "abcd"
+                               << "abcd" << true;
+    QTest::newRow("4 letters, spaces everywhere") << " ab c d "
+                                                  << "abcd" << true;
+    QTest::newRow("4 characters, 8 bytes") << "Été1"
+                                           << "Été1" << true;
+    QTest::newRow("a tab is no space") << "ab\tc"
+                                       << "ab\tc" << true;
+    QTest::newRow("a no-break space is no space")
+        << QStringLiteral("ab\u00A0c") << QStringLiteral("ab\u00A0c") << true;
+}
+
+void TestProgramName::nameLength() {
+    QFETCH(QString, typed);
+    QFETCH(QString, nomProg);
+    QFETCH(bool, accepted);
+    TestWorld world;
+    const QString applis = world.makeDir("Applis");
+    FormMain* w = reachName(world, world.makeDir("Cartes"), applis);
+    QVERIFY(w);
+    confirm(w, typed);
+    QCOMPARE(q(w->state().NomProg), nomProg);
+    QVERIFY(w->MessModif->isVisible());
+    QVERIFY(!w->RadioBout1->isVisible());
+    QVERIFY(!w->RadioBout2->isVisible());
+    if (accepted) {
+        QCOMPARE(w->MessModif->text(), kNew);
+        QCOMPARE(q(w->state().AppliPath), applis + "/" + nomProg);
+        QVERIFY(w->ComboBox->isVisible());
+    } else {
+        QCOMPARE(w->MessModif->text(), kTooShort);
+        QVERIFY(w->state().AppliPath.empty());
+        QVERIFY(w->state().ListCartes.empty());
+        QVERIFY(!w->Label3->isVisible());
+        QVERIFY(!w->ComboBox->isVisible());
+    }
+    QCOMPARE(w->Messereur->text(), QString());
+}
+
+void TestProgramName::derivedPaths_data() {
+    QTest::addColumn<QString>("applis"); // "<root>" stands for the test's folder
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("appli");
+    QTest::addColumn<QString>("ino");
+
+    QTest::newRow("D:/Applis") << "D:/Applis"
+                               << "Test1"
+                               << "D:/Applis/Test1"
+                               << "D:/Applis/Test1/Docs/Test1_v1";
+    QTest::newRow("backslashes") << "D:\\Applis"
+                                 << "Test1"
+                                 << "D:/Applis/Test1"
+                                 << "D:/Applis/Test1/Docs/Test1_v1";
+    QTest::newRow("empty applications folder") << ""
+                                               << "Test1"
+                                               << "Test1"
+                                               << "Test1/Docs/Test1_v1";
+    QTest::newRow("name holding /") << "<root>/Applis"
+                                    << "Sous/Test2"
+                                    << "<root>/Applis/Sous/Test2"
+                                    << "<root>/Applis/Sous/Test2/Docs/Sous/Test2_v1";
+    QTest::newRow("name holding a backslash") << "<root>/Applis"
+                                              << "Sous\\Test2"
+                                              << "<root>/Applis/Sous/Test2"
+                                              << "<root>/Applis/Sous/Test2/Docs/Sous/Test2_v1";
+}
+
+void TestProgramName::derivedPaths() {
+    QFETCH(QString, applis);
+    QFETCH(QString, name);
+    QFETCH(QString, appli);
+    QFETCH(QString, ino);
+    TestWorld world;
+    world.makeDir("Applis");
+    const QString cartes = world.makeDir("Cartes");
+    applis.replace("<root>", world.root());
+    appli.replace("<root>", world.root());
+    ino.replace("<root>", world.root());
+    const QStringList rootBefore =
+        QDir(world.root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    const QStringList workBefore =
+        QDir(world.work()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+    FormMain* w = reachName(world, cartes, applis);
+    QVERIFY(w);
+    confirm(w, name);
+    const AppState& s = w->state();
+    const QString last = QString(name).replace('\\', '/');
+    QCOMPARE(q(s.AppliPath), appli);
+    QCOMPARE(q(s.YamlLocal), appli + "/arduino-cli.yaml");
+    QCOMPARE(q(s.ProgPath), appli + "/Docs");
+    QCOMPARE(q(s.InoPath), ino);
+    QCOMPARE(q(s.ArduiName), ino + "/" + last + "_v1.ino");
+    QCOMPARE(w->MessModif->text(), kNew);
+    QCOMPARE(w->Messereur->text(), QString());
+
+    // Confirming a name creates nothing.
+    QCOMPARE(QDir(world.root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             rootBefore);
+    QStringList workAfter =
+        QDir(world.work()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    workAfter.removeAll("Fiparam.json");
+    QCOMPARE(workAfter, workBefore);
+    QVERIFY(QDir(world.path("Applis")).isEmpty());
+}
+
+void TestProgramName::boardVersionList() {
+    TestWorld world;
+    const QString cartes = world.makeDir("Cartes");
+    world.makeDir("Cartes/esp32 3.0.1");
+    world.makeDir("Cartes/avr 1.8.6");
+    world.makeFile("Cartes/lisez-moi.txt", "x");
+    FormMain* w = reachName(world, cartes, world.makeDir("Applis"));
+    QVERIFY(w);
+    confirm(w, "Test1");
+    QStringList expected = readdirOrder(cartes);
+    expected.removeAll("lisez-moi.txt");
+    QCOMPARE(expected.size(), 2);
+    expected << "AUTRE CARTE";
+    QVERIFY(w->Label3->isVisible());
+    QVERIFY(w->ComboBox->isVisible());
+    QCOMPARE(toQ(w->state().ListCartes), expected);
+    QCOMPARE(itemsOf(w->ComboBox), expected);
+    // Nothing chosen yet, and nothing looks chosen.
+    QCOMPARE(w->ComboBox->currentIndex(), -1);
+
+    // Each confirmation lists the folder again.
+    world.makeDir("Cartes/nouvelle");
+    QDir(world.path("Cartes/esp32 3.0.1")).removeRecursively();
+    confirm(w, "Test2");
+    expected = readdirOrder(cartes);
+    expected.removeAll("lisez-moi.txt");
+    expected << "AUTRE CARTE";
+    QCOMPARE(itemsOf(w->ComboBox), expected);
+    QVERIFY(!expected.contains("esp32 3.0.1"));
+
+    // An empty board-versions folder offers only a new version.
+    TestWorld other;
+    w = reachName(other, other.makeDir("Cartes"), other.makeDir("Applis"));
+    QVERIFY(w);
+    confirm(w, "Test1");
+    QCOMPARE(itemsOf(w->ComboBox), QStringList{"AUTRE CARTE"});
+    QCOMPARE(w->Messereur->text(), QString());
+}
+
+void TestProgramName::unlistableBoardsFolderStopsTheHandler_data() {
+    QTest::addColumn<bool>("emptyPath");
+    QTest::addColumn<bool>("earlierSuccess");
+    QTest::newRow("missing folder, first confirmation") << false << false;
+    QTest::newRow("empty path, first confirmation") << true << false;
+    QTest::newRow("missing folder after a listed one") << false << true;
+}
+
+void TestProgramName::unlistableBoardsFolderStopsTheHandler() {
+    QFETCH(bool, emptyPath);
+    QFETCH(bool, earlierSuccess);
+    TestWorld world;
+    const QString cartes = emptyPath ? QString() : world.path("Cartes");
+    if (earlierSuccess)
+        world.makeDir("Cartes/avr");
+    const QString applis = world.makeDir("Applis");
+    world.makeDir("Applis/Prog2"); // exists: the question must not come
+    FormMain* w = reachName(world, cartes, applis);
+    QVERIFY(w);
+
+    QStringList listBefore;
+    QString messBefore;
+    if (earlierSuccess) {
+        confirm(w, "Prog1");
+        QCOMPARE(w->Messereur->text(), QString());
+        listBefore = itemsOf(w->ComboBox);
+        QCOMPARE(listBefore, (QStringList{"avr", "AUTRE CARTE"}));
+        messBefore = w->MessModif->text();
+        QDir(world.path("Cartes")).removeRecursively();
+    }
+
+    {
+        StdoutCapture capture(world.path("stdout.txt"));
+        confirm(w, "Prog2");
+        const QStringList lines = capture.lines();
+        const QString appli = applis + "/Prog2";
+        const QStringList expectedTrace{
+            "YamlLocal = " + appli + "/arduino-cli.yaml",
+            "YamlPath = /home/u/.arduinoIDE",
+            "ProgPath = " + appli + "/Docs",
+            "AppliPath = " + appli,
+            "CartesPath = " + cartes,
+            "InoPath = " + appli + "/Docs/Prog2_v1",
+            "ArduiName = " + appli + "/Docs/Prog2_v1/Prog2_v1.ino",
+        };
+        QCOMPARE(lines, expectedTrace);
+    }
+    QCOMPARE(w->Messereur->text(),
+             "Erreur : impossible de lire le répertoire des versions de cartes « " + cartes +
+                 " » : " + (emptyPath ? "aucun répertoire indiqué" : "dossier introuvable"));
+    QVERIFY(w->Messereur->isVisible());
+    QCOMPARE(q(w->state().AppliPath), applis + "/Prog2");
+    QCOMPARE(q(w->state().ArduiName), applis + "/Prog2/Docs/Prog2_v1/Prog2_v1.ino");
+    QVERIFY(w->MessModif->isVisible());
+    QCOMPARE(w->MessModif->text(), messBefore);
+    QVERIFY(!w->RadioBout1->isVisible());
+    QVERIFY(!w->RadioBout2->isVisible());
+    QCOMPARE(toQ(w->state().ListCartes), listBefore);
+    QCOMPARE(itemsOf(w->ComboBox), listBefore);
+    QCOMPARE(w->ComboBox->isVisible(), earlierSuccess);
+    QCOMPARE(w->Label3->isVisible(), earlierSuccess);
+}
+
+void TestProgramName::existingProgram_data() {
+    QTest::addColumn<bool>("asFile");
+    QTest::newRow("program folder") << false;
+    QTest::newRow("a file of that name") << true;
+}
+
+void TestProgramName::existingProgram() {
+    QFETCH(bool, asFile);
+    TestWorld world;
+    const QString cartes = world.makeDir("Cartes");
+    world.makeDir("Cartes/avr");
+    const QString applis = world.makeDir("Applis");
+    if (asFile)
+        world.makeFile("Applis/Prog1", "x");
+    else
+        world.makeDir("Applis/Prog1/Docs");
+    FormMain* w = reachName(world, cartes, applis);
+    QVERIFY(w);
+    w->setText(w->Messereur, QStringLiteral("message antérieur"));
+
+    confirm(w, "Prog1");
+    QCOMPARE(w->MessModif->text(), kExists);
+    QVERIFY(w->MessModif->isVisible());
+    QVERIFY(w->RadioBout1->isVisible());
+    QVERIFY(w->RadioBout2->isVisible());
+    QVERIFY(w->Label3->isVisible());
+    QVERIFY(w->ComboBox->isVisible());
+    QCOMPARE(itemsOf(w->ComboBox), (QStringList{"avr", "AUTRE CARTE"}));
+    QCOMPARE(w->Messereur->text(), QStringLiteral("message antérieur"));
+
+    // A new name takes the question and the red message away.
+    confirm(w, "Prog9");
+    QCOMPARE(w->MessModif->text(), kNew);
+    QVERIFY(!w->RadioBout1->isVisible());
+    QVERIFY(!w->RadioBout2->isVisible());
+    QCOMPARE(w->Messereur->text(), QString());
+}
+
+void TestProgramName::nonStaysMarkedForTheNextExistingName() {
+    TestWorld world;
+    const QString applis = world.makeDir("Applis");
+    world.makeDir("Applis/Prog1");
+    world.makeDir("Applis/Prog2");
+    FormMain* w = reachName(world, world.makeDir("Cartes"), applis);
+    QVERIFY(w);
+    confirm(w, "Prog1");
+    CLICK(w->RadioBout2);
+    QCOMPARE(w->varbout(), QStringLiteral("N"));
+    const QString red = w->Messereur->text();
+
+    confirm(w, "Prog2");
+    QCOMPARE(w->MessModif->text(), kExists);
+    QVERIFY(w->RadioBout2->isVisible());
+    QVERIFY(w->RadioBout2->isChecked());
+    QVERIFY(!w->RadioBout1->isChecked());
+    QCOMPARE(w->varbout(), QStringLiteral("N"));
+    QCOMPARE(w->Messereur->text(), red);
+    QCOMPARE(q(w->state().AppliPath), applis + "/Prog2");
+}
+
+void TestProgramName::tooShortNameAfterAValidOneKeepsTheEarlierPaths() {
+    TestWorld world;
+    const QString applis = world.makeDir("Applis");
+    world.makeDir("Applis/Test1");
+    FormMain* w = reachName(world, world.makeDir("Cartes"), applis);
+    QVERIFY(w);
+    confirm(w, "Test1");
+    QVERIFY(w->RadioBout1->isVisible());
+    confirm(w, "ab");
+    QCOMPARE(w->MessModif->text(), kTooShort);
+    QCOMPARE(w->state().NomProg, std::string("ab"));
+    QCOMPARE(q(w->state().AppliPath), applis + "/Test1");
+    QCOMPARE(q(w->state().ArduiName), applis + "/Test1/Docs/Test1_v1/Test1_v1.ino");
+    QVERIFY(!w->RadioBout1->isVisible());
+    QVERIFY(!w->RadioBout2->isVisible());
+    QVERIFY(w->ComboBox->isVisible());
+    QCOMPARE(itemsOf(w->ComboBox), QStringList{"AUTRE CARTE"});
+}
+
+void TestProgramName::earlierBoardChoiceIsStillShown() {
+    TestWorld world;
+    const QString cartes = world.makeDir("Cartes");
+    world.makeDir("Cartes/b1");
+    world.makeDir("Cartes/b2");
+    FormMain* w = reachName(world, cartes, world.makeDir("Applis"));
+    QVERIFY(w);
+    confirm(w, "Test1");
+    w->state().selection = "b2"; // as the list's choice handler records it
+    confirm(w, "Test2");
+    QCOMPARE(w->state().selection, std::optional<std::string>("b2"));
+    QCOMPARE(w->ComboBox->currentText(), QStringLiteral("b2"));
+}
+
+QTEST_MAIN(TestProgramName)
+#include "tst_programname.moc"
