@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -304,6 +305,40 @@ private slots:
 
         CHECK(verifyStillOpenWith(QStringLiteral("Erreur : dossier introuvable")));
         QVERIFY(world->callsOf(QStringLiteral("xdg-open")).isEmpty());
+    }
+
+    // From the saved settings through the name to the answer, on the real controls.
+    void nonThenAnotherNameThenOuiFromTheSettings() {
+        CHECK(startWith());
+        world->makeDir(QStringLiteral("cartes/avr_1.8.6"));
+        const QString appli = makeProgram(QStringLiteral("Test1"));
+        world->makeDir(QStringLiteral("applis/Test2"));
+        QVERIFY(window->ButtonOK0->isVisible());
+        QTest::mouseClick(window->ButtonOK0, Qt::LeftButton);
+        QVERIFY(window->ButtonOK1->isVisible());
+
+        window->TextBox1->setText(QStringLiteral("Test2"));
+        QTest::mouseClick(window->ButtonOK1, Qt::LeftButton);
+        QCOMPARE(window->MessModif->text(),
+                 QStringLiteral("Ce programme existe déjà, voulez-vous le modifier ?"));
+        QVERIFY(window->RadioBout2->isVisible());
+        clickNon();
+        QCOMPARE(window->Messereur->text(), kNonMessage);
+        QVERIFY(window->Messereur->isVisible());
+        QVERIFY(window->TextBox1->isVisible());
+        QVERIFY(window->ButtonOK1->isVisible());
+        QCOMPARE(ended->size(), 0);
+
+        // Spaces typed in the name go before the folder is looked for.
+        window->TextBox1->setText(QStringLiteral("Te st1"));
+        QTest::mouseClick(window->ButtonOK1, Qt::LeftButton);
+        QVERIFY(window->RadioBout1->isVisible());
+        QVERIFY(window->RadioBout2->isChecked());
+        clickOui();
+
+        CHECK(verifyRunEnded());
+        QCOMPARE(readAll(ideFile), kProgramConfig);
+        CHECK(verifyXdgOpenCalledWith(joined(appli, QStringLiteral("Docs"))));
     }
 
     void openPathKeepsAHyphenPathAPath() {
