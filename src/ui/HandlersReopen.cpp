@@ -3,6 +3,7 @@
 #include "workspace/FileOps.h"
 #include "workspace/IdeConfig.h"
 #include "workspace/OpenPath.h"
+#include "workspace/RunningIde.h"
 #include "workspace/Trace.h"
 
 #include <QLabel>
@@ -31,6 +32,8 @@ void FormMain::BoutRad_sel() {
 
     std::error_code ec;
     if (std::filesystem::exists(toFsPath(m_state.YamlLocal), ec)) {
+        // A running IDE would keep the configuration it loaded: publish nothing then.
+        refuseWhileIdeRunning(m_state.PathExe);
         publishConfig(m_state.YamlLocal, m_state.YamlPath);
         open_path(m_state.ProgPath);
     } else {

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -154,6 +155,34 @@ private slots:
         CHECK(verifyRunEnded());
         QCOMPARE(readAll(ideFile), kProgramConfig);
         QCOMPARE(readAll(joined(appli, QStringLiteral("arduino-cli.yaml"))), kProgramConfig);
+        CHECK(verifyXdgOpenCalledWith(joined(appli, QStringLiteral("Docs"))));
+    }
+
+    void ouiWhileTheIdeRunsPublishesNothing() {
+        CHECK(startWith());
+        const QString appli = makeProgram(QStringLiteral("Test1"));
+        // A real program stands for the IDE, started from the configured PathExe.
+        const QString ide = world->path(QStringLiteral("fakebin/arduino-ide"));
+        QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), ide));
+        QVERIFY(QFile::setPermissions(ide, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        QProcess running;
+        running.start(ide, {QStringLiteral("60")});
+        QVERIFY(running.waitForStarted());
+        askFor(QStringLiteral("Test1"));
+
+        clickOui();
+
+        CHECK(verifyStillOpenWith(QStringLiteral(
+            "Erreur : l'IDE Arduino est déjà ouvert, le fermer puis recommencer")));
+        QCOMPARE(readAll(ideFile), kIdeConfig);
+        QCOMPARE(world->callsOf(QStringLiteral("xdg-open")).size(), 0);
+
+        // Once the IDE is closed, the same answer goes through.
+        running.kill();
+        running.waitForFinished();
+        clickOui();
+        CHECK(verifyRunEnded());
+        QCOMPARE(readAll(ideFile), kProgramConfig);
         CHECK(verifyXdgOpenCalledWith(joined(appli, QStringLiteral("Docs"))));
     }
 
