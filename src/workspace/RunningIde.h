@@ -4,6 +4,7 @@
 // which keeps the boards and libraries it loaded: publishing a program's configuration
 // while it runs would look like success and change nothing.
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,15 @@ namespace orvelin {
 // or when its environment names pathExe as APPIMAGE (an IDE started from an AppImage
 // runs from a mounted copy). Processes whose details cannot be read are passed over.
 bool isIdeRunning(const std::string& pathExe);
+
+class IdeRunningError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Throws IdeRunningError, whose text is "l'IDE Arduino est déjà ouvert, le fermer puis
+// recommencer", when isIdeRunning(pathExe).
+void refuseWhileIdeRunning(const std::string& pathExe);
 
 // Helpers of the check, shared by the platform files.
 

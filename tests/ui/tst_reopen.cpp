@@ -1,0 +1,383 @@
+// Reopening an existing program: the Oui / Non answer to "Ce programme existe déjà",
+// with a real recording "xdg-open" first on PATH.
+
+#include "support/TestSupport.h"
+#include "ui/FormMain.h"
+#include "ui/Session.h"
+#include "workspace/OpenPath.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using namespace orvelin;
+using orvelin::test::TestWorld;
+
+namespace {
+
+const QByteArray kIdeConfig = "directories:\n  data: /ide/data\n  user: /ide/user\n";
+const QByteArray kProgramConfig = "directories:\n  data: /cartes/v1\n  user: /applis/Test1\n";
+const QString kNonMessage =
+    QStringLiteral("Choisir dans ce cas un autre nom pour cette application");
+
+QByteArray readAll(const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+QString joined(const QString& folder, const QString& name) {
+    return folder + QLatin1Char('/') + name;
+}
+
+} // namespace
+
+// Runs a checking helper and leaves the test at its first failure.
+#define CHECK(call)                                                                                \
+    do {                                                                                           \
+        call;                                                                                      \
+        if (QTest::currentTestFailed())                                                            \
+            return;                                                                                \
+    } while (false)
+
+class TestReopen : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestWorld> world;
+    QPointer<FormMain> window;
+    std::unique_ptr<QSignalSpy> ended;
+    QString ideDir, ideFile, applis;
+
+    // A running session whose IDE keeps its configuration in root/ide, with the
+    // applications folder root/<applisName>.
+    void startWith(const QString& applisName = QStringLiteral("applis")) {
+        ideDir = world->makeDir(QStringLiteral("ide"));
+        ideFile = world->makeFile(QStringLiteral("ide/arduino-cli.yaml"), kIdeConfig);
+        applis = world->makeDir(applisName);
+        Param param;
+        param.PathExe = world->path(QStringLiteral("fakebin/arduino-ide")).toStdString();
+        param.CartesPath = world->makeDir(QStringLiteral("cartes")).toStdString();
+        param.YamlPath = ideDir.toStdString();
+        param.YamlFile = ideFile.toStdString();
+        param.RepertApplis = applis.toStdString();
+        world->writeParam(param);
+        world->startSession();
+        window = world->window();
+        QVERIFY(window);
+        ended = std::make_unique<QSignalSpy>(world->session(), &Session::finished);
+    }
+
+    // The state a confirmed name leaves behind, and the question with its two buttons.
+    void askFor(const QString& name) {
+        AppState& s = window->state();
+        s.YamlPath = ideDir.toStdString();
+        s.YamlFile = ideFile.toStdString();
+        s.YamlName = "arduino-cli.yaml";
+        s.RepertApplis = applis.toStdString();
+        s.NomProg = name.toStdString();
+        const QString appli = joined(applis, name);
+        s.AppliPath = appli.toStdString();
+        s.YamlLocal = joined(appli, QStringLiteral("arduino-cli.yaml")).toStdString();
+        s.ProgPath = joined(appli, QStringLiteral("Docs")).toStdString();
+        s.InoPath = joined(appli, QStringLiteral("Docs/%1_v1").arg(name)).toStdString();
+        s.ArduiName = joined(appli, QStringLiteral("Docs/%1_v1/%1_v1.ino").arg(name)).toStdString();
+        window->setText(window->MessModif,
+                        QStringLiteral("Ce programme existe déjà, voulez-vous le modifier ?"));
+        window->visible(window->MessModif);
+        window->visible(window->RadioBout1);
+        window->visible(window->RadioBout2);
+    }
+
+    // A program as the tool makes it: its folder, Docs, and its own configuration.
+    QString makeProgram(const QString& name) {
+        const QString appli = joined(applis, name);
+        QDir().mkpath(joined(appli, QStringLiteral("Docs/%1_v1").arg(name)));
+        QFile f(joined(appli, QStringLiteral("arduino-cli.yaml")));
+        if (!f.open(QIODevice::WriteOnly) || f.write(kProgramConfig) != kProgramConfig.size())
+            qFatal("cannot write the program's configuration");
+        return appli;
+    }
+
+    void clickOui() { QTest::mouseClick(window->RadioBout1, Qt::LeftButton); }
+    void clickNon() { QTest::mouseClick(window->RadioBout2, Qt::LeftButton); }
+
+    // The run ended with status 0 and the window went.
+    void verifyRunEnded() {
+        QTRY_VERIFY(window.isNull());
+        QCOMPARE(ended->size(), 1);
+        QCOMPARE(ended->at(0).at(0).toInt(), 0);
+    }
+
+    // The window is still open and says why the answer failed.
+    void verifyStillOpenWith(const QString& start) {
+        QVERIFY(window);
+        QVERIFY(window->isVisible());
+        QVERIFY2(window->Messereur->text().startsWith(start),
+                 qPrintable(window->Messereur->text()));
+        QVERIFY(window->Messereur->isVisible());
+        QCOMPARE(ended->size(), 0);
+    }
+
+    void verifyXdgOpenCalledWith(const QString& path) {
+        QTRY_COMPARE(world->callsOf(QStringLiteral("xdg-open")).size(), 1);
+        QCOMPARE(world->callsOf(QStringLiteral("xdg-open")).at(0), QStringList{path});
+    }
+
+private slots:
+    void init() {
+        world = std::make_unique<TestWorld>();
+        world->addRecordingTool(QStringLiteral("xdg-open"));
+    }
+
+    void cleanup() {
+        ended.reset();
+        world.reset();
+    }
+
+    void ouiForAProgramPublishesItsConfigurationAndOpensDocs() {
+        CHECK(startWith());
+        const QString appli = makeProgram(QStringLiteral("Test1"));
+        askFor(QStringLiteral("Test1"));
+
+        clickOui();
+
+        CHECK(verifyRunEnded());
+        QCOMPARE(readAll(ideFile), kProgramConfig);
+        QCOMPARE(readAll(joined(appli, QStringLiteral("arduino-cli.yaml"))), kProgramConfig);
+        CHECK(verifyXdgOpenCalledWith(joined(appli, QStringLiteral("Docs"))));
+    }
+
+    void ouiWhileTheIdeRunsPublishesNothing() {
+        CHECK(startWith());
+        const QString appli = makeProgram(QStringLiteral("Test1"));
+        // A real program stands for the IDE, started from the configured PathExe.
+        const QString ide = world->path(QStringLiteral("fakebin/arduino-ide"));
+        QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), ide));
+        QVERIFY(QFile::setPermissions(ide, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        QProcess running;
+        running.start(ide, {QStringLiteral("60")});
+        QVERIFY(running.waitForStarted());
+        askFor(QStringLiteral("Test1"));
+
+        clickOui();
+
+        CHECK(verifyStillOpenWith(QStringLiteral(
+            "Erreur : l'IDE Arduino est déjà ouvert, le fermer puis recommencer")));
+        QCOMPARE(readAll(ideFile), kIdeConfig);
+        QCOMPARE(world->callsOf(QStringLiteral("xdg-open")).size(), 0);
+
+        // Once the IDE is closed, the same answer goes through.
+        running.kill();
+        running.waitForFinished();
+        clickOui();
+        CHECK(verifyRunEnded());
+        QCOMPARE(readAll(ideFile), kProgramConfig);
+        CHECK(verifyXdgOpenCalledWith(joined(appli, QStringLiteral("Docs"))));
+    }
+
+    void ouiForABareFolderOpensTheFolderAndLeavesTheIdeAlone() {
+        CHECK(startWith());
+        const QString appli = world->makeDir(QStringLiteral("applis/Vieux1"));
+        askFor(QStringLiteral("Vieux1"));
+        window->setText(window->Messereur, QStringLiteral("La version de carte V2 existe déjà !"));
+
+        clickOui();
+
+        // The earlier message goes as soon as a button is chosen (the window itself goes
+        // once the event loop runs again).
+        QVERIFY(window);
+        QCOMPARE(window->Messereur->text(), QString());
+        CHECK(verifyRunEnded());
+        CHECK(verifyXdgOpenCalledWith(appli));
+        QCOMPARE(readAll(ideFile), kIdeConfig);
+    }
+
+    void nonAsksForAnotherNameAndOuiStillWorksAfterIt() {
+        CHECK(startWith());
+        const QString appli = makeProgram(QStringLiteral("Test1"));
+        askFor(QStringLiteral("Test1"));
+        window->TextBox1->setText(QStringLiteral("Test1"));
+        window->setText(window->Messereur,
+                        QStringLiteral("Saisir le nom et numéro de version de la carte"));
+
+        clickNon();
+
+        QCOMPARE(window->varbout(), QStringLiteral("N"));
+        QCOMPARE(window->Messereur->text(), kNonMessage);
+        QCOMPARE(window->Messereur->pos(), QPoint(150, 500));
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->TextBox1->text(), QStringLiteral("Test1"));
+        QCOMPARE(ended->size(), 0);
+        QCOMPARE(readAll(ideFile), kIdeConfig);
+
+        // Non again calls the handler again, and says the same.
+        window->setText(window->Messereur, QStringLiteral("autre chose"));
+        clickNon();
+        QCOMPARE(window->Messereur->text(), kNonMessage);
+
+        clickOui();
+
+        CHECK(verifyRunEnded());
+        QCOMPARE(readAll(ideFile), kProgramConfig);
+        CHECK(verifyXdgOpenCalledWith(joined(appli, QStringLiteral("Docs"))));
+    }
+
+    // Spaces are kept in the applications folder; the program folder's own name holds
+    // what a command interpreter would act on. xdg-open must get the path as it is.
+    void ouiHandsAnOddPathToXdgOpenAsOneArgument_data() {
+        QTest::addColumn<QString>("applisName");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("spaces") << QStringLiteral("Mes applis Arduino") << QStringLiteral("Prog_1");
+        QTest::newRow("quotes") << QStringLiteral("applis") << QStringLiteral("Prog'1\"2");
+        QTest::newRow("semicolon")
+            << QStringLiteral("applis") << QStringLiteral("Prog;touch${IFS}PWNED");
+        QTest::newRow("substitution")
+            << QStringLiteral("applis") << QStringLiteral("Prog$(touch${IFS}PWNED)");
+        QTest::newRow("backquotes")
+            << QStringLiteral("applis") << QStringLiteral("Prog`touch${IFS}PWNED`");
+        QTest::newRow("everything") << QStringLiteral("Mes applis; $(touch PWNED)")
+                                    << QStringLiteral("Été_'\"&|<>*?`touch${IFS}PWNED`");
+    }
+
+    void ouiHandsAnOddPathToXdgOpenAsOneArgument() {
+        QFETCH(QString, applisName);
+        QFETCH(QString, name);
+        CHECK(startWith(applisName));
+        const QString appli = world->makeDir(applisName + QLatin1Char('/') + name);
+        QVERIFY(QFileInfo(appli).isDir());
+        askFor(name);
+
+        clickOui();
+
+        CHECK(verifyRunEnded());
+        CHECK(verifyXdgOpenCalledWith(appli));
+        for (const QString& folder : {world->root(), world->work(), world->fakeBin()})
+            QVERIFY2(!QFileInfo::exists(joined(folder, QStringLiteral("PWNED"))),
+                     qPrintable(folder));
+    }
+
+    void ouiWithThePublishFailingKeepsTheWindowOpen_data() {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("IDE folder gone") << QStringLiteral("gone");
+        QTest::newRow("a file stands for the IDE folder") << QStringLiteral("file");
+    }
+
+    void ouiWithThePublishFailingKeepsTheWindowOpen() {
+        QFETCH(QString, what);
+        CHECK(startWith());
+        const QString appli = makeProgram(QStringLiteral("Test1"));
+        askFor(QStringLiteral("Test1"));
+        QVERIFY(QDir(ideDir).removeRecursively());
+        if (what == QStringLiteral("file"))
+            world->makeFile(QStringLiteral("ide"), "not a folder");
+
+        clickOui();
+
+        CHECK(verifyStillOpenWith(QStringLiteral("Erreur : ")));
+        QVERIFY(world->callsOf(QStringLiteral("xdg-open")).isEmpty());
+
+        // Once the IDE's folder is back, the same answer goes through.
+        QFile::remove(ideDir);
+        world->makeFile(QStringLiteral("ide/arduino-cli.yaml"), kIdeConfig);
+        clickOui();
+
+        CHECK(verifyRunEnded());
+        QCOMPARE(readAll(ideFile), kProgramConfig);
+        CHECK(verifyXdgOpenCalledWith(joined(appli, QStringLiteral("Docs"))));
+    }
+
+    void ouiWithoutAFileManagerKeepsTheWindowOpenAfterPublishing() {
+        CHECK(startWith());
+        makeProgram(QStringLiteral("Test1"));
+        askFor(QStringLiteral("Test1"));
+        qputenv("PATH", QFile::encodeName(world->path(QStringLiteral("empty-bin"))));
+
+        clickOui();
+
+        CHECK(verifyStillOpenWith(QStringLiteral("Erreur : impossible de lancer « xdg-open »")));
+        QCOMPARE(readAll(ideFile), kProgramConfig);
+    }
+
+    void ouiForANameThatIsAFileOpensNothing() {
+        CHECK(startWith());
+        // Anything at the program's place counts as existing, a file too; the default
+        // action on a file would open or run it.
+        world->makeFile(QStringLiteral("applis/Prog.sh"), "#!/bin/sh\ntouch PWNED\n");
+        askFor(QStringLiteral("Prog.sh"));
+
+        clickOui();
+
+        CHECK(verifyStillOpenWith(QStringLiteral("Erreur : ")));
+        QVERIFY(window->Messereur->text().contains(QStringLiteral("n'est pas un dossier")));
+        QVERIFY(world->callsOf(QStringLiteral("xdg-open")).isEmpty());
+        QCOMPARE(readAll(ideFile), kIdeConfig);
+    }
+
+    void ouiForAFolderWithoutDocsKeepsTheWindowOpen() {
+        CHECK(startWith());
+        const QString appli = makeProgram(QStringLiteral("Test1"));
+        QVERIFY(QDir(joined(appli, QStringLiteral("Docs"))).removeRecursively());
+        askFor(QStringLiteral("Test1"));
+
+        clickOui();
+
+        CHECK(verifyStillOpenWith(QStringLiteral("Erreur : dossier introuvable")));
+        QVERIFY(world->callsOf(QStringLiteral("xdg-open")).isEmpty());
+    }
+
+    // From the saved settings through the name to the answer, on the real controls.
+    void nonThenAnotherNameThenOuiFromTheSettings() {
+        CHECK(startWith());
+        world->makeDir(QStringLiteral("cartes/avr_1.8.6"));
+        const QString appli = makeProgram(QStringLiteral("Test1"));
+        world->makeDir(QStringLiteral("applis/Test2"));
+        QVERIFY(window->ButtonOK0->isVisible());
+        QTest::mouseClick(window->ButtonOK0, Qt::LeftButton);
+        QVERIFY(window->ButtonOK1->isVisible());
+
+        window->TextBox1->setText(QStringLiteral("Test2"));
+        QTest::mouseClick(window->ButtonOK1, Qt::LeftButton);
+        QCOMPARE(window->MessModif->text(),
+                 QStringLiteral("Ce programme existe déjà, voulez-vous le modifier ?"));
+        QVERIFY(window->RadioBout2->isVisible());
+        clickNon();
+        QCOMPARE(window->Messereur->text(), kNonMessage);
+        QVERIFY(window->Messereur->isVisible());
+        QVERIFY(window->TextBox1->isVisible());
+        QVERIFY(window->ButtonOK1->isVisible());
+        QCOMPARE(ended->size(), 0);
+
+        // Spaces typed in the name go before the folder is looked for.
+        window->TextBox1->setText(QStringLiteral("Te st1"));
+        QTest::mouseClick(window->ButtonOK1, Qt::LeftButton);
+        QVERIFY(window->RadioBout1->isVisible());
+        QVERIFY(window->RadioBout2->isChecked());
+        clickOui();
+
+        CHECK(verifyRunEnded());
+        QCOMPARE(readAll(ideFile), kProgramConfig);
+        CHECK(verifyXdgOpenCalledWith(joined(appli, QStringLiteral("Docs"))));
+    }
+
+    void openPathKeepsAHyphenPathAPath() {
+        world->makeDir(QStringLiteral("work/-Prog"));
+        open_path("-Prog");
+        QTRY_COMPARE(world->callsOf(QStringLiteral("xdg-open")).size(), 1);
+        QCOMPARE(world->callsOf(QStringLiteral("xdg-open")).at(0),
+                 QStringList{QStringLiteral("./-Prog")});
+    }
+};
+
+QTEST_MAIN(TestReopen)
+#include "tst_reopen.moc"
