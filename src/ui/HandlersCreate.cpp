@@ -7,6 +7,7 @@
 #include "workspace/IdeConfig.h"
 #include "workspace/Launch.h"
 #include "workspace/Paths.h"
+#include "workspace/RunningIde.h"
 #include "workspace/Sketch.h"
 #include "workspace/Trace.h"
 
@@ -36,6 +37,10 @@ std::string lastFailingCheck(const AppState& s, const std::string& programFolder
         message = "Erreur : fichier de configuration de l'IDE introuvable";
     if (s.PathExe.empty())
         message = "Erreur : exécutable de l'IDE non renseigné";
+    // The IDE reads its configuration only when it starts: while it runs, a hand-over
+    // would look like success and leave it on another program's boards and libraries.
+    if (isIdeRunning(s.PathExe))
+        message = "Erreur : l'IDE Arduino est déjà ouvert, le fermer puis recommencer";
     if (s.RepertApplis.empty())
         message = "Erreur : saisir le chemin du répertoire des applications";
     if (s.NomProg.empty())

@@ -185,7 +185,16 @@ QString TestWorld::useFakeIde(const QString& configFile, int staySeconds) const 
         qputenv("ORVELIN_FAKE_IDE_STAY", QByteArray::number(staySeconds));
     else
         qunsetenv("ORVELIN_FAKE_IDE_STAY");
-    return fakeIdePath();
+    // A copy of its own per test: the tool refuses to hand over while the IDE it names
+    // runs, so a fake IDE still ending from an earlier test must not count as this one's.
+    const QString own = fakeBin() + QStringLiteral("/arduino-ide");
+    if (!QFileInfo::exists(own)) {
+        if (!QFile::copy(fakeIdePath(), own))
+            throw std::runtime_error("cannot copy the fake IDE");
+        QFile::setPermissions(own, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                       QFileDevice::ExeOwner);
+    }
+    return own;
 }
 
 QList<FakeIdeRun> TestWorld::ideRuns() const {

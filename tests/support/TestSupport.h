@@ -79,7 +79,8 @@ public:
     QList<QStringList> callsOf(const QString& name) const;
 
     // Has the fake IDE, when started, record into root/ide-record and read configFile;
-    // with staySeconds > 0 it keeps running that long. Returns the fake IDE's path.
+    // with staySeconds > 0 it keeps running that long. Returns the path of the world's
+    // own copy of the fake IDE (fakeBin()/arduino-ide).
     QString useFakeIde(const QString& configFile, int staySeconds = 0) const;
     // The runs the fake IDE has recorded so far.
     QList<FakeIdeRun> ideRuns() const;

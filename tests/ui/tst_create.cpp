@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
@@ -454,6 +456,41 @@ private slots:
             QCOMPARE(bytesOf(f.yamlFile), kIdeConfig);
         QTest::qWait(100);
         QCOMPARE(f.world.ideRuns().size(), 0);
+    }
+
+    void refusedWhileTheIdeRuns() {
+        Fixture f;
+        f.start();
+        // The fake IDE, started from the configured path and left open.
+        QProcess ide;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ORVELIN_FAKE_IDE_STAY"), QStringLiteral("60"));
+        env.insert(QStringLiteral("ORVELIN_FAKE_IDE_RECORD"), f.world.path(QStringLiteral("open-ide")));
+        ide.setProcessEnvironment(env);
+        ide.start(QString::fromStdString(f.param.PathExe), {});
+        QVERIFY(ide.waitForStarted());
+        f.confirmName(QStringLiteral("Test1"));
+        f.choose(QStringLiteral("AUTRE CARTE"));
+        f.typeNewBoard(QStringLiteral("Mega_v2"));
+
+        f.validate();
+
+        QCOMPARE(f.messereur(),
+                 QStringLiteral("Erreur : l'IDE Arduino est déjà ouvert, le fermer puis recommencer"));
+        checkStillOpen(f);
+        QVERIFY(f.applisEntries().isEmpty());
+        QVERIFY(!QFileInfo::exists(f.cartes + QStringLiteral("/Mega_v2")));
+        QCOMPARE(bytesOf(f.yamlFile), kIdeConfig);
+        QCOMPARE(f.world.ideRuns().size(), 0);
+
+        // Once the IDE is closed, the same choice goes through.
+        ide.kill();
+        ide.waitForFinished();
+        f.validate();
+        QTRY_VERIFY(f.w.isNull());
+        QVERIFY(QFileInfo(f.applis + QStringLiteral("/Test1/Docs/Test1_v1")).isDir());
+        QVERIFY(QFileInfo(f.cartes + QStringLiteral("/Mega_v2")).isDir());
+        QTRY_COMPARE_WITH_TIMEOUT(f.world.ideRuns().size(), 1, 10000);
     }
 
     void awkwardPathsReachEachProgramAsOneArgument() {
