@@ -36,14 +36,19 @@ void showAndSettle(QWidget& w) {
     QCoreApplication::processEvents();
 }
 
+// The yardstick: a window of the tool's size with a menu bar, and nothing else.
+void fillEmptyWindow(QMainWindow& window) {
+    auto* client = new QWidget(&window);
+    client->setFixedSize(750, 550);
+    window.setCentralWidget(client);
+    window.menuBar()->addMenu(QStringLiteral("Fichier"));
+    showAndSettle(window);
+}
+
 void BM_EmptyQtWindow(benchmark::State& state) {
     for (auto _ : state) {
         QMainWindow window;
-        auto* client = new QWidget(&window);
-        client->setFixedSize(750, 550);
-        window.setCentralWidget(client);
-        window.menuBar()->addMenu(QStringLiteral("Fichier"));
-        showAndSettle(window);
+        fillEmptyWindow(window);
         benchmark::DoNotOptimize(window.winId());
     }
 }
@@ -109,11 +114,7 @@ int childMain(int argc, char** argv, const char* mode) {
     QApplication app(argc, argv);
     if (std::strcmp(mode, "empty") == 0) {
         QMainWindow window;
-        auto* client = new QWidget(&window);
-        client->setFixedSize(750, 550);
-        window.setCentralWidget(client);
-        window.menuBar()->addMenu(QStringLiteral("Fichier"));
-        showAndSettle(window);
+        fillEmptyWindow(window);
     } else {
         QTemporaryDir dir;
         QDir::setCurrent(dir.path());
