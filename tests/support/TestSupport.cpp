@@ -6,6 +6,10 @@
 #include "workspace/FileOps.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QLabel>
+#include <QComboBox>
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +30,18 @@ namespace orvelin::test {
 
 QString binDir() { return QStringLiteral(ORVELIN_TEST_BIN_DIR); }
 QString dataDir() { return QStringLiteral(ORVELIN_TEST_DATA_DIR); }
+
+QString textOf(QWidget* w) {
+    if (auto* l = qobject_cast<QLabel*>(w))
+        return l->text();
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
+        return b->text();
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return e->text();
+    if (auto* c = qobject_cast<QComboBox*>(w))
+        return c->currentText();
+    return {};
+}
 
 QString fakeIdePath() { return binDir() + QStringLiteral("/fake_ide"); }
 

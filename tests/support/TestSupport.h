@@ -7,6 +7,7 @@
 #include "ui/Choosers.h"
 
 #include <QByteArray>
+#include <QWidget>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -26,6 +27,9 @@ namespace orvelin::test {
 QString binDir();
 // The folder of committed test input files (tests/data).
 QString dataDir();
+
+// The text a control shows: a label's, a button's, an entry's, a list's current entry.
+QString textOf(QWidget* control);
 
 // What the fake IDE (tests/fakes/fake_ide.cpp) recorded at one start: its arguments,
 // and the text of the configuration file it was told to read (none when it could not).

@@ -80,18 +80,10 @@ const Expected kTable[] = {
 const Param kSaved{"/opt/arduino-ide/arduino-ide", "/home/éric/Cartes", "/home/éric/.arduinoIDE",
                    "/home/éric/.arduinoIDE/arduino-cli.yaml", "/home/éric/Applis"};
 
+using orvelin::test::textOf;
+
 QString q(const std::string& s) {
     return QString::fromStdString(s);
-}
-
-QString textOf(QWidget* w) {
-    if (auto* l = qobject_cast<QLabel*>(w))
-        return l->text();
-    if (auto* b = qobject_cast<QAbstractButton*>(w))
-        return b->text();
-    if (auto* e = qobject_cast<QLineEdit*>(w))
-        return e->text();
-    return {};
 }
 
 // Names of the controls the user can see.

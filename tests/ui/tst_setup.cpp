@@ -23,20 +23,10 @@ using orvelin::test::TestWorld;
 
 namespace {
 
+using orvelin::test::textOf;
+
 QString q(const std::string& s) {
     return QString::fromStdString(s);
-}
-
-QString textOf(QWidget* w) {
-    if (auto* l = qobject_cast<QLabel*>(w))
-        return l->text();
-    if (auto* b = qobject_cast<QAbstractButton*>(w))
-        return b->text();
-    if (auto* e = qobject_cast<QLineEdit*>(w))
-        return e->text();
-    if (auto* c = qobject_cast<QComboBox*>(w))
-        return c->currentText();
-    return {};
 }
 
 QList<QWidget*> allControls(FormMain* w) {
