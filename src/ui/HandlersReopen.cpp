@@ -1,15 +1,11 @@
 #include "ui/FormMain.h"
 
-#include "workspace/FileOps.h"
-#include "workspace/IdeConfig.h"
-#include "workspace/OpenPath.h"
-#include "workspace/RunningIde.h"
+#include "workspace/Reopening.h"
 #include "workspace/Trace.h"
 
 #include <QLabel>
 
-#include <filesystem>
-#include <system_error>
+#include <iostream>
 
 namespace orvelin {
 
@@ -30,14 +26,14 @@ void FormMain::BoutRad_sel() {
     trace("ProgPath = " + m_state.ProgPath);
     trace("AppliPath = " + m_state.AppliPath);
 
-    std::error_code ec;
-    if (std::filesystem::exists(toFsPath(m_state.YamlLocal), ec)) {
-        // A running IDE would keep the configuration it loaded: publish nothing then.
-        refuseWhileIdeRunning(m_state.PathExe);
-        publishConfig(m_state.YamlLocal, m_state.YamlPath);
-        open_path(m_state.ProgPath);
-    } else {
-        open_path(m_state.AppliPath);
+    const ReopenOutcome outcome =
+        reopenProgram({m_state.YamlLocal, m_state.YamlPath, m_state.ProgPath, m_state.AppliPath,
+                       m_state.RepertApplis, m_state.CartesPath, m_state.PathExe});
+    if (!outcome.done) {
+        std::cerr << outcome.message << std::endl;
+        setText(Messereur, QString::fromStdString(outcome.message));
+        visible(Messereur);
+        return;
     }
 
     emit runEnded(0);

@@ -5,6 +5,7 @@
 
 #include "workspace/Boards.h"
 #include "workspace/FileOps.h"
+#include "workspace/NameRules.h"
 #include "workspace/Paths.h"
 #include "workspace/Trace.h"
 
@@ -127,6 +128,11 @@ void FormMain::ClicButtonOk1() {
 
     if (characterCount(s.NomProg) <= 3) {
         setText(MessModif, QStringLiteral("Le nom du programme doit avoir plus de 3 caractères"));
+        return;
+    }
+    // The name is joined to the applications folder: it must name a folder inside it.
+    if (const auto problem = nameProblem(s.NomProg, hostRules())) {
+        setText(MessModif, qs(programNameMessage(*problem)));
         return;
     }
 

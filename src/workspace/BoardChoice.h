@@ -2,6 +2,7 @@
 // The board version chosen in the drop-down list, resolved into a board-version folder
 // when a program is created. A new version ("AUTRE CARTE") gets a new folder.
 
+#include "workspace/Boards.h"
 #include "workspace/Paths.h"
 
 #include <optional>
@@ -9,9 +10,6 @@
 #include <string_view>
 
 namespace orvelin {
-
-// The drop-down entry that asks for a new board version.
-inline constexpr std::string_view kAutreCarte = "AUTRE CARTE";
 
 // The folder of an existing board version as the list shows it: the board-versions
 // folder joined with the entry, in "/"-form.

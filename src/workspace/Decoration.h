@@ -3,6 +3,8 @@
 // Best-effort: only the failures named below stop the caller. No Qt here: the Windows
 // side is built without it.
 
+#include "workspace/Undo.h"
+
 #include <string>
 #include <string_view>
 
@@ -22,7 +24,10 @@ std::string withoutVerbatimPrefix(std::string_view path);
 // system and the folder system, and tells the shell. A failure is written as the trace
 // line "Erreur icône dossier : <description>" and ends the decoration; it never
 // throws. Returns at once on other systems.
-void set_folder_icon_windows(const std::string& programFolder, const std::string& iconPath);
+// What it makes (the icon's folder and copy, "desktop.ini") is recorded in log, when
+// given.
+void set_folder_icon_windows(const std::string& programFolder, const std::string& iconPath,
+                             UndoLog* log = nullptr);
 
 #ifndef _WIN32
 // Linux desktops: installs a copy of the image at iconPath under
@@ -30,7 +35,9 @@ void set_folder_icon_windows(const std::string& programFolder, const std::string
 // it with "gio", and asks a running Nemo to quit so that it shows the icon. A missing
 // folder or image is traced and ends the decoration; missing or failing tools are
 // ignored. Throws FileError when the icon folder cannot be made or the image copied.
-void set_folder_icon_linux(const std::string& DocuPath, const std::string& iconPath);
+// The folders and the copy it makes are recorded in log, when given.
+void set_folder_icon_linux(const std::string& DocuPath, const std::string& iconPath,
+                           UndoLog* log = nullptr);
 #endif
 
 } // namespace orvelin

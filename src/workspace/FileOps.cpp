@@ -20,7 +20,9 @@ namespace fs = std::filesystem;
 namespace orvelin {
 namespace {
 
-std::string describe(const std::error_code& ec) { return ec.message(); }
+std::string describe(const std::error_code& ec) {
+    return ec.message();
+}
 
 [[noreturn]] void fail(const std::string& what, const fs::path& p, const std::string& why) {
     throw FileError(what + " « " + fromFsPath(p) + " » : " + why);
@@ -59,26 +61,13 @@ bool writable(const fs::path& p) {
 #endif
 }
 
-void writeAndReplace(const fs::path& requested, std::string_view bytes,
-                     std::optional<fs::perms> perms) {
-    const fs::path target = resolveTarget(requested);
-    std::error_code ec;
-    const auto status = fs::status(target, ec);
-    const bool exists = fs::exists(status);
-    if (exists) {
-        if (fs::is_directory(status))
-            fail("impossible d'écrire", target, "c'est un dossier");
-        if (!writable(target))
-            fail("impossible d'écrire", target, "fichier en lecture seule");
-        if (!perms)
-            perms = status.permissions();
-    }
-    const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    if (!fs::is_directory(dir, ec))
-        fail("impossible d'écrire", target, "dossier introuvable");
-
+// Writes bytes into a new temporary file beside target, flushed to the disk, with the
+// permission bits perms when given. Returns its path; on failure nothing is left.
+fs::path writeTemporary(const fs::path& target, std::string_view bytes,
+                        std::optional<fs::perms> perms) {
     const fs::path tmp = temporaryBeside(target);
 #ifdef _WIN32
+    std::error_code ec;
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
         if (!out)
@@ -93,10 +82,6 @@ void writeAndReplace(const fs::path& requested, std::string_view bytes,
     }
     if (perms)
         fs::permissions(tmp, *perms, ec);
-    if (!MoveFileExW(tmp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        fs::remove(tmp, ec);
-        fail("impossible de remplacer", target, "erreur " + std::to_string(GetLastError()));
-    }
 #else
     // Never wider than the bits the file ends with, so that a private file is not
     // readable by others while it is being written.
@@ -127,6 +112,41 @@ void writeAndReplace(const fs::path& requested, std::string_view bytes,
         ::unlink(tmp.c_str());
         fail("impossible d'écrire", target, std::strerror(errno));
     }
+#endif
+    return tmp;
+}
+
+void requireFolderOf(const fs::path& target) {
+    std::error_code ec;
+    const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    if (!fs::is_directory(dir, ec))
+        fail("impossible d'écrire", target, "dossier introuvable");
+}
+
+void writeAndReplace(const fs::path& requested, std::string_view bytes,
+                     std::optional<fs::perms> perms) {
+    const fs::path target = resolveTarget(requested);
+    std::error_code ec;
+    const auto status = fs::status(target, ec);
+    if (fs::exists(status)) {
+        if (fs::is_directory(status))
+            fail("impossible d'écrire", target, "c'est un dossier");
+        if (!writable(target))
+            fail("impossible d'écrire", target, "fichier en lecture seule");
+        if (!perms)
+            perms = status.permissions();
+    }
+    requireFolderOf(target);
+
+    const fs::path tmp = writeTemporary(target, bytes, perms);
+#ifdef _WIN32
+    if (!MoveFileExW(tmp.c_str(), target.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const DWORD err = GetLastError();
+        fs::remove(tmp, ec);
+        fail("impossible de remplacer", target, "erreur " + std::to_string(err));
+    }
+#else
     if (::rename(tmp.c_str(), target.c_str()) != 0) {
         int err = errno;
         ::unlink(tmp.c_str());
@@ -169,6 +189,49 @@ std::string readFileBytes(const fs::path& file) {
 
 void writeFileAtomic(const fs::path& target, std::string_view bytes) {
     writeAndReplace(target, bytes, std::nullopt);
+}
+
+void writeFileAtomic(const fs::path& target, std::string_view bytes, fs::perms perms) {
+    writeAndReplace(target, bytes, perms);
+}
+
+void writeFileNew(const fs::path& target, std::string_view bytes, std::optional<fs::perms> perms) {
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(target, ec)))
+        fail("impossible de créer", target, "un fichier ou un dossier porte déjà ce nom");
+    requireFolderOf(target);
+    const fs::path tmp = writeTemporary(target, bytes, perms);
+#ifdef _WIN32
+    // Without MOVEFILE_REPLACE_EXISTING the move fails when anything is at target.
+    if (!MoveFileExW(tmp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        const DWORD err = GetLastError();
+        fs::remove(tmp, ec);
+        fail("impossible de créer", target, "erreur " + std::to_string(err));
+    }
+#else
+    // The temporary file takes the target's name only if that name is still free:
+    // renameat2 with RENAME_NOREPLACE, or a hard link where the file system lacks it.
+    int err = 0;
+    if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+        err = errno;
+        if (err == EINVAL || err == ENOSYS || err == ENOTSUP) {
+            err = ::link(tmp.c_str(), target.c_str()) == 0 ? 0 : errno;
+            ::unlink(tmp.c_str());
+        }
+    }
+    if (err != 0) {
+        ::unlink(tmp.c_str());
+        fail("impossible de créer", target, std::strerror(err));
+    }
+#endif
+}
+
+fs::perms permissionsOf(const fs::path& file) {
+    std::error_code ec;
+    const auto status = fs::status(file, ec);
+    if (ec || !fs::exists(status))
+        fail("impossible de lire", file, "fichier introuvable");
+    return status.permissions();
 }
 
 void copyFileAtomic(const fs::path& source, const fs::path& target) {

@@ -3,6 +3,7 @@
 // temporary file beside the target, flushed, then renamed over it in one step.
 
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -32,7 +33,20 @@ std::string readFileBytes(const std::filesystem::path& file);
 // and then the earlier file is whole.
 void writeFileAtomic(const std::filesystem::path& target, std::string_view bytes);
 
+// The same, and the file ends with the permission bits perms.
+void writeFileAtomic(const std::filesystem::path& target, std::string_view bytes,
+                     std::filesystem::perms perms);
+
 // Copies source over target, contents and permission bits, in one step as above.
 void copyFileAtomic(const std::filesystem::path& source, const std::filesystem::path& target);
+
+// Creates target with bytes (and the permission bits perms when given), in one step,
+// and only if nothing is there yet: an existing file, folder or link at target is
+// never replaced (FileError). Either the whole file appears or nothing does.
+void writeFileNew(const std::filesystem::path& target, std::string_view bytes,
+                  std::optional<std::filesystem::perms> perms = std::nullopt);
+
+// The permission bits of an existing file (links followed). Throws FileError.
+std::filesystem::perms permissionsOf(const std::filesystem::path& file);
 
 } // namespace orvelin

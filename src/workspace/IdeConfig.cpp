@@ -23,16 +23,31 @@ std::size_t outputLimit(std::size_t inputSize) {
 
 } // namespace
 
-std::string rewriteConfigText(std::string_view yaml, std::string_view dataDir,
-                              std::string_view userDir, std::string_view lineEnd) {
+std::string rewriteSomeDirectories(std::string_view yaml, const ConfigDirectories& changes,
+                                   std::string_view lineEnd) {
     if (lineEnd != "\n" && lineEnd != "\r\n" && lineEnd != "\r")
         throw std::invalid_argument("rewriteConfigText: line end must be LF, CRLF or CR");
-    if (!yaml::isUtf8(dataDir) || !yaml::isUtf8(userDir))
+    if ((changes.data && !yaml::isUtf8(*changes.data)) ||
+        (changes.user && !yaml::isUtf8(*changes.user)))
         throw ConfigError("chemin non UTF-8 : impossible de l'écrire dans la configuration");
     yaml::Document doc = yaml::readDocument(yaml);
-    yaml::setDirectories(doc, dataDir, userDir);
+    const yaml::NodeId dirs = yaml::directoriesOf(doc);
+    if (changes.data)
+        doc.setText(dirs, "data", *changes.data);
+    if (changes.user)
+        doc.setText(dirs, "user", *changes.user);
     yaml::sortKeys(doc);
     return yaml::writeDocument(doc, lineEnd, outputLimit(yaml.size()));
+}
+
+std::string rewriteConfigText(std::string_view yaml, std::string_view dataDir,
+                              std::string_view userDir, std::string_view lineEnd) {
+    return rewriteSomeDirectories(yaml, {std::string(dataDir), std::string(userDir)}, lineEnd);
+}
+
+ConfigDirectories readConfigDirectories(std::string_view yaml) {
+    const yaml::Document doc = yaml::readDocument(yaml);
+    return {yaml::directoryText(doc, "data"), yaml::directoryText(doc, "user")};
 }
 
 void makeProgramCopy(const std::string& yamlFile, const std::string& programFolder,

@@ -2,6 +2,7 @@
 // The IDE's YAML configuration: the program's copy, its rewrite, and its publication
 // back over the IDE's own file. Every write replaces its target in one step.
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -19,6 +20,22 @@ public:
 // other entry kept with its value and type. Throws ConfigError.
 std::string rewriteConfigText(std::string_view yaml, std::string_view dataDir,
                               std::string_view userDir, std::string_view lineEnd);
+
+// The two directories of a configuration, read as the rewrite reads it: nothing for an
+// entry that is missing or null.
+struct ConfigDirectories {
+    std::optional<std::string> data;
+    std::optional<std::string> user;
+};
+
+// Reads a configuration as the rewrite does, and refuses what the rewrite refuses.
+// Throws ConfigError.
+ConfigDirectories readConfigDirectories(std::string_view yaml);
+
+// The rewritten text of a configuration with only the entries given set, every other
+// entry kept. Throws ConfigError.
+std::string rewriteSomeDirectories(std::string_view yaml, const ConfigDirectories& changes,
+                                   std::string_view lineEnd);
 
 // Copies yamlFile (contents and permission bits) into programFolder under yamlName.
 void makeProgramCopy(const std::string& yamlFile, const std::string& programFolder,

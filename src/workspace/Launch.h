@@ -2,8 +2,13 @@
 // Starting other programs: always directly with an argument list, never through a
 // command interpreter, so every argument reaches the program as one argument.
 
+#include "workspace/Paths.h"
+
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orvelin {
@@ -20,5 +25,34 @@ void startDetached(const std::string& program, const std::vector<std::string>& a
 // Runs program and waits for it to end; its result is ignored. Returns false when it
 // could not be started (not installed, not executable).
 bool runAndWait(const std::string& program, const std::vector<std::string>& args);
+
+// What starting a program named by the user would run.
+struct ExecutableCheck {
+    std::string file;    // the executable file found (a bare name looked up on PATH)
+    std::string problem; // empty when file can be started; else why not, in French
+};
+
+// Looks at program as starting it would: a name without a separator is looked up in
+// the folders of PATH; any other path is taken as it is. The file must exist, must not
+// be a folder, and must be executable (on Windows: a ".exe" or ".com" file).
+ExecutableCheck checkExecutable(const std::string& program);
+
+// Helpers of the platform files, pure so both systems' rules are tested anywhere.
+
+// True when program is a bare name, which starting it looks up on PATH.
+bool isBareProgramName(std::string_view program, PathRules rules);
+
+// The first candidate accepted by `usable` among the folders of pathValue (separated by
+// ":" on Linux, ";" on Windows; an empty entry is the current folder on Linux and is
+// skipped on Windows), each joined with program; on Windows a name without an
+// extension is tried with ".exe" then ".com" after itself.
+std::optional<std::string> findOnPath(std::string_view program, std::string_view pathValue,
+                                      PathRules rules,
+                                      const std::function<bool(const std::string&)>& usable);
+
+// The command line that makes a Windows program see exactly args as its arguments
+// (the quoting rules of CommandLineToArgvW and of the C run-time): program first, in
+// double quotes, then each argument, quoted and escaped when it needs to be.
+std::string windowsCommandLine(std::string_view program, const std::vector<std::string>& args);
 
 } // namespace orvelin

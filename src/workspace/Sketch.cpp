@@ -4,6 +4,7 @@
 
 #include <array>
 #include <filesystem>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -47,15 +48,35 @@ std::string sketchText(std::string_view nomProg, std::string_view datjour,
     return text;
 }
 
-void makeFolders(const std::string& folder) {
-    const fs::path p = toFsPath(folder);
+void makeFolders(const std::string& folder, UndoLog* log) {
+    fs::path target = toFsPath(folder).lexically_normal();
+    if (!target.has_filename() && target.has_parent_path() && target != target.root_path())
+        target = target.parent_path();
     std::error_code ec;
-    fs::create_directories(p, ec);
-    std::error_code probe;
-    if (fs::is_directory(p, probe))
+    if (fs::is_directory(target, ec))
         return;
-    const std::string why = ec ? ec.message() : std::string("un fichier porte déjà ce nom");
-    throw FileError("impossible de créer le dossier « " + folder + " » : " + why);
+
+    // The folders still missing, from the deepest up to the first one that exists.
+    std::vector<fs::path> missing;
+    for (fs::path p = target; !p.empty();) {
+        if (fs::exists(fs::symlink_status(p, ec)))
+            break;
+        missing.push_back(p);
+        fs::path parent = p.parent_path();
+        if (parent == p)
+            break;
+        p = parent;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        const bool made = fs::create_directory(*it, ec);
+        if (ec)
+            throw FileError("impossible de créer le dossier « " + folder + " » : " + ec.message());
+        if (made && log)
+            log->madeFolder(*it);
+    }
+    if (!fs::is_directory(target, ec))
+        throw FileError("impossible de créer le dossier « " + folder +
+                        " » : un fichier porte déjà ce nom");
 }
 
 } // namespace orvelin

@@ -2,6 +2,7 @@
 // A new program on disk: its folders in native form, and its first sketch.
 
 #include "workspace/Paths.h"
+#include "workspace/Undo.h"
 
 #include <string>
 #include <string_view>
@@ -27,6 +28,7 @@ std::string sketchText(std::string_view nomProg, std::string_view datjour,
 
 // Makes folder with any missing parents; an existing folder is accepted. Throws
 // FileError (French description) when it cannot be made or something else is there.
-void makeFolders(const std::string& folder);
+// Each folder it makes is recorded in log, when given, parents first.
+void makeFolders(const std::string& folder, UndoLog* log = nullptr);
 
 } // namespace orvelin

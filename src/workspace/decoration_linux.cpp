@@ -26,9 +26,9 @@ std::string homeFolder() {
 
 } // namespace
 
-void set_folder_icon_windows(const std::string&, const std::string&) {}
+void set_folder_icon_windows(const std::string&, const std::string&, UndoLog*) {}
 
-void set_folder_icon_linux(const std::string& DocuPath, const std::string& iconPath) {
+void set_folder_icon_linux(const std::string& DocuPath, const std::string& iconPath, UndoLog* log) {
     std::error_code ec;
     if (!fs::is_directory(toFsPath(DocuPath), ec)) {
         trace("Dossier invalide : " + DocuPath);
@@ -41,11 +41,14 @@ void set_folder_icon_linux(const std::string& DocuPath, const std::string& iconP
 
     // One copy for every program, made the first time; an older copy is kept.
     const std::string iconFolder = joinPath(homeFolder(), ".local/share/icons", PathRules::Posix);
-    makeFolders(iconFolder);
+    makeFolders(iconFolder, log);
     const std::string installed =
         joinPath(iconFolder, lastComponent(iconPath, PathRules::Posix), PathRules::Posix);
-    if (!fs::is_regular_file(toFsPath(installed), ec))
+    if (!fs::is_regular_file(toFsPath(installed), ec)) {
         copyFileAtomic(toFsPath(iconPath), toFsPath(installed));
+        if (log)
+            log->madeFile(toFsPath(installed));
+    }
     const fs::path resolved = fs::canonical(toFsPath(installed), ec);
     if (ec)
         throw FileError("impossible de résoudre « " + installed + " » : " + ec.message());

@@ -5,6 +5,7 @@
 #include "workspace/Decoration.h"
 
 #include "workspace/Paths.h"
+#include "workspace/Sketch.h"
 #include "workspace/Trace.h"
 
 #include <windows.h>
@@ -131,27 +132,29 @@ void addAttributes(const std::string& path, DWORD added) {
     SetFileAttributesW(wide.c_str(), (current & settable) | added);
 }
 
-void decorate(const std::string& programFolder, const std::string& iconPath) {
+void decorate(const std::string& programFolder, const std::string& iconPath, UndoLog* log) {
     const std::string localAppData = environmentValue(L"LOCALAPPDATA");
     if (localAppData.empty())
         throw DecorationError("variable d'environnement LOCALAPPDATA absente");
 
     // One copy of the icon for every program, made the first time; an older copy is kept.
     const std::string iconFolder = joinPath(localAppData, "Tovique", PathRules::Windows);
-    std::error_code ec;
-    fs::create_directories(fs::path(widen(iconFolder)), ec);
-    if (!fs::is_directory(fs::path(widen(iconFolder)), ec))
-        throw DecorationError("impossible de créer le dossier « " + iconFolder + " »");
+    makeFolders(iconFolder, log);
     const std::string installed =
         joinPath(iconFolder, lastComponent(iconPath, PathRules::Windows), PathRules::Windows);
     if (GetFileAttributesW(widen(installed).c_str()) == INVALID_FILE_ATTRIBUTES) {
         if (!CopyFileW(widen(iconPath).c_str(), widen(installed).c_str(), TRUE))
             fail("impossible de copier l'icône", iconPath, GetLastError());
+        if (log)
+            log->madeFile(fs::path(widen(installed)));
     }
     const std::string iconResource = finalPath(installed);
 
     const std::string ini = joinPath(programFolder, "desktop.ini", PathRules::Windows);
+    const bool iniExisted = GetFileAttributesW(widen(ini).c_str()) != INVALID_FILE_ATTRIBUTES;
     writeWhole(ini, desktopIniBytes(iconResource));
+    if (log && !iniExisted)
+        log->madeFile(fs::path(widen(ini)));
     addAttributes(ini, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
     addAttributes(programFolder, FILE_ATTRIBUTE_SYSTEM);
 
@@ -160,9 +163,10 @@ void decorate(const std::string& programFolder, const std::string& iconPath) {
 
 } // namespace
 
-void set_folder_icon_windows(const std::string& programFolder, const std::string& iconPath) {
+void set_folder_icon_windows(const std::string& programFolder, const std::string& iconPath,
+                             UndoLog* log) {
     try {
-        decorate(programFolder, iconPath);
+        decorate(programFolder, iconPath, log);
     } catch (const std::exception& e) {
         trace(std::string("Erreur icône dossier : ") + e.what());
     }

@@ -25,7 +25,6 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-
 using namespace orvelin;
 using orvelin::test::TestWorld;
 
@@ -465,7 +464,8 @@ private slots:
         QProcess ide;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("ORVELIN_FAKE_IDE_STAY"), QStringLiteral("60"));
-        env.insert(QStringLiteral("ORVELIN_FAKE_IDE_RECORD"), f.world.path(QStringLiteral("open-ide")));
+        env.insert(QStringLiteral("ORVELIN_FAKE_IDE_RECORD"),
+                   f.world.path(QStringLiteral("open-ide")));
         ide.setProcessEnvironment(env);
         ide.start(QString::fromStdString(f.param.PathExe), {});
         QVERIFY(ide.waitForStarted());
@@ -475,8 +475,9 @@ private slots:
 
         f.validate();
 
-        QCOMPARE(f.messereur(),
-                 QStringLiteral("Erreur : l'IDE Arduino est déjà ouvert, le fermer puis recommencer"));
+        QCOMPARE(
+            f.messereur(),
+            QStringLiteral("Erreur : l'IDE Arduino est déjà ouvert, le fermer puis recommencer"));
         checkStillOpen(f);
         QVERIFY(f.applisEntries().isEmpty());
         QVERIFY(!QFileInfo::exists(f.cartes + QStringLiteral("/Mega_v2")));
@@ -563,7 +564,8 @@ private slots:
         QCOMPARE(f.ended->size(), 1);
     }
 
-    void iconFolderThatCannotBeMadeStopsBeforeTheConfiguration() {
+    // The icon folder cannot be made: the creation stops there and what it made goes.
+    void iconFolderThatCannotBeMadeUndoesTheCreation() {
         Fixture f;
         f.world.makeFile(QStringLiteral("home/.local"), "a file where a folder must go");
         f.start();
@@ -571,9 +573,10 @@ private slots:
         f.choose(QStringLiteral("Uno"));
         f.validate();
         QVERIFY2(f.messereur().startsWith(QStringLiteral("Erreur : ")), qPrintable(f.messereur()));
+        QVERIFY2(f.messereur().endsWith(QStringLiteral("création annulée")),
+                 qPrintable(f.messereur()));
         checkStillOpen(f);
-        QVERIFY(QFile::exists(f.applis + QStringLiteral("/Test1/Docs/Test1_v1/Test1_v1.ino")));
-        QVERIFY(!QFile::exists(f.applis + QStringLiteral("/Test1/arduino-cli.yaml")));
+        QCOMPARE(f.applisEntries(), QStringList());
         QCOMPARE(bytesOf(f.yamlFile), kIdeConfig);
         QTest::qWait(100);
         QCOMPARE(f.world.ideRuns().size(), 0);
@@ -617,16 +620,26 @@ private slots:
         QCOMPARE(f.world.ideRuns().size(), 0);
     }
 
+    // An executable file whose interpreter is gone passes every check and still cannot
+    // be started: the program is complete by then, so it stays, and the message says how
+    // to reach it.
     void ideThatCannotStartLeavesTheProgramMade() {
         Fixture f;
-        f.param.PathExe =
-            f.world.makeFile(QStringLiteral("ide/pas-un-programme"), "texte").toStdString();
+        const QString ide = f.world.makeFile(QStringLiteral("ide/arduino-ide"),
+                                             "#!/chemin/introuvable/interprete\n");
+        QVERIFY(QFile::setPermissions(ide, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ExeOwner));
+        f.param.PathExe = ide.toStdString();
         f.start();
         f.confirmName(QStringLiteral("Test1"));
         f.choose(QStringLiteral("Uno"));
         f.validate();
 
-        QVERIFY2(f.messereur().startsWith(QStringLiteral("Erreur : impossible de lancer")),
+        QVERIFY2(f.messereur().startsWith(QStringLiteral(
+                     "Erreur : le programme est créé mais l'IDE Arduino n'a pas pu être lancé (")),
+                 qPrintable(f.messereur()));
+        QVERIFY2(f.messereur().endsWith(
+                     QStringLiteral("Pour l'ouvrir, confirmer son nom puis répondre Oui.")),
                  qPrintable(f.messereur()));
         checkStillOpen(f);
         const QString p = f.applis + QStringLiteral("/Test1");

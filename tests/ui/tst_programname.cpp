@@ -244,10 +244,6 @@ void TestProgramName::derivedPaths_data() {
                                     << "Sous/Test2"
                                     << "<root>/Applis/Sous/Test2"
                                     << "<root>/Applis/Sous/Test2/Docs/Sous/Test2_v1";
-    QTest::newRow("name holding a backslash") << "<root>/Applis"
-                                              << "Sous\\Test2"
-                                              << "<root>/Applis/Sous/Test2"
-                                              << "<root>/Applis/Sous/Test2/Docs/Sous/Test2_v1";
 }
 
 void TestProgramName::derivedPaths() {

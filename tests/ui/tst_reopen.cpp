@@ -27,7 +27,6 @@ using orvelin::test::TestWorld;
 namespace {
 
 const QByteArray kIdeConfig = "directories:\n  data: /ide/data\n  user: /ide/user\n";
-const QByteArray kProgramConfig = "directories:\n  data: /cartes/v1\n  user: /applis/Test1\n";
 const QString kNonMessage =
     QStringLiteral("Choisir dans ce cas un autre nom pour cette application");
 
@@ -38,6 +37,11 @@ QByteArray readAll(const QString& file) {
 
 QString joined(const QString& folder, const QString& name) {
     return folder + QLatin1Char('/') + name;
+}
+
+// A program's own configuration as the tool writes it: `user` names its folder.
+QByteArray programConfig(const QString& appli) {
+    return "directories:\n  data: /cartes/v1\n  user: " + appli.toUtf8() + "\n";
 }
 
 } // namespace
@@ -104,7 +108,8 @@ private:
         const QString appli = joined(applis, name);
         QDir().mkpath(joined(appli, QStringLiteral("Docs/%1_v1").arg(name)));
         QFile f(joined(appli, QStringLiteral("arduino-cli.yaml")));
-        if (!f.open(QIODevice::WriteOnly) || f.write(kProgramConfig) != kProgramConfig.size())
+        const QByteArray config = programConfig(appli);
+        if (!f.open(QIODevice::WriteOnly) || f.write(config) != config.size())
             qFatal("cannot write the program's configuration");
         return appli;
     }
@@ -153,8 +158,8 @@ private slots:
         clickOui();
 
         CHECK(verifyRunEnded());
-        QCOMPARE(readAll(ideFile), kProgramConfig);
-        QCOMPARE(readAll(joined(appli, QStringLiteral("arduino-cli.yaml"))), kProgramConfig);
+        QCOMPARE(readAll(ideFile), programConfig(appli));
+        QCOMPARE(readAll(joined(appli, QStringLiteral("arduino-cli.yaml"))), programConfig(appli));
         CHECK(verifyXdgOpenCalledWith(joined(appli, QStringLiteral("Docs"))));
     }
 
@@ -172,8 +177,8 @@ private slots:
 
         clickOui();
 
-        CHECK(verifyStillOpenWith(QStringLiteral(
-            "Erreur : l'IDE Arduino est déjà ouvert, le fermer puis recommencer")));
+        CHECK(verifyStillOpenWith(
+            QStringLiteral("Erreur : l'IDE Arduino est déjà ouvert, le fermer puis recommencer")));
         QCOMPARE(readAll(ideFile), kIdeConfig);
         QCOMPARE(world->callsOf(QStringLiteral("xdg-open")).size(), 0);
 
@@ -182,7 +187,7 @@ private slots:
         running.waitForFinished();
         clickOui();
         CHECK(verifyRunEnded());
-        QCOMPARE(readAll(ideFile), kProgramConfig);
+        QCOMPARE(readAll(ideFile), programConfig(appli));
         CHECK(verifyXdgOpenCalledWith(joined(appli, QStringLiteral("Docs"))));
     }
 
@@ -229,7 +234,7 @@ private slots:
         clickOui();
 
         CHECK(verifyRunEnded());
-        QCOMPARE(readAll(ideFile), kProgramConfig);
+        QCOMPARE(readAll(ideFile), programConfig(appli));
         CHECK(verifyXdgOpenCalledWith(joined(appli, QStringLiteral("Docs"))));
     }
 
@@ -293,20 +298,20 @@ private slots:
         clickOui();
 
         CHECK(verifyRunEnded());
-        QCOMPARE(readAll(ideFile), kProgramConfig);
+        QCOMPARE(readAll(ideFile), programConfig(appli));
         CHECK(verifyXdgOpenCalledWith(joined(appli, QStringLiteral("Docs"))));
     }
 
     void ouiWithoutAFileManagerKeepsTheWindowOpenAfterPublishing() {
         CHECK(startWith());
-        makeProgram(QStringLiteral("Test1"));
+        const QString appli = makeProgram(QStringLiteral("Test1"));
         askFor(QStringLiteral("Test1"));
         qputenv("PATH", QFile::encodeName(world->path(QStringLiteral("empty-bin"))));
 
         clickOui();
 
         CHECK(verifyStillOpenWith(QStringLiteral("Erreur : impossible de lancer « xdg-open »")));
-        QCOMPARE(readAll(ideFile), kProgramConfig);
+        QCOMPARE(readAll(ideFile), programConfig(appli));
     }
 
     void ouiForANameThatIsAFileOpensNothing() {
@@ -324,7 +329,9 @@ private slots:
         QCOMPARE(readAll(ideFile), kIdeConfig);
     }
 
-    void ouiForAFolderWithoutDocsKeepsTheWindowOpen() {
+    // The configuration is published all the same, and the program folder is shown in
+    // place of the missing Docs.
+    void ouiForAFolderWithoutDocsOpensTheProgramFolder() {
         CHECK(startWith());
         const QString appli = makeProgram(QStringLiteral("Test1"));
         QVERIFY(QDir(joined(appli, QStringLiteral("Docs"))).removeRecursively());
@@ -332,8 +339,9 @@ private slots:
 
         clickOui();
 
-        CHECK(verifyStillOpenWith(QStringLiteral("Erreur : dossier introuvable")));
-        QVERIFY(world->callsOf(QStringLiteral("xdg-open")).isEmpty());
+        CHECK(verifyRunEnded());
+        QCOMPARE(readAll(ideFile), programConfig(appli));
+        CHECK(verifyXdgOpenCalledWith(appli));
     }
 
     // From the saved settings through the name to the answer, on the real controls.
@@ -366,7 +374,7 @@ private slots:
         clickOui();
 
         CHECK(verifyRunEnded());
-        QCOMPARE(readAll(ideFile), kProgramConfig);
+        QCOMPARE(readAll(ideFile), programConfig(appli));
         CHECK(verifyXdgOpenCalledWith(joined(appli, QStringLiteral("Docs"))));
     }
 

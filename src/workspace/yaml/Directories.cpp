@@ -13,19 +13,30 @@ std::string at(Mark m) {
 
 } // namespace
 
-void setDirectories(Document& doc, std::string_view dataDir, std::string_view userDir) {
+NodeId directoriesOf(const Document& doc) {
     const Node& root = doc[doc.root()];
     if (root.kind != Kind::Map)
         throw ConfigError("la configuration n'est pas un dictionnaire YAML" + at(root.mark));
     const auto found = doc.find(doc.root(), "directories");
     if (!found)
         throw ConfigError("entrée « directories » absente de la configuration");
-    const NodeId dirs = *found;
-    if (doc[dirs].kind != Kind::Map)
+    if (doc[*found].kind != Kind::Map)
         throw ConfigError("l'entrée « directories » n'est pas un dictionnaire" +
-                          at(doc[dirs].mark));
+                          at(doc[*found].mark));
+    return *found;
+}
+
+void setDirectories(Document& doc, std::string_view dataDir, std::string_view userDir) {
+    const NodeId dirs = directoriesOf(doc);
     doc.setText(dirs, "data", dataDir);
     doc.setText(dirs, "user", userDir);
+}
+
+std::optional<std::string> directoryText(const Document& doc, std::string_view key) {
+    const auto value = doc.find(directoriesOf(doc), key);
+    if (!value || !doc[*value].isScalar() || doc[*value].kind == Kind::Null)
+        return std::nullopt;
+    return std::string(doc[*value].text);
 }
 
 } // namespace orvelin::yaml

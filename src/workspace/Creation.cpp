@@ -1,0 +1,189 @@
+#include "workspace/Creation.h"
+
+#include "workspace/BoardChoice.h"
+#include "workspace/Decoration.h"
+#include "workspace/FileOps.h"
+#include "workspace/IdeConfig.h"
+#include "workspace/KeepIdeConfig.h"
+#include "workspace/Launch.h"
+#include "workspace/NameRules.h"
+#include "workspace/RunningIde.h"
+#include "workspace/Trace.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace orvelin {
+namespace {
+
+bool somethingAt(const std::string& path) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(toFsPath(path), ec));
+}
+
+std::string quoted(const std::string& s) {
+    return "« " + s + " »";
+}
+
+std::string withoutSpaces(std::string s) {
+    s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
+    return s;
+}
+
+// The IDE's configuration: read, rewritten in memory for the new program, and its
+// publication checked. Returns the refusal, or fills the plan.
+std::string planConfiguration(const CreationRequest& r, CreationPlan& plan) {
+    std::error_code ec;
+    if (!fs::is_regular_file(toFsPath(r.YamlFile), ec))
+        return "Erreur : fichier de configuration de l'IDE introuvable";
+    try {
+        const std::string bytes = readFileBytes(toFsPath(r.YamlFile));
+        plan.configText = rewriteConfigText(bytes, plan.CarteSelPath.value_or(""),
+                                            plan.layout.programFolder, nativeLineEnd());
+        plan.configPerms = permissionsOf(toFsPath(r.YamlFile));
+    } catch (const ConfigError& e) {
+        return "Erreur : configuration de l'IDE inutilisable " + quoted(r.YamlFile) + " : " +
+               e.what();
+    } catch (const FileError& e) {
+        return std::string("Erreur : ") + e.what();
+    }
+    if (r.YamlName.empty() || r.YamlName == "." || r.YamlName == ".." ||
+        std::any_of(r.YamlName.begin(), r.YamlName.end(),
+                    [](char c) { return isSeparator(c, hostRules()) || c == '\0'; }))
+        return "Erreur : nom de fichier de configuration invalide " + quoted(r.YamlName);
+
+    // The publication replaces YamlPath/YamlName: its folder must be there, and the file
+    // there must be one that may be replaced.
+    plan.ideConfig = toFsPath(r.YamlPath) / toFsPath(r.YamlName);
+    if (r.YamlPath.empty() || !fs::is_directory(toFsPath(r.YamlPath), ec))
+        return "Erreur : le dossier de la configuration de l'IDE " + quoted(r.YamlPath) +
+               " n'existe pas";
+    const auto target = fs::status(plan.ideConfig, ec);
+    if (fs::is_directory(target))
+        return "Erreur : la configuration de l'IDE " + quoted(fromFsPath(plan.ideConfig)) +
+               " est un dossier";
+    if (fs::exists(target) && ((target.permissions() & fs::perms::owner_write) == fs::perms::none))
+        return "Erreur : la configuration de l'IDE " + quoted(fromFsPath(plan.ideConfig)) +
+               " est en lecture seule";
+    return {};
+}
+
+std::string planExecutable(const CreationRequest& r, CreationPlan& plan) {
+    if (r.PathExe.empty())
+        return "Erreur : exécutable de l'IDE non renseigné";
+    const ExecutableCheck check = checkExecutable(r.PathExe);
+    if (!check.problem.empty())
+        return "Erreur : exécutable de l'IDE " + quoted(r.PathExe) + " : " + check.problem;
+    plan.executable = check.file;
+    return {};
+}
+
+} // namespace
+
+CreationPlan planCreation(const CreationRequest& r) {
+    CreationPlan plan;
+    const PathRules rules = hostRules();
+    std::string message;
+    const auto failing = [&message](std::string m) {
+        if (!m.empty())
+            message = std::move(m);
+    };
+
+    const BoardResolution board = resolveBoardChoice(r.selection, r.typedBoardName, r.CartesPath);
+    plan.VersionCarte = board.VersionCarte;
+    plan.CarteSelPath = board.CarteSelPath;
+    plan.CreaCarte = board.CreaCarte;
+    message = board.ErrMsg;
+    if (r.selection && *r.selection == kAutreCarte) {
+        const std::string name = withoutSpaces(r.typedBoardName);
+        if (const auto problem = name.empty() ? std::nullopt : nameProblem(name, rules)) {
+            // A name that leaves the board-versions folder resolves to nothing.
+            plan.CarteSelPath.reset();
+            plan.CreaCarte = false;
+            failing(boardNameMessage(*problem));
+        }
+    }
+
+    plan.layout = programLayout(r.RepertApplis, r.NomProg, rules);
+    if (somethingAt(plan.layout.programFolder))
+        failing("Erreur : ce programme existe déjà, répondre Oui pour le modifier");
+    if (const auto problem = r.NomProg.empty() ? std::nullopt : nameProblem(r.NomProg, rules))
+        failing(programNameMessage(*problem));
+    if (characterCount(r.NomProg) <= 3)
+        failing("Le nom du programme doit avoir plus de 3 caractères");
+    failing(planConfiguration(r, plan));
+    failing(planExecutable(r, plan));
+    // The IDE reads its configuration only when it starts: while it runs, a hand-over
+    // would look like success and leave it on another program's boards and libraries.
+    if (!r.PathExe.empty() && isIdeRunning(r.PathExe))
+        failing("Erreur : l'IDE Arduino est déjà ouvert, le fermer puis recommencer");
+    if (r.RepertApplis.empty())
+        failing("Erreur : saisir le chemin du répertoire des applications");
+    if (r.NomProg.empty())
+        failing("Erreur : saisir un nom de programme");
+
+    plan.ErrMsg = message;
+    if (!plan.holds())
+        return plan;
+    plan.NomCarte = lastComponent(plan.VersionCarte.value_or(""), rules);
+    plan.sketchText = sketchText(r.NomProg, r.Datjour, plan.NomCarte, nativeLineEnd());
+    plan.configCopy = toFsPath(plan.layout.programFolder) / toFsPath(r.YamlName);
+    plan.iconFile = r.iconFile;
+    plan.RepertApplis = r.RepertApplis;
+    plan.YamlName = r.YamlName;
+    return plan;
+}
+
+CreationOutcome applyCreation(const CreationPlan& plan) {
+    CreationOutcome outcome;
+    UndoLog log;
+    try {
+        if (plan.CreaCarte)
+            makeFolders(*plan.CarteSelPath, &log);
+        makeFolders(plan.layout.programFolder, &log);
+        makeFolders(plan.layout.docsFolder, &log);
+        makeFolders(plan.layout.sketchFolder, &log);
+        writeFileNew(toFsPath(plan.layout.sketchFile), plan.sketchText);
+        log.madeFile(toFsPath(plan.layout.sketchFile));
+
+#ifdef _WIN32
+        set_folder_icon_windows(plan.layout.programFolder, plan.iconFile, &log);
+#else
+        set_folder_icon_linux(plan.layout.programFolder, plan.iconFile, &log);
+#endif
+
+        writeFileNew(plan.configCopy, plan.configText, plan.configPerms);
+        log.madeFile(plan.configCopy);
+
+        const KeepOutcome kept = keepIdeConfig(plan.ideConfig, plan.configText, plan.RepertApplis,
+                                               plan.YamlName, localTimeNow());
+        if (kept.kind == KeepOutcome::Kind::BackedUp)
+            log.madeFile(kept.path);
+        publishConfig(fromFsPath(plan.configCopy), fromFsPath(plan.ideConfig.parent_path()));
+    } catch (const std::exception& e) {
+        outcome.result = CreationOutcome::Result::Undone;
+        outcome.left = log.undo();
+        outcome.message = std::string("Erreur : ") + e.what() + " ; création annulée";
+        if (!outcome.left.empty()) {
+            outcome.message += ", sauf :";
+            for (const std::string& path : outcome.left)
+                outcome.message += " " + quoted(path);
+        }
+        trace("Création annulée : " + std::string(e.what()));
+        return outcome;
+    }
+
+    try {
+        startDetached(plan.executable, {plan.layout.sketchFolder});
+    } catch (const std::exception& e) {
+        outcome.result = CreationOutcome::Result::StartFailed;
+        outcome.message = std::string("Erreur : le programme est créé mais l'IDE Arduino n'a pas "
+                                      "pu être lancé (") +
+                          e.what() + "). Pour l'ouvrir, confirmer son nom puis répondre Oui.";
+    }
+    return outcome;
+}
+
+} // namespace orvelin

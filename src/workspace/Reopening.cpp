@@ -1,0 +1,160 @@
+#include "workspace/Reopening.h"
+
+#include "workspace/FileOps.h"
+#include "workspace/IdeConfig.h"
+#include "workspace/KeepIdeConfig.h"
+#include "workspace/OpenPath.h"
+#include "workspace/Paths.h"
+#include "workspace/RunningIde.h"
+#include "workspace/Trace.h"
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace orvelin {
+namespace {
+
+std::string quoted(const std::string& s) {
+    return "« " + s + " »";
+}
+
+std::string currentFolder() {
+    std::error_code ec;
+    const fs::path cwd = fs::current_path(ec);
+    return ec ? std::string() : fromFsPath(cwd);
+}
+
+std::string asciiLower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+// Whether two paths name the same folder: the same absolute, normalised form (without
+// case on Windows), or the same folder on disk reached another way (links).
+bool sameFolder(const std::string& a, const std::string& b) {
+    const PathRules rules = hostRules();
+    const std::string cwd = currentFolder();
+    std::string na = absoluteNormalised(a, cwd, rules);
+    std::string nb = absoluteNormalised(b, cwd, rules);
+    if (rules == PathRules::Windows) {
+        na = asciiLower(na);
+        nb = asciiLower(nb);
+    }
+    if (na == nb)
+        return true;
+    std::error_code ec;
+    return fs::equivalent(toFsPath(a), toFsPath(b), ec) && !ec;
+}
+
+} // namespace
+
+ReopenPlan planReopen(const ReopenRequest& r) {
+    ReopenPlan plan;
+    const PathRules rules = hostRules();
+    std::string bytes;
+    ConfigDirectories dirs;
+    try {
+        bytes = readFileBytes(toFsPath(r.YamlLocal));
+        dirs = readConfigDirectories(bytes);
+    } catch (const ConfigError& e) {
+        plan.ErrMsg = "Erreur : configuration du programme inutilisable " + quoted(r.YamlLocal) +
+                      " : " + e.what();
+        return plan;
+    } catch (const FileError& e) {
+        plan.ErrMsg = std::string("Erreur : ") + e.what();
+        return plan;
+    }
+
+    ConfigDirectories changes;
+    const std::string programFolder = nativeForm(r.AppliPath, rules);
+    if (!dirs.user || !sameFolder(*dirs.user, programFolder)) {
+        changes.user = programFolder;
+        plan.repairs.push_back("user de " + r.YamlLocal +
+                               " remis sur le dossier du programme : " + programFolder);
+    }
+    std::error_code ec;
+    if (dirs.data && !dirs.data->empty() && !fs::exists(fs::status(toFsPath(*dirs.data), ec)) &&
+        !r.CartesPath.empty()) {
+        const std::string last = lastComponent(nativeForm(*dirs.data, rules), rules);
+        const std::string candidate = nativeForm(joinPath(r.CartesPath, last, rules), rules);
+        if (!last.empty() && last != "." && last != ".." &&
+            fs::is_directory(toFsPath(candidate), ec)) {
+            changes.data = candidate;
+            plan.repairs.push_back("data de " + r.YamlLocal +
+                                   " remis sur la version de carte : " + candidate);
+        }
+    }
+
+    if (!changes.user && !changes.data) {
+        plan.text = std::move(bytes);
+        return plan;
+    }
+    try {
+        plan.text = rewriteSomeDirectories(bytes, changes, nativeLineEnd());
+    } catch (const ConfigError& e) {
+        plan.ErrMsg = "Erreur : configuration du programme inutilisable " + quoted(r.YamlLocal) +
+                      " : " + e.what();
+        return plan;
+    }
+    plan.repaired = true;
+    return plan;
+}
+
+ReopenOutcome reopenProgram(const ReopenRequest& r) {
+    ReopenOutcome outcome;
+    std::error_code ec;
+    const auto refused = [&outcome](std::string message) {
+        outcome.message = std::move(message);
+        return outcome;
+    };
+
+    if (fs::exists(toFsPath(r.YamlLocal), ec)) {
+        // A running IDE would keep the configuration it loaded: publish nothing then.
+        if (isIdeRunning(r.PathExe))
+            return refused("Erreur : l'IDE Arduino est déjà ouvert, le fermer puis recommencer");
+        ReopenPlan plan = planReopen(r);
+        if (!plan.holds())
+            return refused(plan.ErrMsg);
+        if (r.YamlPath.empty() || !fs::is_directory(toFsPath(r.YamlPath), ec))
+            return refused("Erreur : publication impossible : le dossier " + quoted(r.YamlPath) +
+                           " n'existe pas");
+
+        const fs::path copy = toFsPath(r.YamlLocal);
+        const fs::path ideConfig = toFsPath(r.YamlPath) / copy.filename();
+        try {
+            const KeepOutcome kept = keepIdeConfig(ideConfig, plan.text, r.RepertApplis,
+                                                   fromFsPath(copy.filename()), localTimeNow());
+            // The IDE's changes went into this very copy: publish them, not the older text.
+            if (kept.kind == KeepOutcome::Kind::IntoProgram &&
+                fs::equivalent(kept.path, copy, ec)) {
+                plan = planReopen(r);
+                if (!plan.holds())
+                    return refused(plan.ErrMsg);
+            }
+            if (plan.repaired) {
+                for (const std::string& line : plan.repairs)
+                    trace(line);
+                writeFileAtomic(copy, plan.text);
+            }
+            publishConfig(r.YamlLocal, r.YamlPath);
+        } catch (const std::exception& e) {
+            return refused(std::string("Erreur : ") + e.what());
+        }
+        outcome.opened = fs::is_directory(toFsPath(r.ProgPath), ec) ? r.ProgPath : r.AppliPath;
+    } else {
+        outcome.opened = r.AppliPath;
+    }
+
+    try {
+        open_path(outcome.opened);
+    } catch (const std::exception& e) {
+        return refused(std::string("Erreur : ") + e.what());
+    }
+    outcome.done = true;
+    return outcome;
+}
+
+} // namespace orvelin

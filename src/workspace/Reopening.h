@@ -1,0 +1,53 @@
+#pragma once
+// Reopening an existing program: its own configuration becomes the IDE's again, and
+// its Docs folder is shown in the file manager. Only a usable configuration is
+// published, repaired first when the program's folder has moved.
+
+#include <string>
+#include <vector>
+
+namespace orvelin {
+
+// What "Oui" is given: the paths derived from the confirmed name, and the settings.
+struct ReopenRequest {
+    std::string YamlLocal;    // the program's configuration copy
+    std::string YamlPath;     // folder of the IDE's configuration file
+    std::string ProgPath;     // the program's Docs folder
+    std::string AppliPath;    // the program folder
+    std::string RepertApplis; // applications folder
+    std::string CartesPath;   // board-versions folder
+    std::string PathExe;      // the IDE's executable
+};
+
+// The configuration a reopening publishes, read from the program's copy and checked
+// as the rewrite checks one. When the copy's `user` does not name the program folder
+// (the folder was moved, the applications folder renamed), it is set to it; when its
+// `data` names a folder that is gone and the board-versions folder holds one of the
+// same last name, it is set to that one. Everything else is kept.
+struct ReopenPlan {
+    std::string ErrMsg;               // refused: nothing is published
+    std::string text;                 // what is published
+    bool repaired = false;            // text differs from the copy's bytes
+    std::vector<std::string> repairs; // trace lines naming what was set
+
+    bool holds() const { return ErrMsg.empty(); }
+};
+
+// Reads and checks the program's copy at request.YamlLocal; writes nothing.
+ReopenPlan planReopen(const ReopenRequest& request);
+
+struct ReopenOutcome {
+    bool done = false;   // published (when the copy is there) and the folder shown
+    std::string message; // otherwise the French text to show
+    std::string opened;  // the folder shown in the file manager
+};
+
+// The whole reopening. Without a configuration copy, the program folder is shown and
+// the IDE's file is left alone. Otherwise, refused while the IDE runs or when the copy
+// is not usable; then what the IDE's file holds is kept (keepIdeConfig, which may
+// bring the IDE's changes into this very copy first), the copy (repaired when needed,
+// in one step) is published, and the Docs folder is shown, or the program folder when
+// Docs is gone.
+ReopenOutcome reopenProgram(const ReopenRequest& request);
+
+} // namespace orvelin

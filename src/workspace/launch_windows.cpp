@@ -1,0 +1,102 @@
+// Starting programs on Windows with CreateProcessW. Built without Qt.
+
+#include "workspace/FileOps.h"
+#include "workspace/Launch.h"
+
+#include <windows.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace orvelin {
+namespace {
+
+std::wstring widen(std::string_view utf8) {
+    return toFsPath(utf8).wstring();
+}
+
+std::string environmentValue(const wchar_t* name) {
+    const DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
+    if (size == 0)
+        return {};
+    std::wstring value(size, L'\0');
+    const DWORD n = GetEnvironmentVariableW(name, value.data(), size);
+    value.resize(n < size ? n : 0);
+    return fromFsPath(fs::path(value));
+}
+
+bool hasExecutableExtension(const std::string& file) {
+    std::string ext = fromFsPath(toFsPath(file).extension());
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return ext == ".exe" || ext == ".com";
+}
+
+bool isExecutableFile(const std::string& file) {
+    std::error_code ec;
+    return fs::is_regular_file(toFsPath(file), ec) && hasExecutableExtension(file);
+}
+
+// Starts program; the handles of the new process, or throws LaunchError.
+PROCESS_INFORMATION start(const std::string& program, const std::vector<std::string>& args,
+                          DWORD flags) {
+    const std::wstring application = widen(program);
+    std::wstring commandLine = widen(windowsCommandLine(program, args));
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                        flags | CREATE_UNICODE_ENVIRONMENT, nullptr, nullptr, &startup, &info))
+        throw LaunchError("impossible de lancer « " + program + " » : erreur " +
+                          std::to_string(GetLastError()));
+    return info;
+}
+
+} // namespace
+
+void startDetached(const std::string& program, const std::vector<std::string>& args) {
+    // No console for a console program: the tool itself has none.
+    const PROCESS_INFORMATION info = start(program, args, DETACHED_PROCESS);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+}
+
+bool runAndWait(const std::string& program, const std::vector<std::string>& args) {
+    PROCESS_INFORMATION info{};
+    try {
+        info = start(program, args, CREATE_NO_WINDOW);
+    } catch (const LaunchError&) {
+        return false;
+    }
+    WaitForSingleObject(info.hProcess, INFINITE);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    return true;
+}
+
+ExecutableCheck checkExecutable(const std::string& program) {
+    ExecutableCheck check;
+    if (isBareProgramName(program, PathRules::Windows)) {
+        const auto found =
+            findOnPath(program, environmentValue(L"PATH"), PathRules::Windows, isExecutableFile);
+        if (found)
+            check.file = *found;
+        else
+            check.problem = "introuvable dans les dossiers du PATH";
+        return check;
+    }
+    check.file = program;
+    std::error_code ec;
+    const auto status = fs::status(toFsPath(program), ec);
+    if (!fs::exists(status))
+        check.problem = "introuvable";
+    else if (fs::is_directory(status))
+        check.problem = "c'est un dossier";
+    else if (!fs::is_regular_file(status) || !hasExecutableExtension(program))
+        check.problem = "n'est pas un programme Windows (.exe)";
+    return check;
+}
+
+} // namespace orvelin
