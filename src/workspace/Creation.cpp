@@ -145,6 +145,9 @@ CreationOutcome applyCreation(const CreationPlan& plan) {
         makeFolders(plan.layout.programFolder, &log);
         makeFolders(plan.layout.docsFolder, &log);
         makeFolders(plan.layout.sketchFolder, &log);
+        // A name holding a separator puts the sketch one folder further down
+        // (S/Sous/Prog_v1.ino for "Sous/Prog"), in a folder of its own to make.
+        makeFolders(folderPart(plan.layout.sketchFile, hostRules()), &log);
         writeFileNew(toFsPath(plan.layout.sketchFile), plan.sketchText);
         log.madeFile(toFsPath(plan.layout.sketchFile));
 

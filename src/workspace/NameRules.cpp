@@ -67,10 +67,10 @@ std::optional<std::string> componentProblem(std::string_view c, PathRules rules)
 std::optional<std::string> nameProblem(std::string_view name, PathRules rules) {
     if (name.empty())
         return std::string("nom vide");
-    if (isSeparator(name.front(), rules) || isAbsolute(name, rules))
-        return std::string("chemin absolu");
     if (rules == PathRules::Windows && name.size() >= 2 && isAsciiLetter(name[0]) && name[1] == ':')
         return "lecteur " + quoted(name.substr(0, 2));
+    if (isSeparator(name.front(), rules) || isAbsolute(name, rules))
+        return std::string("chemin absolu");
     std::size_t start = 0;
     for (;;) {
         std::size_t end = start;

@@ -5,18 +5,19 @@
 #include "ui/Session.h"
 #include "workspace/FileOps.h"
 
-#include <QCoreApplication>
-#include <QLineEdit>
-#include <QLabel>
-#include <QComboBox>
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QRegularExpression>
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <stdexcept>
 
@@ -28,8 +29,12 @@
 
 namespace orvelin::test {
 
-QString binDir() { return QStringLiteral(ORVELIN_TEST_BIN_DIR); }
-QString dataDir() { return QStringLiteral(ORVELIN_TEST_DATA_DIR); }
+QString binDir() {
+    return QStringLiteral(ORVELIN_TEST_BIN_DIR);
+}
+QString dataDir() {
+    return QStringLiteral(ORVELIN_TEST_DATA_DIR);
+}
 
 QString textOf(QWidget* w) {
     if (auto* l = qobject_cast<QLabel*>(w))
@@ -43,7 +48,9 @@ QString textOf(QWidget* w) {
     return {};
 }
 
-QString fakeIdePath() { return binDir() + QStringLiteral("/fake_ide"); }
+QString fakeIdePath() {
+    return binDir() + QStringLiteral("/fake_ide");
+}
 
 QList<FakeIdeRun> readFakeIdeRuns(const QString& recordFile) {
     QList<FakeIdeRun> runs;
@@ -138,11 +145,21 @@ TestWorld::~TestWorld() {
     qputenv("PATH", m_oldPath);
 }
 
-QString TestWorld::root() const { return QFileInfo(m_dir.path()).canonicalFilePath(); }
-QString TestWorld::work() const { return root() + QStringLiteral("/work"); }
-QString TestWorld::home() const { return root() + QStringLiteral("/home"); }
-QString TestWorld::fakeBin() const { return root() + QStringLiteral("/fakebin"); }
-QString TestWorld::path(const QString& relative) const { return root() + QLatin1Char('/') + relative; }
+QString TestWorld::root() const {
+    return QFileInfo(m_dir.path()).canonicalFilePath();
+}
+QString TestWorld::work() const {
+    return root() + QStringLiteral("/work");
+}
+QString TestWorld::home() const {
+    return root() + QStringLiteral("/home");
+}
+QString TestWorld::fakeBin() const {
+    return root() + QStringLiteral("/fakebin");
+}
+QString TestWorld::path(const QString& relative) const {
+    return root() + QLatin1Char('/') + relative;
+}
 
 QString TestWorld::makeDir(const QString& relative) const {
     const QString p = path(relative);
@@ -161,13 +178,14 @@ QString TestWorld::makeFile(const QString& relative, const QByteArray& bytes) co
 
 void TestWorld::addRecordingTool(const QString& name, int exitCode) const {
     const QString log = fakeBin() + QLatin1Char('/') + name + QStringLiteral(".calls");
-    const QString script = QStringLiteral("#!/bin/sh\n"
-                                          "log='%1'\n"
-                                          "printf 'CALL\\0' >> \"$log\"\n"
-                                          "for a in \"$@\"; do printf '%s\\0' \"$a\" >> \"$log\"; done\n"
-                                          "exit %2\n")
-                               .arg(log)
-                               .arg(exitCode);
+    const QString script =
+        QStringLiteral("#!/bin/sh\n"
+                       "log='%1'\n"
+                       "printf 'CALL\\0' >> \"$log\"\n"
+                       "for a in \"$@\"; do printf '%s\\0' \"$a\" >> \"$log\"; done\n"
+                       "exit %2\n")
+            .arg(log)
+            .arg(exitCode);
     const QString p = makeFile(QStringLiteral("fakebin/") + name, script.toUtf8());
     QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                  QFileDevice::ExeOwner | QFileDevice::ReadGroup |
@@ -221,13 +239,17 @@ void TestWorld::writeParam(const Param& param) const {
     saveParamFile(toFsPath(paramFile().toStdString()), param);
 }
 
-QString TestWorld::paramFile() const { return work() + QStringLiteral("/Fiparam.json"); }
+QString TestWorld::paramFile() const {
+    return work() + QStringLiteral("/Fiparam.json");
+}
 
 StartupValues TestWorld::defaultStartupValues() {
     return computeStartupValues(toFsPath(binDir().toStdString()));
 }
 
-Session& TestWorld::startSession() { return startSession(defaultStartupValues()); }
+Session& TestWorld::startSession() {
+    return startSession(defaultStartupValues());
+}
 
 Session& TestWorld::startSession(const StartupValues& values) {
     m_session.reset();
@@ -258,7 +280,54 @@ FileSizeLimit::~FileSizeLimit() {
     std::signal(SIGXFSZ, m_oldHandler);
 }
 
-bool permissionsIgnored() { return ::geteuid() == 0; }
+bool permissionsIgnored() {
+    return ::geteuid() == 0;
+}
+
+std::map<std::string, std::string> treeSnapshot(const QString& root,
+                                                const std::set<std::string>& skip) {
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> all;
+    const fs::path base = toFsPath(root.toStdString());
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(base, ec);
+         it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        const fs::path relative = it->path().lexically_relative(base);
+        if (it.depth() == 0 && skip.count(fromFsPath(relative))) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        const fs::file_status st = it->symlink_status(ec);
+        const std::string mode = std::to_string(static_cast<unsigned>(st.permissions()) & 07777);
+        std::string what;
+        if (fs::is_symlink(st))
+            what = "link -> " + fromFsPath(fs::read_symlink(it->path(), ec));
+        else if (fs::is_directory(st))
+            what = "folder " + mode;
+        else if (fs::is_regular_file(st))
+            what = "file " + mode + " " + readFileBytes(it->path());
+        else
+            what = "other";
+        all.emplace(fromFsPath(relative), what);
+    }
+    return all;
+}
+
+std::string snapshotDifference(const std::map<std::string, std::string>& before,
+                               const std::map<std::string, std::string>& after) {
+    std::string out;
+    for (const auto& [path, what] : before) {
+        const auto found = after.find(path);
+        if (found == after.end())
+            out += "removed: " + path + "\n";
+        else if (found->second != what)
+            out += "changed: " + path + "\n";
+    }
+    for (const auto& [path, what] : after)
+        if (!before.count(path))
+            out += "added: " + path + "\n";
+    return out;
+}
 
 namespace {
 void flushStandardStreams() {
@@ -330,6 +399,8 @@ QStringList StreamCapture::lines() const {
     return lines;
 }
 
-FormMain* TestWorld::window() const { return m_session ? m_session->mainWindow() : nullptr; }
+FormMain* TestWorld::window() const {
+    return m_session ? m_session->mainWindow() : nullptr;
+}
 
 } // namespace orvelin::test

@@ -7,14 +7,17 @@
 #include "ui/Choosers.h"
 
 #include <QByteArray>
-#include <QWidget>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <deque>
+#include <map>
 #include <memory>
+#include <set>
+#include <string>
 
 namespace orvelin {
 class FormMain;
@@ -67,9 +70,9 @@ public:
     TestWorld& operator=(const TestWorld&) = delete;
 
     QString root() const;
-    QString work() const;    // working folder at start
-    QString home() const;    // HOME
-    QString fakeBin() const; // first on PATH
+    QString work() const;                        // working folder at start
+    QString home() const;                        // HOME
+    QString fakeBin() const;                     // first on PATH
     QString path(const QString& relative) const; // root joined with relative
 
     // Makes a folder (with parents) or a file under root; returns its absolute path.
@@ -126,6 +129,16 @@ private:
     long long m_soft = 0;
     void (*m_oldHandler)(int) = nullptr;
 };
+
+// Everything below root, for comparing a tree before and after an operation: each
+// entry's path relative to root, with its kind, permission bits and, for a file, its
+// bytes (a link: its target). Top-level entries named in `skip` are left out.
+std::map<std::string, std::string> treeSnapshot(const QString& root,
+                                                const std::set<std::string>& skip = {});
+
+// The entries that differ between two snapshots, one per line, for a test's message.
+std::string snapshotDifference(const std::map<std::string, std::string>& before,
+                               const std::map<std::string, std::string>& after);
 
 // True when permission bits do not stop this process (root).
 bool permissionsIgnored();

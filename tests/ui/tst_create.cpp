@@ -620,6 +620,101 @@ private slots:
         QCOMPARE(f.world.ideRuns().size(), 0);
     }
 
+    // Refused before anything is made: the whole world stays as it was, the IDE is not
+    // started, and once the cause is corrected the same choices go through.
+    void refusedValidationChangesNothing_data() {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("configuration without directories")
+            << "yaml"
+            << "Erreur : configuration de l'IDE inutilisable « <yaml> » : entrée « directories » "
+               "absente de la configuration";
+        QTest::newRow("executable moved") << "exe"
+                                          << "Erreur : exécutable de l'IDE « <exe> » : introuvable";
+        QTest::newRow("new board version going up")
+            << "board"
+            << "Nom de version de carte invalide : dossier « .. » interdit";
+    }
+    void refusedValidationChangesNothing() {
+        QFETCH(QString, cause);
+        QFETCH(QString, message);
+        Fixture f;
+        const std::string goodExe = f.param.PathExe;
+        if (cause == QLatin1String("yaml"))
+            f.world.makeFile(QStringLiteral("ide/arduino-cli.yaml"),
+                             "board_manager:\n  additional_urls: []\n");
+        if (cause == QLatin1String("exe"))
+            f.param.PathExe =
+                f.world.path(QStringLiteral("ide/arduino-ide.AppImage")).toStdString();
+        f.start();
+        f.confirmName(QStringLiteral("Test1"));
+        if (cause == QLatin1String("board")) {
+            f.choose(QStringLiteral("AUTRE CARTE"));
+            f.typeNewBoard(QStringLiteral("../Evasion"));
+        } else {
+            f.choose(QStringLiteral("Uno"));
+        }
+        const auto before = test::treeSnapshot(f.world.root(), {"fakebin"});
+
+        f.validate();
+
+        message.replace(QStringLiteral("<yaml>"), f.yamlFile)
+            .replace(QStringLiteral("<exe>"), QString::fromStdString(f.param.PathExe));
+        QCOMPARE(f.messereur(), message);
+        checkStillOpen(f);
+        const auto after = test::treeSnapshot(f.world.root(), {"fakebin"});
+        QVERIFY2(before == after, test::snapshotDifference(before, after).c_str());
+        QTest::qWait(100);
+        QCOMPARE(f.world.ideRuns().size(), 0);
+
+        // Corrected: the same name goes through.
+        if (cause == QLatin1String("yaml"))
+            f.world.makeFile(QStringLiteral("ide/arduino-cli.yaml"), kIdeConfig);
+        if (cause == QLatin1String("exe"))
+            f.w->state().PathExe = goodExe;
+        if (cause == QLatin1String("board"))
+            f.choose(QStringLiteral("Uno"));
+        f.validate();
+        checkCreated(f, QStringLiteral("Test1"), f.cartes + QStringLiteral("/Uno"),
+                     QStringLiteral("Uno"));
+        QCOMPARE(f.ended->size(), 1);
+    }
+
+    // A step that fails while the program is made takes back all this run made, the new
+    // board version's folder included; the same choices go through once corrected.
+    void lateFailureIsUndone() {
+        Fixture f;
+        const QString obstacle = f.world.makeFile(QStringLiteral("Applis/Sous"), "un fichier");
+        f.start();
+        f.confirmName(QStringLiteral("Sous/Test1"));
+        f.choose(QStringLiteral("AUTRE CARTE"));
+        f.typeNewBoard(QStringLiteral("Nouvelle"));
+        const auto before = test::treeSnapshot(f.world.root(), {"fakebin"});
+
+        f.validate();
+
+        QVERIFY2(
+            f.messereur().startsWith(QStringLiteral("Erreur : impossible de créer le dossier « ") +
+                                     f.applis + QStringLiteral("/Sous/Test1 »")),
+            qPrintable(f.messereur()));
+        QVERIFY2(f.messereur().endsWith(QStringLiteral(" ; création annulée")),
+                 qPrintable(f.messereur()));
+        checkStillOpen(f);
+        const auto after = test::treeSnapshot(f.world.root(), {"fakebin"});
+        QVERIFY2(before == after, test::snapshotDifference(before, after).c_str());
+        QTest::qWait(100);
+        QCOMPARE(f.world.ideRuns().size(), 0);
+
+        QVERIFY(QFile::remove(obstacle));
+        f.validate();
+        QCOMPARE(f.messereur(), QString());
+        QVERIFY(QFileInfo(f.cartes + QStringLiteral("/Nouvelle")).isDir());
+        QVERIFY(QFileInfo(f.applis + QStringLiteral("/Sous/Test1/Docs")).isDir());
+        QTRY_COMPARE_WITH_TIMEOUT(f.world.ideRuns().size(), 1, 10000);
+        QCOMPARE(f.world.ideRuns().first().args,
+                 QStringList{f.applis + QStringLiteral("/Sous/Test1/Docs/Sous/Test1_v1")});
+    }
+
     // An executable file whose interpreter is gone passes every check and still cannot
     // be started: the program is complete by then, so it stays, and the message says how
     // to reach it.

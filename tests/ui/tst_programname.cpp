@@ -147,6 +147,8 @@ private slots:
     void existingProgram();
     void nonStaysMarkedForTheNextExistingName();
     void tooShortNameAfterAValidOneKeepsTheEarlierPaths();
+    void nameLeavingTheApplicationsFolderIsRefused_data();
+    void nameLeavingTheApplicationsFolderIsRefused();
     void earlierBoardChoiceIsStillShown();
 };
 
@@ -464,6 +466,46 @@ void TestProgramName::tooShortNameAfterAValidOneKeepsTheEarlierPaths() {
     QVERIFY(!w->RadioBout2->isVisible());
     QVERIFY(w->ComboBox->isVisible());
     QCOMPARE(itemsOf(w->ComboBox), QStringList{"AUTRE CARTE"});
+}
+
+void TestProgramName::nameLeavingTheApplicationsFolderIsRefused_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    const QString start = "Nom de programme invalide : ";
+    QTest::newRow("going up") << "../Evasion" << start + "dossier « .. » interdit";
+    QTest::newRow("going up further down")
+        << "Sous/../../Evasion" << start + "dossier « .. » interdit";
+    QTest::newRow("absolute") << "/tmp/Evasion" << start + "chemin absolu";
+    QTest::newRow("doubled separator")
+        << "Sous//Prog" << start + "séparateur doublé ou en fin de nom";
+    QTest::newRow("trailing separator") << "Prog/" << start + "séparateur doublé ou en fin de nom";
+    QTest::newRow("current folder") << "./Prog" << start + "dossier « . » interdit";
+    // The paths' "/"-form would read it as a separator.
+    QTest::newRow("backslash") << "..\\Evasion" << start + "caractère « \\ » interdit";
+}
+
+// The name is checked beside its length: the message replaces the question, the paths
+// of the earlier name stay, and nothing is looked at on disk.
+void TestProgramName::nameLeavingTheApplicationsFolderIsRefused() {
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    TestWorld world;
+    const QString applis = world.makeDir("Applis");
+    world.makeDir("Applis/Test1");
+    world.makeDir("Evasion");
+    FormMain* w = reachName(world, world.makeDir("Cartes"), applis);
+    QVERIFY(w);
+    confirm(w, "Test1");
+    QVERIFY(w->RadioBout1->isVisible());
+
+    confirm(w, name);
+
+    QCOMPARE(w->MessModif->text(), message);
+    QVERIFY(w->MessModif->isVisible());
+    QCOMPARE(q(w->state().NomProg), name);
+    QCOMPARE(q(w->state().AppliPath), applis + "/Test1");
+    QVERIFY(!w->RadioBout1->isVisible());
+    QVERIFY(!w->RadioBout2->isVisible());
 }
 
 void TestProgramName::earlierBoardChoiceIsStillShown() {

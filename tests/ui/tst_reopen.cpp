@@ -378,6 +378,35 @@ private slots:
         CHECK(verifyXdgOpenCalledWith(joined(appli, QStringLiteral("Docs"))));
     }
 
+    // While the user worked on A, the IDE wrote a changed setting into its own file. Oui
+    // on B then keeps that change in A's copy before B's configuration replaces it.
+    void ouiOnAnotherProgramKeepsTheIdesChangesInTheFirstOnesCopy() {
+        CHECK(startWith());
+        const QString a = makeProgram(QStringLiteral("ProgA"));
+        const QString b = makeProgram(QStringLiteral("ProgB"));
+        const QByteArray changed =
+            programConfig(a) + "network:\n  proxy: http://proxy.example:3128\n";
+        world->makeFile(QStringLiteral("ide/arduino-cli.yaml"), changed);
+        QTest::mouseClick(window->ButtonOK0, Qt::LeftButton);
+        window->TextBox1->setText(QStringLiteral("ProgB"));
+        QTest::mouseClick(window->ButtonOK1, Qt::LeftButton);
+        QVERIFY(window->RadioBout1->isVisible());
+        test::StreamCapture out(1);
+
+        clickOui();
+
+        CHECK(verifyRunEnded());
+        QCOMPARE(readAll(joined(a, QStringLiteral("arduino-cli.yaml"))), changed);
+        QCOMPARE(readAll(ideFile), programConfig(b));
+        QCOMPARE(readAll(joined(b, QStringLiteral("arduino-cli.yaml"))), programConfig(b));
+        QCOMPARE(QDir(ideDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{QStringLiteral("arduino-cli.yaml")});
+        QVERIFY2(out.text().contains(QStringLiteral("Configuration de l'IDE reportée dans ") +
+                                     joined(a, QStringLiteral("arduino-cli.yaml")) + '\n'),
+                 qPrintable(out.text()));
+        CHECK(verifyXdgOpenCalledWith(joined(b, QStringLiteral("Docs"))));
+    }
+
     void openPathKeepsAHyphenPathAPath() {
         world->makeDir(QStringLiteral("work/-Prog"));
         open_path("-Prog");

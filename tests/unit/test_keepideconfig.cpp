@@ -1,0 +1,274 @@
+// Nothing of the IDE's configuration is lost when another program's configuration is
+// published over it: the file is written into the copy of the program it belongs to,
+// or backed up once beside itself. Real files in a fresh world each.
+
+#include "support/TestSupport.h"
+#include "workspace/FileOps.h"
+#include "workspace/KeepIdeConfig.h"
+#include "workspace/Reopening.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <string>
+
+using namespace orvelin;
+using test::TestWorld;
+
+namespace {
+
+std::string s(const QString& q) {
+    return q.toStdString();
+}
+
+QByteArray config(const QString& user, const QByteArray& more = {}) {
+    return "directories:\n  data: /cartes/avr\n  user: " + user.toUtf8() + "\n" + more;
+}
+
+std::tm at(int year, int month, int day, int hour, int minute, int second) {
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    return t;
+}
+
+TEST(BackupName, StampsTheLocalTime) {
+    EXPECT_EQ(backupName("arduino-cli.yaml", at(2026, 3, 7, 9, 5, 1)),
+              "arduino-cli.yaml.sauvegarde-20260307-090501");
+    EXPECT_EQ(backupName("cfg.yaml", at(1999, 12, 31, 23, 59, 59)),
+              "cfg.yaml.sauvegarde-19991231-235959");
+}
+
+// Two programs A (in a sub-folder) and B in the applications folder, each with its
+// copy, and the IDE's folder.
+class Keep : public ::testing::Test {
+protected:
+    TestWorld world;
+    QString applis, ideDir, ideFile, a, b;
+
+    void SetUp() override {
+        applis = world.makeDir("Applis");
+        a = world.makeDir("Applis/Famille/ProgA");
+        b = world.makeDir("Applis/ProgB");
+        world.makeFile("Applis/Famille/ProgA/arduino-cli.yaml", config(a));
+        world.makeFile("Applis/ProgB/arduino-cli.yaml", config(b));
+        ideDir = world.makeDir("ide");
+        ideFile = ideDir + "/arduino-cli.yaml";
+    }
+
+    QByteArray bytes(const QString& file) const {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<absent>");
+    }
+
+    KeepOutcome keep(const QByteArray& incoming, std::tm when = at(2026, 12, 16, 10, 0, 0)) {
+        return keepIdeConfig(toFsPath(s(ideFile)), incoming.toStdString(), s(applis),
+                             "arduino-cli.yaml", when);
+    }
+
+    QStringList backups() const {
+        return QDir(ideDir).entryList({"arduino-cli.yaml.sauvegarde-*"},
+                                      QDir::AllEntries | QDir::Hidden);
+    }
+};
+
+TEST_F(Keep, OwningProgramIsFoundAtAnyDepthInsideTheApplicationsFolder) {
+    const std::string cwd = s(world.path("Applis/Famille"));
+    const auto owner = [&](const QString& user) {
+        const auto copy = owningProgramCopy(s(config(user)), s(applis), "arduino-cli.yaml", cwd);
+        return copy ? fromFsPath(*copy) : std::string("<none>");
+    };
+    const std::string copyA = s(a + "/arduino-cli.yaml");
+    EXPECT_EQ(owner(a), copyA);
+    EXPECT_EQ(owner(a + "/"), copyA);
+    EXPECT_EQ(owner(applis + "/./Famille//ProgA"), copyA);
+    EXPECT_EQ(owner(applis + "/Autre/../Famille/ProgA"), copyA);
+    EXPECT_EQ(owner("ProgA"), copyA) << "relative to the current folder";
+    EXPECT_EQ(owner(b), s(b + "/arduino-cli.yaml"));
+    EXPECT_EQ(owner(applis), "<none>") << "the applications folder itself";
+    EXPECT_EQ(owner(applis + "/Famille"), "<none>") << "no copy there";
+    EXPECT_EQ(owner(world.path("Ailleurs/ProgA")), "<none>");
+    EXPECT_EQ(owner(applis + "x/ProgA"), "<none>") << "a folder whose name only starts alike";
+    EXPECT_EQ(owningProgramCopy("directories: [", s(applis), "arduino-cli.yaml", cwd),
+              std::nullopt);
+    EXPECT_EQ(owningProgramCopy("board_manager: {}\n", s(applis), "arduino-cli.yaml", cwd),
+              std::nullopt);
+    EXPECT_EQ(owningProgramCopy("directories:\n  data: /x\n", s(applis), "arduino-cli.yaml", cwd),
+              std::nullopt);
+}
+
+TEST_F(Keep, ChangesOfAProgramGoIntoItsCopy) {
+    const QByteArray changed = config(a, "board_manager:\n  additional_urls:\n    - https://x\n");
+    world.makeFile("ide/arduino-cli.yaml", changed);
+    const auto before = test::treeSnapshot(world.root());
+
+    const KeepOutcome outcome = keep(config(b));
+
+    EXPECT_EQ(outcome.kind, KeepOutcome::Kind::IntoProgram);
+    EXPECT_EQ(fromFsPath(outcome.path), s(a + "/arduino-cli.yaml"));
+    EXPECT_EQ(bytes(a + "/arduino-cli.yaml"), changed);
+    EXPECT_EQ(bytes(ideFile), changed);
+    EXPECT_EQ(bytes(b + "/arduino-cli.yaml"), config(b));
+    EXPECT_TRUE(backups().isEmpty());
+    // Only A's copy changed.
+    auto after = test::treeSnapshot(world.root());
+    after.erase("Applis/Famille/ProgA/arduino-cli.yaml");
+    auto expected = before;
+    expected.erase("Applis/Famille/ProgA/arduino-cli.yaml");
+    EXPECT_EQ(after, expected) << test::snapshotDifference(expected, after);
+}
+
+TEST_F(Keep, NothingToKeep) {
+    // No IDE file yet.
+    EXPECT_EQ(keep(config(b)).kind, KeepOutcome::Kind::NoIdeFile);
+    // The IDE's file is its program's copy as it stands.
+    world.makeFile("ide/arduino-cli.yaml", config(a));
+    EXPECT_EQ(keep(config(b)).kind, KeepOutcome::Kind::Unchanged);
+    // What is published is what the IDE's file already holds, whoever it belongs to.
+    world.makeFile("ide/arduino-cli.yaml", "locale: fr\n");
+    EXPECT_EQ(keep("locale: fr\n").kind, KeepOutcome::Kind::Unchanged);
+    EXPECT_TRUE(backups().isEmpty());
+    EXPECT_EQ(bytes(a + "/arduino-cli.yaml"), config(a));
+}
+
+TEST_F(Keep, AConfigurationOfNoProgramIsBackedUpOnceWithItsPermissions) {
+    const struct {
+        const char* what;
+        QByteArray ide;
+    } cases[] = {
+        {"the configuration from before the tool", config("/home/u/Arduino")},
+        {"user outside the applications folder", config(world.path("Ailleurs/ProgA"))},
+        {"user inside, without a copy", config(applis + "/Famille")},
+        {"a file the rewrite cannot read", "directories: [\n"},
+        {"no directories", "locale: fr\n"},
+    };
+    int second = 0;
+    for (const auto& c : cases) {
+        for (const QString& old : backups())
+            QFile::remove(ideDir + "/" + old);
+        world.makeFile("ide/arduino-cli.yaml", c.ide);
+        QFile::setPermissions(ideFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const std::tm when = at(2026, 12, 16, 10, 0, ++second);
+
+        const KeepOutcome first = keep(config(b), when);
+
+        EXPECT_EQ(first.kind, KeepOutcome::Kind::BackedUp) << c.what;
+        const QString name = QString::fromStdString(backupName("arduino-cli.yaml", when));
+        EXPECT_EQ(backups(), QStringList{name}) << c.what;
+        EXPECT_EQ(bytes(ideDir + "/" + name), c.ide) << c.what;
+        EXPECT_EQ(QFile::permissions(ideDir + "/" + name),
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                      QFileDevice::WriteUser)
+            << c.what;
+        EXPECT_EQ(bytes(a + "/arduino-cli.yaml"), config(a)) << c.what;
+        EXPECT_EQ(bytes(b + "/arduino-cli.yaml"), config(b)) << c.what;
+
+        // The same bytes again, later: the backup already there is enough.
+        const KeepOutcome again = keep(config(b), at(2026, 12, 17, 8, 0, 0));
+        EXPECT_EQ(again.kind, KeepOutcome::Kind::AlreadyBackedUp) << c.what;
+        EXPECT_EQ(backups(), QStringList{name}) << c.what;
+    }
+}
+
+TEST_F(Keep, ABackupThatCannotBeWrittenThrowsAndChangesNothing) {
+    world.makeFile("ide/arduino-cli.yaml", config("/home/u/Arduino"));
+    const std::tm when = at(2026, 12, 16, 10, 0, 0);
+    world.makeDir("ide/" + QString::fromStdString(backupName("arduino-cli.yaml", when)));
+    const auto before = test::treeSnapshot(world.root());
+    EXPECT_THROW(keep(config(b), when), FileError);
+    const auto after = test::treeSnapshot(world.root());
+    EXPECT_EQ(before, after) << test::snapshotDifference(before, after);
+}
+
+TEST_F(Keep, AFolderAtTheCopysPlaceIsNoCopy) {
+    world.makeFile("ide/arduino-cli.yaml", config(a, "locale: fr\n"));
+    QFile::remove(a + "/arduino-cli.yaml");
+    world.makeDir("Applis/Famille/ProgA/arduino-cli.yaml");
+    EXPECT_EQ(keep(config(b)).kind, KeepOutcome::Kind::BackedUp);
+}
+
+TEST_F(Keep, AProgramCopyThatCannotBeWrittenThrowsAndChangesNothing) {
+    world.makeFile("ide/arduino-cli.yaml", config(a, "locale: fr\n"));
+    const auto before = test::treeSnapshot(world.root());
+    {
+        // Writes past a few bytes fail, for root too.
+        test::FileSizeLimit limit(16);
+        EXPECT_THROW(keep(config(b)), FileError);
+    }
+    const auto after = test::treeSnapshot(world.root());
+    EXPECT_EQ(before, after) << test::snapshotDifference(before, after);
+}
+
+// The whole reopening of program B, or of A itself, after the IDE changed A's settings.
+class KeepOnReopen : public Keep {
+protected:
+    void SetUp() override {
+        Keep::SetUp();
+        world.makeDir("Applis/Famille/ProgA/Docs");
+        world.makeDir("Applis/ProgB/Docs");
+        world.addRecordingTool("xdg-open");
+    }
+
+    ReopenOutcome reopen(const QString& program) {
+        return reopenProgram({s(program + "/arduino-cli.yaml"), s(ideDir), s(program + "/Docs"),
+                              s(program), s(applis), s(world.path("Cartes")),
+                              s(world.path("fakebin/arduino-ide"))});
+    }
+};
+
+TEST_F(KeepOnReopen, AnotherProgramKeepsTheChangesOfTheOneBefore) {
+    const QByteArray changed = config(a, "network:\n  proxy: http://proxy:3128\n");
+    world.makeFile("ide/arduino-cli.yaml", changed);
+
+    const ReopenOutcome outcome = reopen(b);
+
+    ASSERT_TRUE(outcome.done) << outcome.message;
+    EXPECT_EQ(bytes(a + "/arduino-cli.yaml"), changed);
+    EXPECT_EQ(bytes(ideFile), config(b));
+    EXPECT_TRUE(backups().isEmpty());
+}
+
+TEST_F(KeepOnReopen, TheSameProgramKeepsItsOwnChanges) {
+    const QByteArray changed = config(a, "network:\n  proxy: http://proxy:3128\n");
+    world.makeFile("ide/arduino-cli.yaml", changed);
+
+    const ReopenOutcome outcome = reopen(a);
+
+    ASSERT_TRUE(outcome.done) << outcome.message;
+    EXPECT_EQ(bytes(a + "/arduino-cli.yaml"), changed);
+    EXPECT_EQ(bytes(ideFile), changed);
+    EXPECT_TRUE(backups().isEmpty());
+}
+
+TEST_F(KeepOnReopen, PublishesNothingWhenTheBackupCannotBeWritten) {
+    const QByteArray before = config("/home/u/Arduino");
+    world.makeFile("ide/arduino-cli.yaml", before);
+    // Folders at the backup's names for the next seconds: the run takes far less.
+    const std::time_t now = std::time(nullptr);
+    for (int i = 0; i < 30; ++i) {
+        const std::time_t t = now + i;
+        std::tm local{};
+        localtime_r(&t, &local);
+        world.makeDir("ide/" + QString::fromStdString(backupName("arduino-cli.yaml", local)));
+    }
+    const auto snapshot = test::treeSnapshot(world.root(), {"fakebin"});
+
+    const ReopenOutcome outcome = reopen(b);
+
+    EXPECT_FALSE(outcome.done);
+    EXPECT_TRUE(outcome.message.starts_with("Erreur : impossible de créer « " + s(ideDir) +
+                                            "/arduino-cli.yaml.sauvegarde-"))
+        << outcome.message;
+    const auto after = test::treeSnapshot(world.root(), {"fakebin"});
+    EXPECT_EQ(snapshot, after) << test::snapshotDifference(snapshot, after);
+    EXPECT_TRUE(world.callsOf("xdg-open").isEmpty());
+}
+
+} // namespace
