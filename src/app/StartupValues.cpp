@@ -1,6 +1,7 @@
 #include "app/StartupValues.h"
 
 #include "workspace/FileOps.h"
+#include "workspace/KeepIdeConfig.h"
 #include "workspace/Paths.h"
 
 #include <cstdlib>
@@ -25,13 +26,7 @@ std::string paramFilePathFor(const std::string& workingFolder) {
 }
 
 std::string todayStamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
+    const std::tm local = localTimeNow();
     char buf[16];
     std::strftime(buf, sizeof buf, "%d/%m/%Y", &local);
     return buf;

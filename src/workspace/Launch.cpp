@@ -1,6 +1,11 @@
 #include "workspace/Launch.h"
 
+#include "workspace/FileOps.h"
+
 #include <algorithm>
+#include <filesystem>
+
+namespace fs = std::filesystem;
 
 namespace orvelin {
 namespace {
@@ -76,6 +81,31 @@ std::optional<std::string> findOnPath(std::string_view program, std::string_view
             return std::nullopt;
         start = end + 1;
     }
+}
+
+ExecutableCheck checkExecutableWith(const std::string& program, PathRules rules,
+                                    std::string_view pathValue,
+                                    const std::function<bool(const std::string&)>& startable,
+                                    const std::string& notStartable) {
+    ExecutableCheck check;
+    if (isBareProgramName(program, rules)) {
+        const auto found = findOnPath(program, pathValue, rules, startable);
+        if (found)
+            check.file = *found;
+        else
+            check.problem = "introuvable dans les dossiers du PATH";
+        return check;
+    }
+    check.file = program;
+    std::error_code ec;
+    const auto status = fs::status(toFsPath(program), ec);
+    if (!fs::exists(status))
+        check.problem = "introuvable";
+    else if (fs::is_directory(status))
+        check.problem = "c'est un dossier";
+    else if (!startable(program))
+        check.problem = notStartable;
+    return check;
 }
 
 std::string windowsCommandLine(std::string_view program, const std::vector<std::string>& args) {

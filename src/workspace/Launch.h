@@ -39,6 +39,13 @@ ExecutableCheck checkExecutable(const std::string& program);
 
 // Helpers of the platform files, pure so both systems' rules are tested anywhere.
 
+// checkExecutable with the system's parts given: the value of PATH, whether a file can
+// be started, and what is said of an existing file that cannot.
+ExecutableCheck checkExecutableWith(const std::string& program, PathRules rules,
+                                    std::string_view pathValue,
+                                    const std::function<bool(const std::string&)>& startable,
+                                    const std::string& notStartable);
+
 // True when program is a bare name, which starting it looks up on PATH.
 bool isBareProgramName(std::string_view program, PathRules rules);
 

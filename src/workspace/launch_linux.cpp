@@ -52,27 +52,9 @@ bool runAndWait(const std::string& program, const std::vector<std::string>& args
 }
 
 ExecutableCheck checkExecutable(const std::string& program) {
-    ExecutableCheck check;
-    if (isBareProgramName(program, PathRules::Posix)) {
-        const char* path = std::getenv("PATH");
-        const auto found =
-            findOnPath(program, path ? path : "", PathRules::Posix, isExecutableFile);
-        if (found)
-            check.file = *found;
-        else
-            check.problem = "introuvable dans les dossiers du PATH";
-        return check;
-    }
-    check.file = program;
-    std::error_code ec;
-    const auto status = fs::status(toFsPath(program), ec);
-    if (!fs::exists(status))
-        check.problem = "introuvable";
-    else if (fs::is_directory(status))
-        check.problem = "c'est un dossier";
-    else if (!fs::is_regular_file(status) || ::access(program.c_str(), X_OK) != 0)
-        check.problem = "n'est pas exécutable";
-    return check;
+    const char* path = std::getenv("PATH");
+    return checkExecutableWith(program, PathRules::Posix, path ? path : "", isExecutableFile,
+                               "n'est pas exécutable");
 }
 
 } // namespace orvelin

@@ -77,26 +77,8 @@ bool runAndWait(const std::string& program, const std::vector<std::string>& args
 }
 
 ExecutableCheck checkExecutable(const std::string& program) {
-    ExecutableCheck check;
-    if (isBareProgramName(program, PathRules::Windows)) {
-        const auto found =
-            findOnPath(program, environmentValue(L"PATH"), PathRules::Windows, isExecutableFile);
-        if (found)
-            check.file = *found;
-        else
-            check.problem = "introuvable dans les dossiers du PATH";
-        return check;
-    }
-    check.file = program;
-    std::error_code ec;
-    const auto status = fs::status(toFsPath(program), ec);
-    if (!fs::exists(status))
-        check.problem = "introuvable";
-    else if (fs::is_directory(status))
-        check.problem = "c'est un dossier";
-    else if (!fs::is_regular_file(status) || !hasExecutableExtension(program))
-        check.problem = "n'est pas un programme Windows (.exe)";
-    return check;
+    return checkExecutableWith(program, PathRules::Windows, environmentValue(L"PATH"),
+                               isExecutableFile, "n'est pas un programme Windows (.exe)");
 }
 
 } // namespace orvelin
