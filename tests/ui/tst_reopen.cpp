@@ -378,6 +378,37 @@ private slots:
         CHECK(verifyXdgOpenCalledWith(joined(appli, QStringLiteral("Docs"))));
     }
 
+    // A copy that is no configuration is refused and nothing published; one whose
+    // program folder moved is set back on it before it is published.
+    void ouiPublishesOnlyAUsableConfiguration() {
+        CHECK(startWith());
+        const QString appli = makeProgram(QStringLiteral("Test1"));
+        world->makeFile(QStringLiteral("applis/Test1/arduino-cli.yaml"),
+                        "board_manager:\n  additional_urls: []\n");
+        askFor(QStringLiteral("Test1"));
+        const auto before = test::treeSnapshot(world->root(), {"fakebin"});
+
+        clickOui();
+
+        CHECK(verifyStillOpenWith(
+            QStringLiteral("Erreur : configuration du programme inutilisable « ") +
+            joined(appli, QStringLiteral("arduino-cli.yaml")) +
+            QStringLiteral(" » : entrée « directories » absente de la configuration")));
+        const auto after = test::treeSnapshot(world->root(), {"fakebin"});
+        QVERIFY2(before == after, test::snapshotDifference(before, after).c_str());
+        QVERIFY(world->callsOf(QStringLiteral("xdg-open")).isEmpty());
+
+        // The program was made under another applications folder, since renamed.
+        world->makeFile(QStringLiteral("applis/Test1/arduino-cli.yaml"),
+                        "directories:\n  data: /cartes/v1\n  user: /ancien/applis/Test1\n");
+        clickOui();
+
+        CHECK(verifyRunEnded());
+        QCOMPARE(readAll(joined(appli, QStringLiteral("arduino-cli.yaml"))), programConfig(appli));
+        QCOMPARE(readAll(ideFile), programConfig(appli));
+        CHECK(verifyXdgOpenCalledWith(joined(appli, QStringLiteral("Docs"))));
+    }
+
     // While the user worked on A, the IDE wrote a changed setting into its own file. Oui
     // on B then keeps that change in A's copy before B's configuration replaces it.
     void ouiOnAnotherProgramKeepsTheIdesChangesInTheFirstOnesCopy() {
