@@ -34,15 +34,18 @@ quietly() {
   fi
 }
 
+# shellcheck source=/dev/null
 codename="$(. /etc/os-release && echo "${VERSION_CODENAME:-}")"
 if [ -z "$codename" ]; then
   echo "libyaml sources: no VERSION_CODENAME in /etc/os-release" >&2
   exit 1
 fi
+# The index targets apt knows from its sources; "$(FIELD)" is apt's format syntax.
 targets() { apt-get indextargets --no-release-info --format "$1"; }
 
 # A source entry for the release's main component, from the same archive as the
 # machine's own packages.
+# shellcheck disable=SC2016
 if ! targets '$(TARGET_OF) $(RELEASE) $(COMPONENT)' | grep -qx "deb-src $codename main"; then
   uri="$(targets '$(TARGET_OF) $(RELEASE) $(COMPONENT) $(REPO_URI)' |
     awk -v s="$codename" '$1 == "deb" && $2 == s && $3 == "main" { print $4; exit }')"
