@@ -128,8 +128,8 @@ TEST_F(WindowsReopening, PublishesTheIdeChangesToTheProgramItself) {
 
 namespace {
 
-// An IDE file whose `user` is the IDE's own sketchbook, in T\.arduinoIDE, and an empty
-// applications folder T\Applis été.
+// The IDE's folder T\.arduinoIDE, without its file yet, and an empty applications folder
+// T\Applis été; keep() keeps the IDE's file at a fixed time, 2025-01-02 03:04:<second>.
 class WindowsKeepIdeConfig : public ::testing::Test {
 protected:
     void SetUp() override {
