@@ -1,5 +1,6 @@
 #include "workspace/FileOps.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -67,21 +68,35 @@ fs::path writeTemporary(const fs::path& target, std::string_view bytes,
                         std::optional<fs::perms> perms) {
     const fs::path tmp = temporaryBeside(target);
 #ifdef _WIN32
-    std::error_code ec;
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            fail("impossible d'écrire", tmp, "création refusée");
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            fs::remove(tmp, ec);
-            fail("impossible d'écrire", tmp, "écriture incomplète");
-        }
+    // A new file only, and its bytes on the disk before it is renamed over the target.
+    // Failures name the target: the temporary file is hidden from the user.
+    HANDLE h = CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        fail("impossible d'écrire", target, "erreur " + std::to_string(GetLastError()));
+    auto abandon = [&](DWORD err) {
+        CloseHandle(h);
+        DeleteFileW(tmp.c_str());
+        fail("impossible d'écrire", target, "erreur " + std::to_string(err));
+    };
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const DWORD chunk =
+            static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+        DWORD written = 0;
+        if (!WriteFile(h, bytes.data() + done, chunk, &written, nullptr))
+            abandon(GetLastError());
+        if (written == 0)
+            abandon(ERROR_WRITE_FAULT);
+        done += written;
     }
-    if (perms)
+    if (!FlushFileBuffers(h))
+        abandon(GetLastError());
+    CloseHandle(h);
+    if (perms) {
+        std::error_code ec;
         fs::permissions(tmp, *perms, ec);
+    }
 #else
     // Never wider than the bits the file ends with, so that a private file is not
     // readable by others while it is being written.

@@ -1,13 +1,10 @@
 // Stands in for the Arduino IDE in the tests. At start it appends one record of what it
-// was given to the file named by ORVELIN_FAKE_IDE_RECORD: each argument, and the text of
-// the configuration file named by ORVELIN_FAKE_IDE_CONFIG as it found it. With
-// ORVELIN_FAKE_IDE_STAY=N it then stays running for N seconds, like an IDE left open.
-//
-// Record layout, one run after another:
-//   run\n
-//   arg <byte count>\n<bytes>\n          (one per argument, in order)
-//   config <byte count>\n<bytes>\n       (or "noconfig 0\n\n" when it cannot be read)
-//   end\n
+// was given (ide_record.h) to the file named by ORVELIN_FAKE_IDE_RECORD: each argument,
+// and the text of the configuration file named by ORVELIN_FAKE_IDE_CONFIG as it found
+// it. With ORVELIN_FAKE_IDE_STAY=N it then stays running for N seconds, like an IDE left
+// open.
+
+#include "ide_record.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -16,32 +13,21 @@
 #include <string>
 #include <thread>
 
-namespace {
-
-void field(std::string& out, const char* name, const std::string& bytes) {
-    out += name;
-    out += ' ';
-    out += std::to_string(bytes.size());
-    out += '\n';
-    out += bytes;
-    out += '\n';
-}
-
-} // namespace
+using orvelin::fake::appendField;
 
 int main(int argc, char* argv[]) {
     std::string record = "run\n";
     for (int i = 1; i < argc; ++i)
-        field(record, "arg", argv[i]);
+        appendField(record, "arg", argv[i]);
     const char* config = std::getenv("ORVELIN_FAKE_IDE_CONFIG");
     std::ifstream in;
     if (config && *config)
         in.open(config, std::ios::binary);
     if (in) {
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        field(record, "config", text);
+        appendField(record, "config", text);
     } else {
-        field(record, "noconfig", "");
+        appendField(record, "noconfig", "");
     }
     record += "end\n";
 

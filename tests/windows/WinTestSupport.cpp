@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 
 namespace orvelin::wintest {
@@ -41,7 +42,9 @@ TempFolder::~TempFolder() {
     fs::remove_all(path_, ec);
 }
 
-DWORD attributes(const fs::path& p) { return GetFileAttributesW(p.c_str()); }
+DWORD attributes(const fs::path& p) {
+    return GetFileAttributesW(p.c_str());
+}
 
 void addAttributes(const fs::path& p, DWORD extra) {
     const DWORD now = attributes(p);
@@ -49,13 +52,15 @@ void addAttributes(const fs::path& p, DWORD extra) {
     ASSERT_TRUE(SetFileAttributesW(p.c_str(), now | extra)) << p.string();
 }
 
-std::string rawBytes(const fs::path& file) {
-    HANDLE h = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        ADD_FAILURE() << "cannot open " << file.string() << " (error " << GetLastError() << ")";
-        return {};
-    }
+namespace {
+
+// The whole file, read through a handle that lets another program go on writing it;
+// nothing when it cannot be opened (GetLastError tells why).
+std::optional<std::string> readShared(const fs::path& file) {
+    HANDLE h = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return std::nullopt;
     std::string bytes;
     char buffer[4096];
     DWORD got = 0;
@@ -63,6 +68,17 @@ std::string rawBytes(const fs::path& file) {
         bytes.append(buffer, got);
     CloseHandle(h);
     return bytes;
+}
+
+} // namespace
+
+std::string rawBytes(const fs::path& file) {
+    std::optional<std::string> bytes = readShared(file);
+    if (!bytes) {
+        ADD_FAILURE() << "cannot open " << file.string() << " (error " << GetLastError() << ")";
+        return {};
+    }
+    return std::move(*bytes);
 }
 
 void putRawBytes(const fs::path& file, std::string_view bytes) {
@@ -108,6 +124,124 @@ std::string utf8(std::wstring_view wide) {
     WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n,
                         nullptr, nullptr);
     return out;
+}
+
+std::wstring longPath(const fs::path& p) {
+    std::wstring out(32768, L'\0');
+    out.resize(GetLongPathNameW(p.c_str(), out.data(), static_cast<DWORD>(out.size())));
+    return out;
+}
+
+std::string expectedDesktopIni(const std::wstring& iconPath) {
+    const std::wstring text = L"[.ShellClassInfo]\r\nIconResource=" + iconPath + L",0\r\n";
+    std::string bytes;
+    for (wchar_t c : text) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>((c >> 8) & 0xFF);
+    }
+    return bytes;
+}
+
+fs::path besideThisProgram(const wchar_t* name) {
+    std::wstring self(32768, L'\0');
+    self.resize(GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size())));
+    return fs::path(self).parent_path() / name;
+}
+
+ScopedEnvironment::ScopedEnvironment(const wchar_t* name, const std::wstring& value) : name_(name) {
+    const DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
+    if (size > 0) {
+        before_.assign(size, L'\0');
+        const DWORD n = GetEnvironmentVariableW(name, before_.data(), size);
+        before_.resize(n < size ? n : 0);
+        existed_ = true;
+    }
+    EXPECT_TRUE(SetEnvironmentVariableW(name, value.c_str())) << utf8(name);
+}
+
+ScopedEnvironment::~ScopedEnvironment() {
+    SetEnvironmentVariableW(name_.c_str(), existed_ ? before_.c_str() : nullptr);
+}
+
+namespace {
+
+void addEntries(const fs::path& folder, const std::wstring& prefix,
+                std::map<std::wstring, std::string>& out) {
+    for (const std::wstring& name : listNames(folder)) {
+        const fs::path p = folder / name;
+        const DWORD attrs = attributes(p);
+        if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY)) {
+            out[prefix + name] = "<folder>";
+            addEntries(p, prefix + name + L"\\", out);
+        } else {
+            out[prefix + name] = "file " + rawBytes(p);
+        }
+    }
+}
+
+// One "name count\n" header, then count bytes and a line end ("run" and "end" have no
+// count); false when the text stops before the field is whole.
+bool nextField(std::string_view data, std::size_t& pos, std::string& name, std::string& bytes) {
+    const std::size_t eol = data.find('\n', pos);
+    if (eol == std::string_view::npos)
+        return false;
+    const std::string_view header = data.substr(pos, eol - pos);
+    const std::size_t space = header.find(' ');
+    name = std::string(header.substr(0, space));
+    bytes.clear();
+    if (space == std::string_view::npos) {
+        pos = eol + 1;
+        return true;
+    }
+    const std::size_t count = std::stoul(std::string(header.substr(space + 1)));
+    if (eol + 1 + count + 1 > data.size())
+        return false;
+    bytes = std::string(data.substr(eol + 1, count));
+    pos = eol + 1 + count + 1;
+    return true;
+}
+
+} // namespace
+
+std::map<std::wstring, std::string> snapshot(const fs::path& folder) {
+    std::map<std::wstring, std::string> out;
+    addEntries(folder, L"", out);
+    return out;
+}
+
+std::vector<IdeRun> readIdeRuns(const fs::path& record) {
+    std::vector<IdeRun> runs;
+    const std::string data = readShared(record).value_or("");
+    std::size_t pos = 0;
+    std::string name, bytes;
+    while (nextField(data, pos, name, bytes) && name == "run") {
+        IdeRun run;
+        bool complete = false;
+        while (!complete && nextField(data, pos, name, bytes)) {
+            if (name == "arg") {
+                run.args.push_back(bytes);
+            } else if (name == "config") {
+                run.sawConfig = true;
+                run.config = bytes;
+            } else if (name == "end") {
+                complete = true;
+            }
+        }
+        if (!complete)
+            break;
+        runs.push_back(std::move(run));
+    }
+    return runs;
+}
+
+std::vector<IdeRun> waitForIdeRuns(const fs::path& record, std::size_t count, DWORD timeoutMs) {
+    const ULONGLONG end = GetTickCount64() + timeoutMs;
+    std::vector<IdeRun> runs = readIdeRuns(record);
+    while (runs.size() < count && GetTickCount64() < end) {
+        Sleep(50);
+        runs = readIdeRuns(record);
+    }
+    return runs;
 }
 
 } // namespace orvelin::wintest

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,5 +49,51 @@ std::wstring fullPathOf(const std::wstring& path);
 
 // UTF-16 text -> UTF-8, through WideCharToMultiByte.
 std::string utf8(std::wstring_view wide);
+
+// The long, absolute form of an existing path (the temporary folder may be given in
+// 8.3 short form on Windows).
+std::wstring longPath(const fs::path& p);
+
+// "desktop.ini" as Explorer reads it for an icon at iconPath: UTF-16 little-endian
+// without byte-order mark, two lines each ended by CR LF.
+std::string expectedDesktopIni(const std::wstring& iconPath);
+
+// A file built beside the test program (the stand-ins of tests/windows/fakes).
+fs::path besideThisProgram(const wchar_t* name);
+
+// Sets an environment variable of this process (and so of the programs it starts) for
+// the object's life; the earlier value, or its absence, comes back afterwards.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const wchar_t* name, const std::wstring& value);
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    std::wstring name_;
+    std::wstring before_;
+    bool existed_ = false;
+};
+
+// Everything under a folder: each entry's path below it ("\"-separated) with "<folder>"
+// for a folder and "file " followed by the bytes for a file. Two snapshots are equal
+// when the same names hold the same bytes.
+std::map<std::wstring, std::string> snapshot(const fs::path& folder);
+
+// One start of the recording stand-in IDE (fakes/orvelin_recording_ide.cpp): the
+// arguments it saw, and the configuration file's bytes when it could read them.
+struct IdeRun {
+    std::vector<std::string> args;
+    bool sawConfig = false;
+    std::string config;
+};
+
+// The complete runs in a record file, in start order; none when there is no file.
+std::vector<IdeRun> readIdeRuns(const fs::path& record);
+
+// readIdeRuns once it holds at least `count` runs, or after timeoutMs.
+std::vector<IdeRun> waitForIdeRuns(const fs::path& record, std::size_t count,
+                                   DWORD timeoutMs = 30000);
 
 } // namespace orvelin::wintest

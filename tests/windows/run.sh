@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Cross-compiles the Windows pieces with MinGW-w64 (tests/windows/CMakeLists.txt) and
-# runs their test program under Wine, in a throw-away Wine prefix, with no display.
+# Cross-compiles the core and its Windows files with MinGW-w64
+# (tests/windows/CMakeLists.txt) and runs their test program under Wine, in a throw-away
+# Wine prefix, with no display.
 #   bash tests/windows/run.sh [build-folder]      (default: build/windows)
 # Extra arguments after the folder go to the test program (e.g. --gtest_filter=...).
 set -euo pipefail
@@ -11,8 +12,15 @@ shift || true
 seconds_since() { echo "$(($(date +%s%N) - $1))" | awk '{ printf "%.1f", $1 / 1e9 }'; }
 step_start=$(date +%s%N)
 
-cmake -S "$root/tests/windows" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
+# libyaml's sources, fetched once per build folder.
+bash "$root/tests/windows/fetch_libyaml.sh" "$build"
+# The tool chain is given to a new build folder only: CMake keeps it, and warns when it is
+# given again.
+configure=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  configure+=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake")
+fi
+cmake -S "$root/tests/windows" -B "$build" "${configure[@]}" >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
 echo "Windows build: $(seconds_since "$step_start") s"
 

@@ -20,26 +20,6 @@ using namespace orvelin::wintest;
 
 namespace {
 
-// "desktop.ini" as Explorer reads it: UTF-16 little-endian without byte-order mark, two
-// lines each ended by CR LF.
-std::string expectedDesktopIni(const std::wstring& iconPath) {
-    const std::wstring text = L"[.ShellClassInfo]\r\nIconResource=" + iconPath + L",0\r\n";
-    std::string bytes;
-    for (wchar_t c : text) {
-        bytes += static_cast<char>(c & 0xFF);
-        bytes += static_cast<char>((c >> 8) & 0xFF);
-    }
-    return bytes;
-}
-
-// The long, absolute form of an existing path (the temporary folder may be given in
-// 8.3 short form on Windows).
-std::wstring longPath(const fs::path& p) {
-    std::wstring out(32768, L'\0');
-    out.resize(GetLongPathNameW(p.c_str(), out.data(), static_cast<DWORD>(out.size())));
-    return out;
-}
-
 // A program folder to decorate, an icon file standing for the tool's own, and
 // LOCALAPPDATA pointing into the temporary folder.
 class WindowsDecoration : public ::testing::Test {
@@ -73,9 +53,13 @@ protected:
 #endif
     }
 
-    void TearDown() override { _wputenv_s(L"LOCALAPPDATA", localAppDataBefore_.c_str()); }
+    void TearDown() override {
+        _wputenv_s(L"LOCALAPPDATA", localAppDataBefore_.c_str());
+    }
 
-    fs::path installedIcon() const { return localAppData_ / L"Tovique" / L"Tovique.ico"; }
+    fs::path installedIcon() const {
+        return localAppData_ / L"Tovique" / L"Tovique.ico";
+    }
 
     TempFolder temp_;
     fs::path appli_, icon_, localAppData_;

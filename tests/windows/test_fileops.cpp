@@ -12,7 +12,7 @@ using namespace orvelin::wintest;
 namespace {
 
 // Bytes that a text-mode stream would change: LF, CR LF, a lone CR, Ctrl-Z, NUL, UTF-8.
-const std::string kTricky = std::string("a\nb\r\nc\rd\x1a" "e") + '\0' + "f été\n";
+const std::string kTricky = std::string("a\nb\r\nc\rd\x1a") + "e" + '\0' + "f été\n";
 
 class WindowsFileOps : public ::testing::Test {
 protected:
@@ -85,6 +85,27 @@ TEST_F(WindowsFileOps, RefusedTargets) {
     EXPECT_THROW(writeFileAtomic(temp_ / std::wstring(300, L'n'), "x"), FileError)
         << "name too long";
     EXPECT_EQ(listNames(dir()), (std::vector<std::wstring>{L"Docs", L"fichier"}));
+}
+
+TEST_F(WindowsFileOps, AFailedWriteNamesTheTargetNotItsTemporaryFile) {
+    // 240 characters are a valid name; with the temporary file's suffix the name is
+    // longer than the file system allows, so the write fails where the user cannot see.
+    const fs::path target = temp_ / std::wstring(240, L'n');
+    const std::string shown = utf8(target.wstring());
+    for (const bool fresh : {true, false}) {
+        try {
+            if (fresh)
+                writeFileNew(target, "x");
+            else
+                writeFileAtomic(target, "x");
+            ADD_FAILURE() << "the write went through";
+        } catch (const FileError& e) {
+            const std::string message = e.what();
+            EXPECT_EQ(message.rfind("impossible d'écrire « " + shown + " » : ", 0), 0u) << message;
+            EXPECT_EQ(message.find(".tmp"), std::string::npos) << message;
+        }
+        EXPECT_TRUE(listNames(dir()).empty());
+    }
 }
 
 TEST_F(WindowsFileOps, CopyCarriesTheBytesOverAnExistingFile) {

@@ -15,12 +15,6 @@ using namespace orvelin::wintest;
 
 namespace {
 
-fs::path besideThisProgram(const wchar_t* name) {
-    std::wstring self(32768, L'\0');
-    self.resize(GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size())));
-    return fs::path(self).parent_path() / name;
-}
-
 // A started process, ended when the object goes.
 class Started {
 public:
@@ -28,8 +22,8 @@ public:
         STARTUPINFOW si{};
         si.cb = sizeof si;
         std::wstring line = L"\"" + exe.wstring() + L"\"";
-        ok_ = CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                             nullptr, &si, &pi_);
+        ok_ = CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                             &si, &pi_);
     }
     ~Started() { stop(); }
     Started(const Started&) = delete;

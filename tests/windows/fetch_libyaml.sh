@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Puts libyaml's sources, from Debian's own source package, in <folder>/libyaml for the
+# Windows test program to build with MinGW-w64 (tests/windows/CMakeLists.txt). Does
+# nothing when they are there already, so the download happens once per build folder.
+#   bash tests/windows/fetch_libyaml.sh <folder>
+# On a machine without a source entry for its own release, one is added
+# (/etc/apt/sources.list.d/orvelin-src.sources) and the package lists are updated: as
+# root, or through sudo.
+set -euo pipefail
+dest="$1"
+target="$dest/libyaml"
+if [ -f "$target/src/api.c" ] && [ -f "$target/include/yaml.h" ]; then
+  exit 0
+fi
+
+started=$(date +%s%N)
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+  sudo="sudo"
+fi
+# Another engineer's apt may hold the lock for a while on a shared machine.
+apt_wait=(-o DPkg::Lock::Timeout=300)
+mkdir -p "$dest"
+log="$(mktemp "$dest/libyaml-fetch.XXXXXX.log")"
+work="$(mktemp -d "$dest/libyaml-fetch.XXXXXX")"
+finish() { rm -rf "$work" "$log"; }
+trap finish EXIT
+# Only what went wrong is shown.
+quietly() {
+  if ! "$@" >>"$log" 2>&1; then
+    echo "libyaml sources: '$*' failed:" >&2
+    cat "$log" >&2
+    exit 1
+  fi
+}
+
+# shellcheck source=/dev/null
+codename="$(. /etc/os-release && echo "${VERSION_CODENAME:-}")"
+if [ -z "$codename" ]; then
+  echo "libyaml sources: no VERSION_CODENAME in /etc/os-release" >&2
+  exit 1
+fi
+# The index targets apt knows from its sources; "$(FIELD)" is apt's format syntax.
+targets() { apt-get indextargets --no-release-info --format "$1"; }
+
+# A source entry for the release's main component, from the same archive as the
+# machine's own packages.
+# shellcheck disable=SC2016
+if ! targets '$(TARGET_OF) $(RELEASE) $(COMPONENT)' | grep -qx "deb-src $codename main"; then
+  uri="$(targets '$(TARGET_OF) $(RELEASE) $(COMPONENT) $(REPO_URI)' |
+    awk -v s="$codename" '$1 == "deb" && $2 == s && $3 == "main" { print $4; exit }')"
+  entry="Types: deb-src
+URIs: ${uri:-http://deb.debian.org/debian/}
+Suites: $codename
+Components: main"
+  keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+  if [ -f "$keyring" ]; then
+    entry="$entry
+Signed-By: $keyring"
+  fi
+  echo "$entry" | $sudo tee /etc/apt/sources.list.d/orvelin-src.sources >/dev/null
+fi
+if ! apt-cache showsrc libyaml 2>/dev/null | grep -q '^Package: libyaml$'; then
+  quietly $sudo apt-get "${apt_wait[@]}" update
+fi
+
+# apt-get source downloads into the current folder and unpacks there with dpkg-source.
+chmod 755 "$work"
+(cd "$work" && quietly apt-get "${apt_wait[@]}" source libyaml)
+unpacked=("$work"/libyaml-*/)
+if [ ${#unpacked[@]} -ne 1 ] || [ ! -f "${unpacked[0]}/src/api.c" ]; then
+  echo "libyaml sources: unexpected layout after apt-get source:" >&2
+  ls -la "$work" >&2
+  exit 1
+fi
+rm -rf "$target"
+mv "${unpacked[0]}" "$target"
+echo "libyaml sources ($(basename "${unpacked[0]}")): $(echo "$(($(date +%s%N) - started))" |
+  awk '{ printf "%.1f", $1 / 1e9 }') s"

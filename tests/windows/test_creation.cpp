@@ -1,0 +1,323 @@
+// A whole creation on a Windows file system, as "Valider" runs it: planCreation, then
+// applyCreation when the plan holds. Names hold spaces and accents; the IDE is a copy of
+// a stand-in that records its arguments and the configuration it found at start.
+
+#include "WinTestSupport.h"
+#include "workspace/Creation.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+using namespace orvelin;
+using namespace orvelin::wintest;
+
+namespace {
+
+// The IDE's configuration before the creation, as the IDE writes it; its `user` is the
+// IDE's own sketchbook, which belongs to no program.
+const std::string kIdeConfig =
+    "board_manager:\r\n"
+    "  additional_urls: []\r\n"
+    "daemon:\r\n"
+    "  port: \"50051\"\r\n"
+    "directories:\r\n"
+    "  data: C:\\Users\\Élodie\\AppData\\Local\\Arduino15\r\n"
+    "  downloads: C:\\Users\\Élodie\\AppData\\Local\\Arduino15\\staging\r\n"
+    "  user: C:\\Users\\Élodie\\Documents\\Arduino\r\n"
+    "locale: fr\r\n";
+
+const std::string kIconBytes = std::string("\0\0\1\0icône", 10);
+
+// Everything a creation uses, in a fresh temporary folder T:
+//   T\Cartes été\ESP32 été              an existing board version
+//   T\Applis été                        the applications folder, empty
+//   T\.arduinoIDE\arduino-cli.yaml      the IDE's configuration (kIdeConfig)
+//   T\Arduino IDE\Arduino IDE.exe       a copy of the recording stand-in
+//   T\ressources\Tovique.ico            the tool's icon
+//   T\Local                             LOCALAPPDATA, where the icon is installed
+// The stand-in records into T\ide-record, reading the IDE's configuration file.
+class CreationWorld {
+public:
+    CreationWorld()
+        : localAppData_(L"LOCALAPPDATA", (temp_ / L"Local").wstring()),
+          record_(L"ORVELIN_FAKE_IDE_RECORD", recordFile().wstring()),
+          config_(L"ORVELIN_FAKE_IDE_CONFIG", ideFile().wstring()) {
+        fs::create_directories(board());
+        fs::create_directories(applis());
+        fs::create_directories(ideFile().parent_path());
+        fs::create_directories(exe().parent_path());
+        fs::create_directories(icon().parent_path());
+        fs::create_directories(temp_ / L"Local");
+        putRawBytes(ideFile(), kIdeConfig);
+        putRawBytes(icon(), kIconBytes);
+        fs::copy_file(besideThisProgram(L"orvelin_recording_ide.exe"), exe());
+    }
+
+    const fs::path& root() const { return temp_.path(); }
+    fs::path cartes() const { return temp_ / L"Cartes été"; }
+    fs::path board() const { return cartes() / L"ESP32 été"; }
+    fs::path applis() const { return temp_ / L"Applis été"; }
+    fs::path ideFile() const { return temp_ / L".arduinoIDE" / L"arduino-cli.yaml"; }
+    fs::path exe() const { return temp_ / L"Arduino IDE" / L"Arduino IDE.exe"; }
+    fs::path icon() const { return temp_ / L"ressources" / L"Tovique.ico"; }
+    fs::path recordFile() const { return temp_ / L"ide-record"; }
+
+    // What "Valider" is given for program "Détecteur de pluie" on board "ESP32 été": the
+    // chosen folders in "/"-form as the folder chooser gives them, the rest as typed.
+    CreationRequest request() const {
+        CreationRequest r;
+        r.selection = "ESP32 été";
+        r.CartesPath = slashed(cartes());
+        r.RepertApplis = slashed(applis());
+        r.NomProg = "Détecteur de pluie";
+        r.YamlFile = utf8(ideFile().wstring());
+        r.YamlPath = utf8(ideFile().parent_path().wstring());
+        r.YamlName = "arduino-cli.yaml";
+        r.PathExe = utf8(exe().wstring());
+        r.Datjour = "25/05/2025";
+        r.iconFile = utf8(icon().wstring());
+        return r;
+    }
+
+private:
+    static std::string slashed(const fs::path& p) {
+        std::string s = utf8(p.wstring());
+        for (char& c : s)
+            if (c == '\\')
+                c = '/';
+        return s;
+    }
+
+    TempFolder temp_;
+    ScopedEnvironment localAppData_;
+    ScopedEnvironment record_;
+    ScopedEnvironment config_;
+};
+
+// kIdeConfig with `data` and `user` set: every other entry keeps its value and type
+// (the port stays a text, in the rewrite's quotes).
+std::string expectedCopy(const fs::path& data, const fs::path& user) {
+    return "board_manager:\r\n"
+           "  additional_urls: []\r\n"
+           "daemon:\r\n"
+           "  port: '50051'\r\n"
+           "directories:\r\n"
+           "  data: " +
+           utf8(data.wstring()) +
+           "\r\n"
+           "  downloads: C:\\Users\\Élodie\\AppData\\Local\\Arduino15\\staging\r\n"
+           "  user: " +
+           utf8(user.wstring()) +
+           "\r\n"
+           "locale: fr\r\n";
+}
+
+} // namespace
+
+TEST(WindowsCreation, MakesTheProgramPublishesItsConfigurationAndStartsTheIde) {
+    CreationWorld w;
+    const CreationPlan plan = planCreation(w.request());
+    ASSERT_TRUE(plan.holds()) << plan.ErrMsg;
+    const CreationOutcome outcome = applyCreation(plan);
+    ASSERT_EQ(outcome.result, CreationOutcome::Result::Started) << outcome.message;
+
+    const fs::path p = w.applis() / L"Détecteur de pluie";
+    const fs::path sketchFolder = p / L"Docs" / L"Détecteur de pluie_v1";
+    EXPECT_EQ(listNames(w.applis()), std::vector<std::wstring>{L"Détecteur de pluie"});
+    EXPECT_EQ(listNames(p),
+              (std::vector<std::wstring>{L"Docs", L"arduino-cli.yaml", L"desktop.ini"}));
+    EXPECT_EQ(listNames(p / L"Docs"), std::vector<std::wstring>{L"Détecteur de pluie_v1"});
+    EXPECT_EQ(listNames(sketchFolder), std::vector<std::wstring>{L"Détecteur de pluie_v1.ino"});
+    EXPECT_EQ(listNames(w.cartes()), std::vector<std::wstring>{L"ESP32 été"});
+
+    // The sketch: 14 lines in UTF-8, CR LF between them and none after the last.
+    EXPECT_EQ(rawBytes(sketchFolder / L"Détecteur de pluie_v1.ino"),
+              "//D\xC3\xA9tecteur de pluie_v1.ino\r\n"
+              "// Ecrit le 25/05/2025 pour carte ESP32 \xC3\xA9t\xC3\xA9\r\n"
+              "\r\n"
+              "\r\n"
+              "void setup() {\r\n"
+              "\r\n"
+              "\r\n"
+              "}\r\n"
+              "\r\n"
+              "\r\n"
+              "void loop(){\r\n"
+              "\r\n"
+              "\r\n"
+              "}");
+
+    // The folder's icon: installed once under LOCALAPPDATA, named by a hidden system
+    // "desktop.ini", the folder marked system so that Explorer reads it.
+    const fs::path installed = w.root() / L"Local" / L"Tovique" / L"Tovique.ico";
+    EXPECT_EQ(rawBytes(installed), kIconBytes);
+    EXPECT_EQ(rawBytes(p / L"desktop.ini"), expectedDesktopIni(longPath(installed)));
+    constexpr DWORD hiddenSystem = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    EXPECT_EQ(attributes(p / L"desktop.ini") & hiddenSystem, hiddenSystem);
+    EXPECT_NE(attributes(p) & FILE_ATTRIBUTE_SYSTEM, 0u);
+
+    // The program's copy names the board folder and the program folder with
+    // backslashes, and is now the IDE's configuration.
+    const std::string copy = rawBytes(p / L"arduino-cli.yaml");
+    EXPECT_EQ(copy, expectedCopy(w.board(), p));
+    EXPECT_EQ(rawBytes(w.ideFile()), copy);
+
+    // The IDE's earlier file belonged to no program: it is kept beside the new one.
+    const std::vector<std::wstring> kept = listNames(w.ideFile().parent_path());
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0], L"arduino-cli.yaml");
+    EXPECT_TRUE(
+        std::regex_match(utf8(kept[1]), std::regex(R"(arduino-cli\.yaml\.sauvegarde-\d{8}-\d{6})")))
+        << utf8(kept[1]);
+    EXPECT_EQ(rawBytes(w.ideFile().parent_path() / kept[1]), kIdeConfig);
+
+    // The IDE was started once, on the sketch folder alone, and found the copy.
+    const std::vector<IdeRun> runs = waitForIdeRuns(w.recordFile(), 1);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].args, std::vector<std::string>{utf8(sketchFolder.wstring())});
+    EXPECT_TRUE(runs[0].sawConfig);
+    EXPECT_EQ(runs[0].config, copy);
+}
+
+namespace {
+
+// A request that "Valider" refuses, and the message it shows; made from a world whose
+// disk it may change.
+struct Refusal {
+    const char* name;
+    std::string (*arrange)(CreationWorld& w, CreationRequest& r);
+};
+
+const Refusal kRefusals[] = {
+    {"ExecutableIsAShortcut",
+     [](CreationWorld& w, CreationRequest& r) {
+         const fs::path shortcut = w.exe().parent_path() / L"Arduino IDE.lnk";
+         putRawBytes(shortcut, std::string("L\0\0\0", 4));
+         r.PathExe = utf8(shortcut.wstring());
+         return "Erreur : exécutable de l'IDE « " + r.PathExe +
+                " » : n'est pas un programme Windows (.exe)";
+     }},
+    {"ExecutableIsAFolder",
+     [](CreationWorld& w, CreationRequest& r) {
+         r.PathExe = utf8(w.exe().parent_path().wstring());
+         return "Erreur : exécutable de l'IDE « " + r.PathExe + " » : c'est un dossier";
+     }},
+    {"ForbiddenCharacterInTheName",
+     [](CreationWorld&, CreationRequest& r) {
+         r.NomProg = "Pluie<été";
+         return std::string("Nom de programme invalide : caractère « < » interdit");
+     }},
+    {"ReservedDeviceName",
+     [](CreationWorld&, CreationRequest& r) {
+         r.NomProg = "Con.pluie";
+         return std::string(
+             "Nom de programme invalide : « Con.pluie » est un nom réservé de Windows");
+     }},
+    {"NameEndingWithADot",
+     [](CreationWorld&, CreationRequest& r) {
+         r.NomProg = "Pluie été.";
+         return std::string(
+             "Nom de programme invalide : « Pluie été. » finit par un point ou une espace");
+     }},
+    {"NewBoardVersionWithAColon",
+     [](CreationWorld&, CreationRequest& r) {
+         r.selection = "AUTRE CARTE";
+         r.typedBoardName = "Uno R4:wifi";
+         return std::string("Nom de version de carte invalide : caractère « : » interdit");
+     }},
+    {"IdeConfigurationReadOnly",
+     [](CreationWorld& w, CreationRequest&) {
+         addAttributes(w.ideFile(), FILE_ATTRIBUTE_READONLY);
+         return "Erreur : la configuration de l'IDE « " + utf8(w.ideFile().wstring()) +
+                " » est en lecture seule";
+     }},
+};
+
+void PrintTo(const Refusal& r, std::ostream* os) {
+    *os << r.name;
+}
+
+class WindowsCreationRefusal : public ::testing::TestWithParam<Refusal> {};
+
+} // namespace
+
+TEST_P(WindowsCreationRefusal, ChangesNothingAndStartsNothing) {
+    CreationWorld w;
+    CreationRequest r = w.request();
+    const std::string expected = GetParam().arrange(w, r);
+    const auto before = snapshot(w.root());
+
+    // As "Valider" does: a plan that held would be applied, and would leave its mark.
+    const CreationPlan plan = planCreation(r);
+    if (plan.holds())
+        applyCreation(plan);
+
+    EXPECT_EQ(plan.ErrMsg, expected);
+    EXPECT_EQ(snapshot(w.root()), before) << "nothing made, nothing changed, no IDE record";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WindowsCreationRefusal, ::testing::ValuesIn(kRefusals),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// A step of applyCreation that fails: the disk changed between the plan and its
+// application. interfere makes the change and gives the message expected.
+struct LateFailure {
+    const char* name;
+    bool newBoard; // on a new board version ("AUTRE CARTE"), whose folder the run makes
+    std::string (*interfere)(CreationWorld& w);
+};
+
+const LateFailure kLateFailures[] = {
+    // Fails once the folders, the sketch and the icon are made.
+    {"FolderWhereTheConfigurationCopyGoes", false,
+     [](CreationWorld& w) {
+         const fs::path copy = w.applis() / L"Détecteur de pluie" / L"arduino-cli.yaml";
+         fs::create_directories(copy);
+         return "Erreur : impossible de créer « " + utf8(copy.wstring()) +
+                " » : un fichier ou un dossier porte déjà ce nom ; création annulée";
+     }},
+    // Fails at the last step, the publication, once the IDE's earlier file is backed up
+    // (and the backup is read-only like it).
+    {"IdeConfigurationMadeReadOnly", true,
+     [](CreationWorld& w) {
+         addAttributes(w.ideFile(), FILE_ATTRIBUTE_READONLY);
+         return "Erreur : impossible d'écrire « " + utf8(w.ideFile().wstring()) +
+                " » : fichier en lecture seule ; création annulée";
+     }},
+};
+
+void PrintTo(const LateFailure& f, std::ostream* os) {
+    *os << f.name;
+}
+
+class WindowsCreationUndone : public ::testing::TestWithParam<LateFailure> {};
+
+} // namespace
+
+TEST_P(WindowsCreationUndone, LeavesTheTreeAsItWas) {
+    CreationWorld w;
+    CreationRequest r = w.request();
+    if (GetParam().newBoard) {
+        r.selection = "AUTRE CARTE";
+        r.typedBoardName = "Nano R4 été";
+    }
+    const CreationPlan plan = planCreation(r);
+    ASSERT_TRUE(plan.holds()) << plan.ErrMsg;
+    const std::string expected = GetParam().interfere(w);
+    const auto before = snapshot(w.root());
+
+    const CreationOutcome outcome = applyCreation(plan);
+
+    EXPECT_EQ(outcome.result, CreationOutcome::Result::Undone);
+    EXPECT_EQ(outcome.message, expected);
+    EXPECT_TRUE(outcome.left.empty());
+    EXPECT_EQ(snapshot(w.root()), before) << "everything the run made is gone, nothing else";
+    EXPECT_EQ(listNames(w.cartes()), std::vector<std::wstring>{L"ESP32 été"})
+        << "the board version that was there stays";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WindowsCreationUndone, ::testing::ValuesIn(kLateFailures),
+                         [](const auto& info) { return std::string(info.param.name); });

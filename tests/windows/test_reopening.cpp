@@ -1,0 +1,182 @@
+// Reopening a program on a Windows file system, as "Oui" runs it (reopenProgram), and
+// what the IDE's file holds kept before any publication (keepIdeConfig). Names hold
+// spaces and accents.
+
+#include "WinTestSupport.h"
+#include "workspace/KeepIdeConfig.h"
+#include "workspace/Reopening.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvelin;
+using namespace orvelin::wintest;
+
+namespace {
+
+std::string slashed(std::string s) {
+    for (char& c : s)
+        if (c == '\\')
+            c = '/';
+    return s;
+}
+
+std::string asciiLower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+// A configuration in the layout the rewrite writes.
+std::string config(const std::string& data, const std::string& user, const std::string& locale) {
+    return "directories:\r\n"
+           "  data: " +
+           data +
+           "\r\n"
+           "  user: " +
+           user +
+           "\r\n"
+           "locale: " +
+           locale + "\r\n";
+}
+
+// Two programs in T\Applis été, and the IDE (a copy of the stand-in, not running).
+// "Station météo" was moved there from T\Anciennes applis and its board versions from
+// T\Anciennes cartes: its copy still names both old folders. "Serre connectée" has its
+// copy in place.
+class WindowsReopening : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const fs::path& folder : {board(), station() / L"Docs" / L"Station météo_v1", serre(),
+                                       ideFolder(), exe().parent_path()})
+            fs::create_directories(folder);
+        fs::copy_file(besideThisProgram(L"orvelin_recording_ide.exe"), exe());
+        putRawBytes(station() / L"arduino-cli.yaml",
+                    config(text(temp_ / L"Anciennes cartes" / L"ESP32 été"),
+                           text(temp_ / L"Anciennes applis" / L"Station météo"), "fr"));
+        putRawBytes(serre() / L"arduino-cli.yaml", config(text(board()), text(serre()), "fr"));
+    }
+
+    static std::string text(const fs::path& p) { return utf8(p.wstring()); }
+    fs::path applis() const { return temp_ / L"Applis été"; }
+    fs::path cartes() const { return temp_ / L"Cartes été"; }
+    fs::path board() const { return cartes() / L"ESP32 été"; }
+    fs::path station() const { return applis() / L"Station météo"; }
+    fs::path serre() const { return applis() / L"Serre connectée"; }
+    fs::path ideFolder() const { return temp_ / L".arduinoIDE"; }
+    fs::path exe() const { return temp_ / L"Arduino IDE" / L"Arduino IDE.exe"; }
+
+    // The IDE's file as the IDE left it working on `program`: a change made in its
+    // Preferences, and `user` written in "/"-form and another case, as a hand edit
+    // leaves it.
+    std::string ideFileOf(const fs::path& program) const {
+        return config(text(board()), asciiLower(slashed(text(program))), "en");
+    }
+
+    // "Oui" on "Station météo": paths in "/"-form, from the folders chosen.
+    ReopenRequest request() const {
+        const std::string appliPath = slashed(text(station()));
+        ReopenRequest r;
+        r.YamlLocal = appliPath + "/arduino-cli.yaml";
+        r.YamlPath = slashed(text(ideFolder()));
+        r.ProgPath = appliPath + "/Docs";
+        r.AppliPath = appliPath;
+        r.RepertApplis = slashed(text(applis()));
+        r.CartesPath = slashed(text(cartes()));
+        r.PathExe = text(exe());
+        return r;
+    }
+
+    TempFolder temp_;
+};
+
+} // namespace
+
+TEST_F(WindowsReopening, PublishesTheRepairedCopyAfterKeepingTheIdeChanges) {
+    const std::string ideText = ideFileOf(serre());
+    putRawBytes(ideFolder() / L"arduino-cli.yaml", ideText);
+
+    // The file manager is really asked to show Docs (under Wine with no display, its
+    // explorer.exe starts and ends at once).
+    const ReopenOutcome outcome = reopenProgram(request());
+    ASSERT_TRUE(outcome.done) << outcome.message;
+    EXPECT_EQ(outcome.opened, request().ProgPath);
+
+    // The IDE's change went into the copy of the program it belonged to...
+    EXPECT_EQ(rawBytes(serre() / L"arduino-cli.yaml"), ideText);
+    // ... so nothing is backed up beside the IDE's file.
+    EXPECT_EQ(listNames(ideFolder()), std::vector<std::wstring>{L"arduino-cli.yaml"});
+    // The reopened program's copy names its folders as they are now, and is published.
+    const std::string repaired = config(text(board()), text(station()), "fr");
+    EXPECT_EQ(rawBytes(station() / L"arduino-cli.yaml"), repaired);
+    EXPECT_EQ(rawBytes(ideFolder() / L"arduino-cli.yaml"), repaired);
+}
+
+TEST_F(WindowsReopening, PublishesTheIdeChangesToTheProgramItself) {
+    // The IDE worked on this very program: its changes come back with it, and its
+    // `user`, which names the program folder in another spelling, is left as it is.
+    const std::string ideText = ideFileOf(station());
+    putRawBytes(ideFolder() / L"arduino-cli.yaml", ideText);
+
+    const ReopenOutcome outcome = reopenProgram(request());
+    ASSERT_TRUE(outcome.done) << outcome.message;
+    EXPECT_EQ(rawBytes(station() / L"arduino-cli.yaml"), ideText);
+    EXPECT_EQ(rawBytes(ideFolder() / L"arduino-cli.yaml"), ideText);
+    EXPECT_EQ(rawBytes(serre() / L"arduino-cli.yaml"), config(text(board()), text(serre()), "fr"));
+    EXPECT_EQ(listNames(ideFolder()), std::vector<std::wstring>{L"arduino-cli.yaml"});
+}
+
+namespace {
+
+// The IDE's folder T\.arduinoIDE, without its file yet, and an empty applications folder
+// T\Applis été; keep() keeps the IDE's file at a fixed time, 2025-01-02 03:04:<second>.
+class WindowsKeepIdeConfig : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(ideFolder());
+        fs::create_directories(applis());
+    }
+    fs::path ideFolder() const { return temp_ / L".arduinoIDE"; }
+    fs::path ideFile() const { return ideFolder() / L"arduino-cli.yaml"; }
+    fs::path applis() const { return temp_ / L"Applis été"; }
+
+    KeepOutcome keep(std::string_view incoming, int second) const {
+        std::tm when{};
+        when.tm_year = 2025 - 1900;
+        when.tm_mon = 0;
+        when.tm_mday = 2;
+        when.tm_hour = 3;
+        when.tm_min = 4;
+        when.tm_sec = second;
+        return keepIdeConfig(ideFile(), incoming, utf8(applis().wstring()), "arduino-cli.yaml",
+                             when);
+    }
+
+    TempFolder temp_;
+};
+
+} // namespace
+
+TEST_F(WindowsKeepIdeConfig, KeepsAFileOfNoProgramOnceBesideIt) {
+    EXPECT_EQ(keep("nouveau", 5).kind, KeepOutcome::Kind::NoIdeFile);
+    EXPECT_TRUE(listNames(ideFolder()).empty());
+
+    const std::string own = config("C:\\Users\\Élodie\\AppData\\Local\\Arduino15",
+                                   "C:\\Users\\Élodie\\Documents\\Arduino", "fr");
+    putRawBytes(ideFile(), own);
+    EXPECT_EQ(keep(own, 5).kind, KeepOutcome::Kind::Unchanged) << "publishing the same bytes";
+
+    const KeepOutcome first = keep("nouveau", 5);
+    EXPECT_EQ(first.kind, KeepOutcome::Kind::BackedUp);
+    const fs::path backup = ideFolder() / L"arduino-cli.yaml.sauvegarde-20250102-030405";
+    EXPECT_EQ(first.path, backup);
+    EXPECT_EQ(rawBytes(backup), own);
+
+    const KeepOutcome again = keep("nouveau", 6);
+    EXPECT_EQ(again.kind, KeepOutcome::Kind::AlreadyBackedUp);
+    EXPECT_EQ(again.path, backup);
+    EXPECT_EQ(listNames(ideFolder()),
+              (std::vector<std::wstring>{L"arduino-cli.yaml",
+                                         L"arduino-cli.yaml.sauvegarde-20250102-030405"}));
+    EXPECT_EQ(rawBytes(ideFile()), own) << "keeping never changes the IDE's file";
+}
