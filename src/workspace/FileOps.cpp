@@ -1,8 +1,9 @@
 #include "workspace/FileOps.h"
 
+#include "workspace/SystemReason.h"
+
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <optional>
 #include <random>
@@ -20,8 +21,6 @@ namespace fs = std::filesystem;
 namespace orvelin {
 namespace {
 
-std::string describe(const std::error_code& ec) { return ec.message(); }
-
 [[noreturn]] void fail(const std::string& what, const fs::path& p, const std::string& why) {
     throw FileError(what + " « " + fromFsPath(p) + " » : " + why);
 }
@@ -35,7 +34,7 @@ fs::path resolveTarget(const fs::path& target) {
             return current;
         fs::path next = fs::read_symlink(current, ec);
         if (ec)
-            fail("lien illisible", current, describe(ec));
+            fail("lien illisible", current, systemReason(ec));
         current = next.is_absolute() ? next : current.parent_path() / next;
     }
     fail("trop de liens successifs", target, "boucle de liens");
@@ -93,9 +92,11 @@ void writeAndReplace(const fs::path& requested, std::string_view bytes,
     }
     if (perms)
         fs::permissions(tmp, *perms, ec);
-    if (!MoveFileExW(tmp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!MoveFileExW(tmp.c_str(), target.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const DWORD err = GetLastError(); // before the clean-up changes it
         fs::remove(tmp, ec);
-        fail("impossible de remplacer", target, "erreur " + std::to_string(GetLastError()));
+        fail("impossible de remplacer", target, windowsErrorReason(err));
     }
 #else
     // Never wider than the bits the file ends with, so that a private file is not
@@ -103,7 +104,7 @@ void writeAndReplace(const fs::path& requested, std::string_view bytes,
     const mode_t createMode = perms ? (static_cast<mode_t>(*perms) & 0666) : 0666;
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
     if (fd < 0)
-        fail("impossible d'écrire", target, std::strerror(errno));
+        fail("impossible d'écrire", target, errnoReason(errno));
     auto abandon = [&](const std::string& why) {
         ::close(fd);
         ::unlink(tmp.c_str());
@@ -115,22 +116,22 @@ void writeAndReplace(const fs::path& requested, std::string_view bytes,
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            abandon(std::strerror(errno));
+            abandon(errnoReason(errno));
         }
         done += static_cast<std::size_t>(n);
     }
     if (perms && ::fchmod(fd, static_cast<mode_t>(*perms) & 07777) != 0)
-        abandon(std::strerror(errno));
+        abandon(errnoReason(errno));
     if (::fsync(fd) != 0)
-        abandon(std::strerror(errno));
+        abandon(errnoReason(errno));
     if (::close(fd) != 0) {
         ::unlink(tmp.c_str());
-        fail("impossible d'écrire", target, std::strerror(errno));
+        fail("impossible d'écrire", target, errnoReason(errno));
     }
     if (::rename(tmp.c_str(), target.c_str()) != 0) {
         int err = errno;
         ::unlink(tmp.c_str());
-        fail("impossible de remplacer", target, std::strerror(err));
+        fail("impossible de remplacer", target, errnoReason(err));
     }
 #endif
 }
@@ -160,7 +161,7 @@ std::string readFileBytes(const fs::path& file) {
         fail("impossible de lire", file, "c'est un dossier");
     std::ifstream in(file, std::ios::binary);
     if (!in)
-        fail("impossible de lire", file, std::strerror(errno));
+        fail("impossible de lire", file, errnoReason(errno));
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad())
         fail("impossible de lire", file, "erreur de lecture");

@@ -1,7 +1,21 @@
 #include "workspace/Launch.h"
 
+#include "workspace/FileOps.h"
+#include "workspace/SystemReason.h"
+
 #include <QProcess>
+#include <QStandardPaths>
 #include <QStringList>
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
 
 namespace orvelin {
 namespace {
@@ -14,6 +28,29 @@ QStringList toQt(const std::vector<std::string>& args) {
     return list;
 }
 
+// Why program could not be started, found as the system finds it: a bare name on the
+// search path, anything else as the path it is. The toolkit gives only its own text,
+// in whatever language the system speaks; the cause is read from the file instead.
+std::string startFailureReason(const std::string& program) {
+    const QString name = QString::fromStdString(program);
+    const bool bareName = !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
+    const QString found = bareName ? QStandardPaths::findExecutable(name) : name;
+    if (found.isEmpty())
+        return errnoReason(ENOENT);
+    const fs::path file = toFsPath(found.toStdString());
+    std::error_code ec;
+    const fs::file_status status = fs::status(file, ec);
+    if (ec)
+        return systemReason(ec);
+    if (fs::is_directory(status))
+        return errnoReason(EISDIR);
+#ifndef _WIN32
+    if (::access(file.c_str(), X_OK) != 0)
+        return errnoReason(errno);
+#endif
+    return "le système a refusé de le démarrer";
+}
+
 } // namespace
 
 void startDetached(const std::string& program, const std::vector<std::string>& args) {
@@ -22,8 +59,8 @@ void startDetached(const std::string& program, const std::vector<std::string>& a
     process.setArguments(toQt(args));
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     if (!process.startDetached())
-        throw LaunchError("impossible de lancer « " + program + " » : " +
-                          process.errorString().toStdString());
+        throw LaunchError("impossible de lancer « " + program +
+                          " » : " + startFailureReason(program));
 }
 
 bool runAndWait(const std::string& program, const std::vector<std::string>& args) {

@@ -1,6 +1,7 @@
 #include "workspace/Sketch.h"
 
 #include "workspace/FileOps.h"
+#include "workspace/SystemReason.h"
 
 #include <array>
 #include <filesystem>
@@ -54,7 +55,7 @@ void makeFolders(const std::string& folder) {
     std::error_code probe;
     if (fs::is_directory(p, probe))
         return;
-    const std::string why = ec ? ec.message() : std::string("un fichier porte déjà ce nom");
+    const std::string why = ec ? systemReason(ec) : std::string("un fichier porte déjà ce nom");
     throw FileError("impossible de créer le dossier « " + folder + " » : " + why);
 }
 
