@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -41,6 +42,13 @@ QString textOf(QWidget* w) {
     if (auto* c = qobject_cast<QComboBox*>(w))
         return c->currentText();
     return {};
+}
+
+std::string caseName(std::string_view description) {
+    std::string name;
+    for (const char ch : description)
+        name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return name;
 }
 
 QString fakeIdePath() { return binDir() + QStringLiteral("/fake_ide"); }

@@ -78,12 +78,8 @@ TEST_P(CommandLine, AnswersOrStartsTheWindow) {
     EXPECT_EQ(err.str(), c.err);
 }
 
-INSTANTIATE_TEST_SUITE_P(Arguments, CommandLine, ::testing::ValuesIn(kCases), [](const auto& info) {
-    std::string name;
-    for (const char ch : std::string(info.param.name))
-        name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Arguments, CommandLine, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return test::caseName(info.param.name); });
 
 // The built tool, with no display and no platform named: it must answer before it
 // needs one.

@@ -86,12 +86,8 @@ TEST_P(ReasonOfCode, IsTheFrenchPhraseOrTheCode) {
     EXPECT_EQ(systemReason(c.ec, c.rules), c.reason);
 }
 
-INSTANTIATE_TEST_SUITE_P(Causes, ReasonOfCode, ::testing::ValuesIn(kCodes), [](const auto& info) {
-    std::string name;
-    for (const char ch : std::string(info.param.name))
-        name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Causes, ReasonOfCode, ::testing::ValuesIn(kCodes),
+                         [](const auto& info) { return test::caseName(info.param.name); });
 
 TEST(ReasonShortcuts, ReadTheirOwnNumbering) {
     EXPECT_EQ(errnoReason(ENAMETOOLONG), "nom trop long");
