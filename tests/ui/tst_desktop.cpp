@@ -24,7 +24,10 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <filesystem>
 #include <memory>
+#include <new>
+#include <system_error>
 
 using namespace orvelin;
 using orvelin::test::TestWorld;
@@ -115,6 +118,22 @@ void typeInto(QLineEdit* field, const QString& text) {
     QTest::keyClicks(field, text);
 }
 
+// A window whose extra handlers fail the way library calls do.
+class FailingWindow : public FormMain {
+public:
+    using FormMain::FormMain;
+    void failOnAFile() {
+        throw std::filesystem::filesystem_error(
+            "cannot open", std::filesystem::path("/applis/Serre"),
+            std::make_error_code(std::errc::no_such_file_or_directory));
+    }
+    void failWithoutAPath() {
+        throw std::filesystem::filesystem_error("cannot list",
+                                                std::make_error_code(std::errc::permission_denied));
+    }
+    void runOutOfMemory() { throw std::bad_alloc(); }
+};
+
 } // namespace
 
 class TestDesktop : public QObject {
@@ -164,6 +183,8 @@ private slots:
     void choosingAnOfferedProgramOnlyFillsTheField();
     void offerFollowsTheApplicationsFolder();
     void fullTextsAreTooltips();
+    void libraryFailuresAreToldInFrench_data();
+    void libraryFailuresAreToldInFrench();
     void tabNeverReachesTheMovedButton_data();
     void tabNeverReachesTheMovedButton();
 };
@@ -376,6 +397,32 @@ void TestDesktop::fullTextsAreTooltips() {
     QCOMPARE(f->Labelc->toolTip(),
              QStringLiteral("Les 3 questions ci-dessus ne sont posées que "
                             "lors de la première utilisation de ce programme"));
+}
+
+void TestDesktop::libraryFailuresAreToldInFrench_data() {
+    using Handler = void (FormMain::*)();
+    QTest::addColumn<Handler>("handler");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("file error with a path")
+        << static_cast<Handler>(&FailingWindow::failOnAFile)
+        << "Erreur : opération impossible sur « /applis/Serre » : fichier ou dossier introuvable";
+    QTest::newRow("file error without a path")
+        << static_cast<Handler>(&FailingWindow::failWithoutAPath)
+        << "Erreur : opération sur les fichiers impossible : accès refusé";
+    QTest::newRow("no memory left")
+        << static_cast<Handler>(&FailingWindow::runOutOfMemory) << "Erreur : mémoire insuffisante";
+}
+
+// What the library itself throws says English things: the window tells it in French.
+void TestDesktop::libraryFailuresAreToldInFrench() {
+    using Handler = void (FormMain::*)();
+    QFETCH(Handler, handler);
+    QFETCH(QString, message);
+    TestWorld world;
+    FailingWindow w(TestWorld::defaultStartupValues());
+    w.createControls();
+    w.guarded(handler);
+    QCOMPARE(w.Messereur->text(), message);
 }
 
 void TestDesktop::tabNeverReachesTheMovedButton_data() {
