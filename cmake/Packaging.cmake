@@ -26,7 +26,9 @@ pointing the IDE at one board-version folder and at the program folder, so
 that the boards and libraries a program was written with stay the same for
 its whole life. The user interface is in French.")
 # Run-time dependencies (Qt 6 Widgets, libyaml, the C++ library) are read from the
-# executable by dpkg-shlibdeps (package dpkg-dev).
+# executable by dpkg-shlibdeps (package dpkg-dev) and added to the ones named here: Qt's
+# French translation, which the tool loads at start.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 include(CPack)

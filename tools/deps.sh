@@ -1,18 +1,18 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building and testing need, when missing.
+# Installs the Debian 12 packages that building, running and testing need, when missing.
 # Sourced by run.sh and test.sh.
 set -euo pipefail
 
 ORVELIN_BUILD_PACKAGES=(
   g++ cmake make pkg-config
   qt6-base-dev libgl-dev libyaml-dev nlohmann-json3-dev
-  fonts-liberation
+  fonts-liberation qt6-translations-l10n
 )
 ORVELIN_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64 googletest wine wine64
-  dpkg-dev strace desktop-file-utils
+  dpkg-dev strace desktop-file-utils appstream
 )
 
 orvelin_install() {

@@ -1,9 +1,16 @@
+#include "app/CommandLine.h"
 #include "app/StartupValues.h"
 #include "ui/Session.h"
 
 #include <QApplication>
 
+#include <iostream>
+
 int main(int argc, char* argv[]) {
+    // Before the application object: --help and --version need no display.
+    if (const auto status =
+            orvelin::answerCommandLine({argv + 1, argv + argc}, std::cout, std::cerr))
+        return *status;
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     orvelin::Session session(orvelin::computeStartupValues(

@@ -1,16 +1,31 @@
 #include "ui/Choosers.h"
 
+#include <QDir>
 #include <QFileDialog>
 
 namespace orvelin {
+namespace {
+
+// The toolkit's dialog as its own static functions open it (no title of ours, no
+// file-type filter, no preset folder), but listing hidden entries too: the IDE keeps
+// its configuration in the hidden folder ~/.arduinoIDE.
+QString choose(QWidget* parent, QFileDialog::FileMode mode) {
+    QFileDialog dialog(parent);
+    dialog.setFileMode(mode);
+    dialog.setFilter(dialog.filter() | QDir::Hidden);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().value(0);
+}
+
+} // namespace
 
 QString DialogChoosers::chooseFile(QWidget* parent) {
-    return QFileDialog::getOpenFileName(parent, QString(), QString(), QString());
+    return choose(parent, QFileDialog::ExistingFile);
 }
 
 QString DialogChoosers::chooseFolder(QWidget* parent) {
-    return QFileDialog::getExistingDirectory(parent, QString(), QString(),
-                                             QFileDialog::Options());
+    return choose(parent, QFileDialog::Directory);
 }
 
 } // namespace orvelin

@@ -16,7 +16,7 @@ public:
     virtual QString chooseFolder(QWidget* parent) = 0;
 };
 
-// The toolkit's own dialogs: no title, no filter, no preset folder.
+// The toolkit's own dialogs: no title, no filter, no preset folder; hidden entries shown.
 class DialogChoosers final : public Choosers {
 public:
     QString chooseFile(QWidget* parent) override;

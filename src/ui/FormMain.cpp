@@ -1,19 +1,29 @@
 #include "ui/FormMain.h"
 
 #include "ui/AlertWindow.h"
+#include "workspace/FileOps.h"
+#include "workspace/FolderListing.h"
+#include "workspace/SystemReason.h"
 
+#include <QAbstractItemView>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QColor>
+#include <QComboBox>
+#include <QCompleter>
 #include <QFont>
-#include <QPalette>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStringListModel>
 
+#include <filesystem>
 #include <iostream>
+#include <new>
+#include <utility>
 #include <variant>
 
 namespace orvelin {
@@ -21,12 +31,13 @@ namespace {
 
 const char* const kFixedPos = "orvelinFixedPos";
 const char* const kHideable = "orvelinHideable";
+const char* const kTextAsTip = "orvelinTextAsTip";
 
 enum class FontKind { Default, Bold11, Bold12 };
 
-using ControlSlot = std::variant<QLabel* FormMain::*, QPushButton* FormMain::*,
-                                 QLineEdit* FormMain::*, QComboBox* FormMain::*,
-                                 QRadioButton* FormMain::*>;
+using ControlSlot =
+    std::variant<QLabel * FormMain::*, QPushButton * FormMain::*, QLineEdit * FormMain::*,
+                 QComboBox * FormMain::*, QRadioButton * FormMain::*>;
 
 struct ControlRow {
     ControlSlot slot;
@@ -106,8 +117,7 @@ void applyLabelColours(QWidget* label, const ControlRow& row) {
 } // namespace
 
 FormMain::FormMain(const StartupValues& values, QWidget* parent)
-    : QMainWindow(parent), m_values(values),
-      m_choosers(std::make_unique<DialogChoosers>()) {
+    : QMainWindow(parent), m_values(values), m_choosers(std::make_unique<DialogChoosers>()) {
     m_state.LocActu = values.LocActu;
     m_state.FiParam = values.FiParam;
     m_state.Datjour = values.Datjour;
@@ -130,7 +140,9 @@ FormMain::FormMain(const StartupValues& values, QWidget* parent)
 
 FormMain::~FormMain() = default;
 
-void FormMain::setAlertWindow(AlertWindow* alert) { m_alert = alert; }
+void FormMain::setAlertWindow(AlertWindow* alert) {
+    m_alert = alert;
+}
 
 void FormMain::createControls() {
     // Buttons take their colours from one style sheet, a rule per button, parsed once
@@ -138,7 +150,7 @@ void FormMain::createControls() {
     // which costs far less at start-up.
     QString sheet;
     for (const ControlRow& row : kControls) {
-        if (std::holds_alternative<QPushButton* FormMain::*>(row.slot) && row.background)
+        if (std::holds_alternative<QPushButton * FormMain::*>(row.slot) && row.background)
             sheet += buttonRules(row);
     }
     m_client->setStyleSheet(sheet);
@@ -171,8 +183,8 @@ void FormMain::createControls() {
         if (row.widthChars > 0) {
             // Widths in characters of the control's font, as the width of "0" counts them,
             // plus the frame (and the arrow of the drop-down list).
-            const int chars = widget->fontMetrics().horizontalAdvance(QLatin1Char('0')) *
-                              row.widthChars;
+            const int chars =
+                widget->fontMetrics().horizontalAdvance(QLatin1Char('0')) * row.widthChars;
             widget->setFixedWidth(chars + (qobject_cast<QComboBox*>(widget) ? 32 : 8));
         }
         if (qobject_cast<QLabel*>(widget))
@@ -190,6 +202,12 @@ void FormMain::createControls() {
     Messereur->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Messereur->setFixedWidth(m_client->width() - Messereur->x() - 10);
     setText(Messereur, Messereur->text());
+    // Paths and error messages can run past the window's edge: the whole text is also
+    // the label's tooltip, kept up to date by setText.
+    for (QLabel* label : {LabExeArd2, LabYaml2, Labelb, Label1, Labelc, Messereur}) {
+        label->setProperty(kTextAsTip, true);
+        label->setToolTip(label->text());
+    }
 
     // Actions: buttons and radio buttons call their handler on each click, the list
     // on each choice of an entry.
@@ -197,25 +215,68 @@ void FormMain::createControls() {
         if (!row.action)
             continue;
         const auto action = row.action;
-        if (auto* member = std::get_if<QPushButton* FormMain::*>(&row.slot)) {
-            connect(this->**member, &QPushButton::clicked, this, [this, action] { guarded(action); });
-        } else if (auto* radio = std::get_if<QRadioButton* FormMain::*>(&row.slot)) {
+        if (auto* member = std::get_if<QPushButton * FormMain::*>(&row.slot)) {
+            connect(this->**member, &QPushButton::clicked, this,
+                    [this, action] { guarded(action); });
+        } else if (auto* radio = std::get_if<QRadioButton * FormMain::*>(&row.slot)) {
             QRadioButton* button = this->**radio;
             const QString value = button == RadioBout1 ? QStringLiteral("O") : QStringLiteral("N");
             connect(button, &QRadioButton::clicked, this, [this, action, value] {
                 m_varbout = value;
                 guarded(action);
             });
-        } else if (auto* combo = std::get_if<QComboBox* FormMain::*>(&row.slot)) {
+        } else if (auto* combo = std::get_if<QComboBox * FormMain::*>(&row.slot)) {
             connect(this->**combo, &QComboBox::activated, this,
                     [this, action](int /*event*/) { guarded(action); });
         }
     }
+
+    // Enter in an entry field does what the button beside it does.
+    connect(TBExeArd, &QLineEdit::returnPressed, this,
+            [this] { guarded(&FormMain::ClicButtonOk9); });
+    connect(TextBox1, &QLineEdit::returnPressed, this, [this] {
+        if (!std::exchange(m_enterChoseProgram, false))
+            guarded(&FormMain::ClicButtonOk1);
+    });
+    connect(TextBox, &QLineEdit::returnPressed, this, [this] {
+        if (Boutonvalid->isVisible())
+            guarded(&FormMain::ClicButtonValid);
+    });
 }
 
-void FormMain::setChoosers(std::unique_ptr<Choosers> choosers) { m_choosers = std::move(choosers); }
+void FormMain::offerProgramNames() {
+    if (!m_programs) {
+        m_programs = new QCompleter(new QStringListModel(this), this);
+        m_programs->setCaseSensitivity(Qt::CaseInsensitive);
+        m_programs->setFilterMode(Qt::MatchContains);
+        TextBox1->setCompleter(m_programs);
+        // The list hands Enter on to the field once it has filled it in; the filter sees
+        // it first and keeps it from pressing OK.
+        m_programs->popup()->installEventFilter(this);
+    }
+    QStringList names;
+    for (const std::string& name : programNames(m_state.RepertApplis))
+        names.append(QString::fromStdString(name));
+    static_cast<QStringListModel*>(m_programs->model())->setStringList(names);
+}
 
-Choosers& FormMain::choosers() { return *m_choosers; }
+bool FormMain::eventFilter(QObject* watched, QEvent* event) {
+    if (m_programs && watched == m_programs->popup() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_programs->popup()->isVisible() &&
+            m_programs->popup()->currentIndex().isValid())
+            m_enterChoseProgram = true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void FormMain::setChoosers(std::unique_ptr<Choosers> choosers) {
+    m_choosers = std::move(choosers);
+}
+
+Choosers& FormMain::choosers() {
+    return *m_choosers;
+}
 
 void FormMain::visible(QWidget* control) {
     control->move(control->property(kFixedPos).toPoint());
@@ -235,6 +296,8 @@ void FormMain::setText(QWidget* control, const QString& text) {
     else if (auto* edit = qobject_cast<QLineEdit*>(control))
         edit->setText(text);
     auto* label = qobject_cast<QLabel*>(control);
+    if (label && label->property(kTextAsTip).toBool())
+        label->setToolTip(text);
     if (label && label->wordWrap())
         label->resize(label->width(), label->heightForWidth(label->width()));
     else
@@ -249,6 +312,14 @@ void FormMain::moveControl(QWidget* control, QPoint pos) {
 void FormMain::guarded(void (FormMain::*handler)()) {
     try {
         (this->*handler)();
+    } catch (const std::filesystem::filesystem_error& e) {
+        // The library's own text is English: the path and a French reason instead.
+        const std::string path = fromFsPath(e.path1());
+        reportFailure((path.empty() ? std::string("opération sur les fichiers impossible")
+                                    : "opération impossible sur « " + path + " »") +
+                      " : " + systemReason(e.code()));
+    } catch (const std::bad_alloc&) {
+        reportFailure("mémoire insuffisante");
     } catch (const std::exception& e) {
         reportFailure(e.what());
     } catch (...) {

@@ -16,6 +16,7 @@
 #include <string>
 
 class QComboBox;
+class QCompleter;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -54,6 +55,8 @@ public:
     void setText(QWidget* control, const QString& text);
     // Moves a control for good: its fixed position becomes pos.
     void moveControl(QWidget* control, QPoint pos);
+    // Offers the programs of the applications folder in the name field (read now).
+    void offerProgramNames();
 
     // The radio buttons' shared value: "-1" until one is chosen, then "O" or "N".
     const QString& varbout() const { return m_varbout; }
@@ -118,6 +121,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Destroys the main window (later, once the current handler returns).
@@ -134,6 +138,10 @@ private:
     QString m_varbout = QStringLiteral("-1");
     QWidget* m_client = nullptr;
     bool m_ending = false;
+    // The name field's list of programs, made when it is first filled.
+    QCompleter* m_programs = nullptr;
+    // Enter has just chosen an entry of that list: it fills the field and presses nothing.
+    bool m_enterChoseProgram = false;
 };
 
 } // namespace orvelin

@@ -2,6 +2,7 @@
 
 #include "settings/ParamFile.h"
 #include "workspace/FileOps.h"
+#include "workspace/SystemReason.h"
 #include "workspace/Trace.h"
 
 #include <QLabel>
@@ -27,7 +28,7 @@ void FormMain::RazParam() {
         throw FileError("impossible de supprimer « " + path + " » : c'est un dossier");
     const bool removed = fs::remove(file, ec);
     if (ec)
-        throw FileError("impossible de supprimer « " + path + " » : " + ec.message());
+        throw FileError("impossible de supprimer « " + path + " » : " + systemReason(ec));
     if (!removed)
         return; // gone meanwhile: nothing was erased
 

@@ -7,6 +7,7 @@
 #include "workspace/FileOps.h"
 #include "workspace/NameRules.h"
 #include "workspace/Paths.h"
+#include "workspace/SystemReason.h"
 #include "workspace/Trace.h"
 
 #include <QComboBox>
@@ -39,7 +40,7 @@ bool somethingAt(const std::string& path) {
     std::error_code ec;
     const fs::file_status st = fs::symlink_status(toFsPath(path), ec);
     if (ec && st.type() != fs::file_type::not_found)
-        throw FileError("impossible de savoir si « " + path + " » existe : " + ec.message());
+        throw FileError("impossible de savoir si « " + path + " » existe : " + systemReason(ec));
     return fs::exists(st);
 }
 
@@ -62,6 +63,8 @@ void FormMain::ClicButtonOk9() {
     invisible(Label0);
     // Out of sight on the window's right edge; it is not hidden.
     moveControl(ButtonOK9, QPoint(750, 10));
+    // Out of sight, so out of the Tab order too.
+    ButtonOK9->setFocusPolicy(Qt::NoFocus);
 }
 
 void FormMain::ClicBoutYaml() {
@@ -105,6 +108,7 @@ void FormMain::ClicButtonSelect() {
     setText(Label1, qs(m_state.RepertApplis));
     visible(Label1);
     visible(ButtonOK0);
+    offerProgramNames();
 }
 
 void FormMain::ClicButtonOk0() {
@@ -112,6 +116,7 @@ void FormMain::ClicButtonOk0() {
     visible(TextBox1);
     TextBox1->setFocus();
     visible(ButtonOK1);
+    offerProgramNames();
     saveParam();
 }
 

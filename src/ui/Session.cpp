@@ -3,6 +3,7 @@
 #include "settings/ParamFile.h"
 #include "ui/AlertWindow.h"
 #include "ui/FormMain.h"
+#include "ui/QtFrench.h"
 #include "workspace/FileOps.h"
 #include "workspace/Paths.h"
 #include "workspace/Trace.h"
@@ -76,6 +77,7 @@ AlertWindow* Session::alertWindow() const {
 }
 
 void Session::start() {
+    useFrenchQtTexts();
     // The resource folder, the icon path, the date and the working folder were fixed
     // when the values were computed.
     trace("LocActu = " + m_values.LocActu);

@@ -1,25 +1,19 @@
 #include "workspace/Boards.h"
 
 #include "workspace/FileOps.h"
-#include "workspace/Paths.h"
+#include "workspace/FolderListing.h"
+#include "workspace/SystemReason.h"
 
-#include <filesystem>
 #include <system_error>
-
-namespace fs = std::filesystem;
 
 namespace orvelin {
 namespace {
 
-// The usual reasons in French; the system's own words for the rest.
+// A missing board-versions folder is named as such; the other reasons as for any file.
 std::string reason(const std::error_code& ec) {
     if (ec == std::errc::no_such_file_or_directory)
         return "dossier introuvable";
-    if (ec == std::errc::not_a_directory)
-        return "ce n'est pas un dossier";
-    if (ec == std::errc::permission_denied)
-        return "accès refusé";
-    return ec.message();
+    return systemReason(ec);
 }
 
 [[noreturn]] void cannotList(std::string_view folder, const std::string& why) {
@@ -33,17 +27,7 @@ std::vector<std::string> listBoardVersions(std::string_view cartesPath) {
     if (cartesPath.empty())
         cannotList(cartesPath, "aucun répertoire indiqué");
     std::error_code ec;
-    fs::directory_iterator it(toFsPath(cartesPath), ec);
-    if (ec)
-        cannotList(cartesPath, reason(ec));
-    std::vector<std::string> names;
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-        const std::string name = fromFsPath(it->path().filename());
-        std::error_code statEc;
-        // is_directory follows links: a link to a folder is a board version too.
-        if (fs::is_directory(toFsPath(joinPath(cartesPath, name, hostRules())), statEc))
-            names.push_back(name);
-    }
+    std::vector<std::string> names = subFolderNames(cartesPath, ec);
     if (ec)
         cannotList(cartesPath, reason(ec));
     return names;

@@ -1,9 +1,10 @@
 #include "workspace/FileOps.h"
 
+#include "workspace/SystemReason.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <optional>
 #include <random>
@@ -21,10 +22,6 @@ namespace fs = std::filesystem;
 namespace orvelin {
 namespace {
 
-std::string describe(const std::error_code& ec) {
-    return ec.message();
-}
-
 [[noreturn]] void fail(const std::string& what, const fs::path& p, const std::string& why) {
     throw FileError(what + " « " + fromFsPath(p) + " » : " + why);
 }
@@ -38,7 +35,7 @@ fs::path resolveTarget(const fs::path& target) {
             return current;
         fs::path next = fs::read_symlink(current, ec);
         if (ec)
-            fail("lien illisible", current, describe(ec));
+            fail("lien illisible", current, systemReason(ec));
         current = next.is_absolute() ? next : current.parent_path() / next;
     }
     fail("trop de liens successifs", target, "boucle de liens");
@@ -73,11 +70,11 @@ fs::path writeTemporary(const fs::path& target, std::string_view bytes,
     HANDLE h = CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
-        fail("impossible d'écrire", target, "erreur " + std::to_string(GetLastError()));
+        fail("impossible d'écrire", target, windowsErrorReason(GetLastError()));
     auto abandon = [&](DWORD err) {
         CloseHandle(h);
         DeleteFileW(tmp.c_str());
-        fail("impossible d'écrire", target, "erreur " + std::to_string(err));
+        fail("impossible d'écrire", target, windowsErrorReason(err));
     };
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -103,7 +100,7 @@ fs::path writeTemporary(const fs::path& target, std::string_view bytes,
     const mode_t createMode = perms ? (static_cast<mode_t>(*perms) & 0666) : 0666;
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
     if (fd < 0)
-        fail("impossible d'écrire", target, std::strerror(errno));
+        fail("impossible d'écrire", target, errnoReason(errno));
     auto abandon = [&](const std::string& why) {
         ::close(fd);
         ::unlink(tmp.c_str());
@@ -115,17 +112,17 @@ fs::path writeTemporary(const fs::path& target, std::string_view bytes,
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            abandon(std::strerror(errno));
+            abandon(errnoReason(errno));
         }
         done += static_cast<std::size_t>(n);
     }
     if (perms && ::fchmod(fd, static_cast<mode_t>(*perms) & 07777) != 0)
-        abandon(std::strerror(errno));
+        abandon(errnoReason(errno));
     if (::fsync(fd) != 0)
-        abandon(std::strerror(errno));
+        abandon(errnoReason(errno));
     if (::close(fd) != 0) {
         ::unlink(tmp.c_str());
-        fail("impossible d'écrire", target, std::strerror(errno));
+        fail("impossible d'écrire", target, errnoReason(errno));
     }
 #endif
     return tmp;
@@ -159,13 +156,13 @@ void writeAndReplace(const fs::path& requested, std::string_view bytes,
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         const DWORD err = GetLastError();
         fs::remove(tmp, ec);
-        fail("impossible de remplacer", target, "erreur " + std::to_string(err));
+        fail("impossible de remplacer", target, windowsErrorReason(err));
     }
 #else
     if (::rename(tmp.c_str(), target.c_str()) != 0) {
         int err = errno;
         ::unlink(tmp.c_str());
-        fail("impossible de remplacer", target, std::strerror(err));
+        fail("impossible de remplacer", target, errnoReason(err));
     }
 #endif
 }
@@ -195,7 +192,7 @@ std::string readFileBytes(const fs::path& file) {
         fail("impossible de lire", file, "c'est un dossier");
     std::ifstream in(file, std::ios::binary);
     if (!in)
-        fail("impossible de lire", file, std::strerror(errno));
+        fail("impossible de lire", file, errnoReason(errno));
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad())
         fail("impossible de lire", file, "erreur de lecture");
@@ -221,7 +218,7 @@ void writeFileNew(const fs::path& target, std::string_view bytes, std::optional<
     if (!MoveFileExW(tmp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
         const DWORD err = GetLastError();
         fs::remove(tmp, ec);
-        fail("impossible de créer", target, "erreur " + std::to_string(err));
+        fail("impossible de créer", target, windowsErrorReason(err));
     }
 #else
     // The temporary file takes the target's name only if that name is still free:
@@ -236,7 +233,7 @@ void writeFileNew(const fs::path& target, std::string_view bytes, std::optional<
     }
     if (err != 0) {
         ::unlink(tmp.c_str());
-        fail("impossible de créer", target, std::strerror(err));
+        fail("impossible de créer", target, errnoReason(err));
     }
 #endif
 }

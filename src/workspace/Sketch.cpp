@@ -1,6 +1,7 @@
 #include "workspace/Sketch.h"
 
 #include "workspace/FileOps.h"
+#include "workspace/SystemReason.h"
 
 #include <array>
 #include <filesystem>
@@ -70,7 +71,8 @@ void makeFolders(const std::string& folder, UndoLog* log) {
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
         const bool made = fs::create_directory(*it, ec);
         if (ec)
-            throw FileError("impossible de créer le dossier « " + folder + " » : " + ec.message());
+            throw FileError("impossible de créer le dossier « " + folder +
+                            " » : " + systemReason(ec));
         if (made && log)
             log->madeFolder(*it);
     }

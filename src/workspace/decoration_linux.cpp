@@ -4,6 +4,7 @@
 #include "workspace/Launch.h"
 #include "workspace/Paths.h"
 #include "workspace/Sketch.h"
+#include "workspace/SystemReason.h"
 #include "workspace/Trace.h"
 
 #include <cstdlib>
@@ -51,7 +52,7 @@ void set_folder_icon_linux(const std::string& DocuPath, const std::string& iconP
     }
     const fs::path resolved = fs::canonical(toFsPath(installed), ec);
     if (ec)
-        throw FileError("impossible de résoudre « " + installed + " » : " + ec.message());
+        throw FileError("impossible de résoudre « " + installed + " » : " + systemReason(ec));
 
     // The tools may be missing or fail: the folder simply keeps its usual icon.
     runAndWait("gio", {"set", "-t", "string", DocuPath, "metadata::custom-icon",

@@ -6,6 +6,7 @@
 
 #include "workspace/Paths.h"
 #include "workspace/Sketch.h"
+#include "workspace/SystemReason.h"
 #include "workspace/Trace.h"
 
 #include <windows.h>
@@ -48,22 +49,8 @@ std::string narrow(std::wstring_view wide) {
     return out;
 }
 
-// The system's own words for an error code, in the user's language.
-std::string systemMessage(DWORD code) {
-    wchar_t* buffer = nullptr;
-    const DWORD n = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::wstring text = n > 0 && buffer ? std::wstring(buffer, n) : std::wstring();
-    if (buffer)
-        LocalFree(buffer);
-    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' '))
-        text.pop_back();
-    return text.empty() ? "erreur " + std::to_string(code) : narrow(text);
-}
-
 [[noreturn]] void fail(const std::string& what, const std::string& path, DWORD code) {
-    throw DecorationError(what + " « " + path + " » : " + systemMessage(code));
+    throw DecorationError(what + " « " + path + " » : " + windowsErrorReason(code));
 }
 
 std::string environmentValue(const wchar_t* name) {

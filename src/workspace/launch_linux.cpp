@@ -1,11 +1,14 @@
 #include "workspace/FileOps.h"
 #include "workspace/Launch.h"
+#include "workspace/SystemReason.h"
 
 #include <QProcess>
 #include <QStringList>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <system_error>
 
 #include <unistd.h>
 
@@ -27,6 +30,30 @@ bool isExecutableFile(const std::string& file) {
     return fs::is_regular_file(toFsPath(file), ec) && ::access(file.c_str(), X_OK) == 0;
 }
 
+// Why program could not be started, found as the system finds it: a bare name on the
+// search path, anything else as the path it is. The toolkit gives only its own text,
+// in whatever language the system speaks; the cause is read from the file instead.
+std::string startFailureReason(const std::string& program) {
+    std::string found = program;
+    if (isBareProgramName(program, PathRules::Posix)) {
+        const char* path = std::getenv("PATH");
+        found = findOnPath(program, path ? path : "", PathRules::Posix, isExecutableFile)
+                    .value_or(std::string());
+    }
+    if (found.empty())
+        return errnoReason(ENOENT);
+    const fs::path file = toFsPath(found);
+    std::error_code ec;
+    const fs::file_status status = fs::status(file, ec);
+    if (ec)
+        return systemReason(ec);
+    if (fs::is_directory(status))
+        return errnoReason(EISDIR);
+    if (::access(file.c_str(), X_OK) != 0)
+        return errnoReason(errno);
+    return "le système a refusé de le démarrer";
+}
+
 } // namespace
 
 void startDetached(const std::string& program, const std::vector<std::string>& args) {
@@ -36,7 +63,7 @@ void startDetached(const std::string& program, const std::vector<std::string>& a
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     if (!process.startDetached())
         throw LaunchError("impossible de lancer « " + program +
-                          " » : " + process.errorString().toStdString());
+                          " » : " + startFailureReason(program));
 }
 
 bool runAndWait(const std::string& program, const std::vector<std::string>& args) {

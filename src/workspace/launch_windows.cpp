@@ -2,6 +2,7 @@
 
 #include "workspace/FileOps.h"
 #include "workspace/Launch.h"
+#include "workspace/SystemReason.h"
 
 #include <windows.h>
 
@@ -49,8 +50,8 @@ PROCESS_INFORMATION start(const std::string& program, const std::vector<std::str
     PROCESS_INFORMATION info{};
     if (!CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
                         flags | CREATE_UNICODE_ENVIRONMENT, nullptr, nullptr, &startup, &info))
-        throw LaunchError("impossible de lancer « " + program + " » : erreur " +
-                          std::to_string(GetLastError()));
+        throw LaunchError("impossible de lancer « " + program +
+                          " » : " + windowsErrorReason(GetLastError()));
     return info;
 }
 

@@ -1,5 +1,7 @@
 #include "workspace/OpenPath.h"
 
+#include "workspace/SystemReason.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -8,6 +10,9 @@ namespace orvelin {
 void open_path(const std::string& path) {
     std::error_code ec;
     const auto status = std::filesystem::status(toFsPath(path), ec);
+    // A path that cannot be examined (not merely missing) says why.
+    if (status.type() == std::filesystem::file_type::none)
+        throw FileError("impossible d'ouvrir le dossier « " + path + " » : " + systemReason(ec));
     if (!std::filesystem::exists(status))
         throw FileError("dossier introuvable « " + path + " »");
     if (!std::filesystem::is_directory(status))

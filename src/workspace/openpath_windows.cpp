@@ -1,5 +1,7 @@
 #include "workspace/OpenPath.h"
 
+#include "workspace/SystemReason.h"
+
 #include <windows.h>
 
 #include <shellapi.h>
@@ -32,12 +34,10 @@ std::string describeShellError(INT_PTR code) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
         return "dossier introuvable";
-    case SE_ERR_ACCESSDENIED:
-        return "accès refusé";
     case SE_ERR_NOASSOC:
         return "aucune application associée";
     default:
-        return "erreur " + std::to_string(static_cast<long long>(code));
+        return windowsErrorReason(static_cast<unsigned long>(code));
     }
 }
 
@@ -52,6 +52,9 @@ void open_path(const std::string& path) {
 
     std::error_code ec;
     const auto status = std::filesystem::status(std::filesystem::path(wide), ec);
+    // A path that cannot be examined (not merely missing) says why.
+    if (status.type() == std::filesystem::file_type::none)
+        throw FileError("impossible d'ouvrir le dossier « " + path + " » : " + systemReason(ec));
     if (!std::filesystem::exists(status))
         throw FileError("dossier introuvable « " + path + " »");
     // The default action of a file would open or even run it: only folders are shown.

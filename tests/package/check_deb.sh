@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a Release build of the tool alone, installs it on this
-# machine, checks what it put where, starts the installed tool offscreen, checks that it
-# finds its icons, and removes the package again, leaving the machine as it was found.
+# machine, checks what it put where, asks the installed tool for --help, --version and
+# an unknown option without a display, starts it offscreen, checks that it finds its
+# icons and Qt's French translation, and removes the package again, leaving the machine
+# as it was found.
 #
 #   bash tests/package/check_deb.sh PROBE
 #
 # PROBE is orvelin_resource_probe from a build with tests (<build>/bin): it runs the
 # tool's resource lookup for an executable in /usr/bin. Needs root (skipped without it,
 # outside CI), apt-get, dpkg-dev (dpkg-shlibdeps) and strace (without a working strace
-# the installed tool's own icon lookup is not observed); desktop-file-validate is used
-# when present.
+# the installed tool's own icon lookup is not observed); desktop-file-validate and
+# appstreamcli (package appstream, needed in CI) are used when present.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 started=$SECONDS
@@ -111,7 +113,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ -n "$(field Maintainer)" ] || fail "no maintainer"
 # dpkg-shlibdeps read the executable: Qt Widgets and the C++ library are named.
 depends="$(field Depends)"
-for lib in libqt6widgets6 libqt6core6 libstdc++6 libc6; do
+# Qt's French translation, which the tool loads at start, is named by hand.
+for lib in libqt6widgets6 libqt6core6 libstdc++6 libc6 qt6-translations-l10n; do
   [[ "$depends" == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
 done
 
@@ -149,14 +152,53 @@ if command -v desktop-file-validate >/dev/null; then
 else
   step "desktop-file-validate not installed: desktop entry checked by its keys only"
 fi
+metainfo=/usr/share/metainfo/fr.orvelin.orvelin.metainfo.xml
+same_as_source "$metainfo" fr.orvelin.orvelin.metainfo.xml
+grep -qF '<launchable type="desktop-id">orvelin.desktop</launchable>' "$metainfo" ||
+  fail "$metainfo does not name the installed desktop entry"
+if command -v appstreamcli >/dev/null; then
+  appstreamcli validate --no-net "$metainfo" >"$tmp/appstream.log" 2>&1 ||
+    { cat "$tmp/appstream.log"; fail "appstreamcli rejects $metainfo"; }
+else
+  [ "${CI:-}" != true ] || fail "appstreamcli (package appstream) is needed in CI"
+  step "appstreamcli not installed: the metainfo is checked by its place only"
+fi
+[ -f /usr/share/qt6/translations/qtbase_fr.qm ] ||
+  fail "Qt's French translation is not installed with the package"
 
-# 4. The resource lookup for an executable in /usr/bin lands on the installed icons.
+# 4. The command line answers without a display, before any window.
+no_display=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME="$tmp")
+run_cli() { # expected status, arguments...
+  local expected="$1" status=0
+  shift
+  "${no_display[@]}" /usr/bin/orvelin "$@" </dev/null >"$tmp/cli.out" 2>"$tmp/cli.err" || status=$?
+  [ "$status" -eq "$expected" ] || {
+    cat "$tmp/cli.out" "$tmp/cli.err" >&2
+    fail "orvelin $* ended with $status, not $expected"
+  }
+}
+run_cli 0 --help
+head -n 1 "$tmp/cli.out" | grep -qxF "Utilisation : orvelin [OPTION]" ||
+  fail "orvelin --help does not begin with its usage line: $(head -n 1 "$tmp/cli.out")"
+grep -qF -- "--version" "$tmp/cli.out" || fail "orvelin --help does not name --version"
+[ ! -s "$tmp/cli.err" ] || fail "orvelin --help wrote to the error output: $(cat "$tmp/cli.err")"
+run_cli 0 --version
+[ "$(cat "$tmp/cli.out")" = "Orvelin $(field Version)" ] ||
+  fail "orvelin --version says '$(cat "$tmp/cli.out")', not 'Orvelin $(field Version)'"
+run_cli 2 --inconnue
+[ ! -s "$tmp/cli.out" ] || fail "orvelin --inconnue wrote to the standard output"
+grep -qF "option inconnue « --inconnue »" "$tmp/cli.err" ||
+  fail "orvelin --inconnue said: $(cat "$tmp/cli.err")"
+step "the installed tool answers --help, --version and an unknown option without a display"
+
+# 5. The resource lookup for an executable in /usr/bin lands on the installed icons.
 probed="$("$probe" /usr/bin)"
 [ "$probed" = $'resourceFolder=/usr/share/orvelin\niconPath=/usr/share/orvelin/Tovique.ico' ] ||
   fail "resource lookup for /usr/bin gave: $probed"
 
-# 5. The installed tool starts offscreen in an empty folder, says where it is, stays up,
-#    and at start looks for its icons in /usr/share/orvelin and finds both.
+# 6. The installed tool starts offscreen in an empty folder, says where it is, stays up,
+#    and at start looks for its icons in /usr/share/orvelin and finds both, and for Qt's
+#    French translation.
 work="$tmp/work"
 mkdir -p "$work" "$tmp/home"
 mkdir -m 0700 "$tmp/xdg"
@@ -210,20 +252,23 @@ if [ "$traced" -eq 1 ]; then
     grep -qE "\"/usr/share/orvelin/$icon\", .*S_IFREG.*\) = 0$" "$tmp/stat.log" ||
       fail "the installed tool did not find /usr/share/orvelin/$icon at start"
   done
-  step "the installed tool found /usr/share/orvelin/Tovique.png and Tovique.ico at start"
+  grep -qE '"/usr/share/qt6/translations/qtbase_fr.qm", .*S_IFREG.*\) = 0$' "$tmp/stat.log" ||
+    fail "the installed tool did not find Qt's French translation at start"
+  step "the installed tool found /usr/share/orvelin/Tovique.png and Tovique.ico at start," \
+    "and Qt's French translation"
 else
   step "strace cannot trace here: the installed tool's own icon lookup is not observed" \
     "(the resource lookup was checked with the probe)"
 fi
 
-# 6. Remove it again and see it gone.
+# 7. Remove it again and see it gone.
 step "removing the package"
 apt-get remove "${apt_quiet[@]}" orvelin >"$tmp/apt.log" 2>&1 ||
   { cat "$tmp/apt.log"; fail "apt-get remove failed"; }
 installed_here=0
 ! is_installed || fail "orvelin still installed after apt-get remove"
 for f in /usr/bin/orvelin /usr/share/orvelin /usr/share/applications/orvelin.desktop \
-  /usr/share/icons/hicolor/256x256/apps/orvelin.png; do
+  /usr/share/icons/hicolor/256x256/apps/orvelin.png "$metainfo"; do
   [ ! -e "$f" ] || fail "$f left behind by apt-get remove"
 done
 

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -48,9 +49,14 @@ QString textOf(QWidget* w) {
     return {};
 }
 
-QString fakeIdePath() {
-    return binDir() + QStringLiteral("/fake_ide");
+std::string caseName(std::string_view description) {
+    std::string name;
+    for (const char ch : description)
+        name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return name;
 }
+
+QString fakeIdePath() { return binDir() + QStringLiteral("/fake_ide"); }
 
 QList<FakeIdeRun> readFakeIdeRuns(const QString& recordFile) {
     QList<FakeIdeRun> runs;

@@ -18,6 +18,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace orvelin {
 class FormMain;
@@ -33,6 +34,10 @@ QString dataDir();
 
 // The text a control shows: a label's, a button's, an entry's, a list's current entry.
 QString textOf(QWidget* control);
+
+// A GoogleTest parameter name made of a row's description: every character that is not
+// an ASCII letter or digit becomes "_".
+std::string caseName(std::string_view description);
 
 // What the fake IDE (tests/fakes/fake_ide.cpp) recorded at one start: its arguments,
 // and the text of the configuration file it was told to read (none when it could not).

@@ -425,8 +425,8 @@ void TestSetup::standardDialogsAnswerTheQuestions() {
     QCOMPARE(w->LabYaml2->text(), yaml);
     // No title of its own (the toolkit's default shows), no filter, no preset folder:
     // the dialog opens on the current folder.
-    QCOMPARE(seen.title, QStringLiteral("Open"));
-    QVERIFY2(seen.filters.isEmpty() || seen.filters == QStringList{"All Files (*)"},
+    QCOMPARE(seen.title, QStringLiteral("Ouvrir"));
+    QVERIFY2(seen.filters.isEmpty() || seen.filters == QStringList{"Tous les fichiers (*)"},
              qPrintable(seen.filters.join(';')));
     QCOMPARE(seen.directory, world.work());
     QCOMPARE(seen.mode, QFileDialog::ExistingFile);
@@ -435,7 +435,7 @@ void TestSetup::standardDialogsAnswerTheQuestions() {
     CLICK(w->BoutParam);
     QCOMPARE(q(w->state().CartesPath), cartes);
     QCOMPARE(seen.mode, QFileDialog::Directory);
-    QCOMPARE(seen.title, QStringLiteral("Find Directory"));
+    QCOMPARE(seen.title, QStringLiteral("Chercher dans le dossier"));
     QCOMPARE(seen.directory, world.work());
 
     // Escape gives the empty answer: nothing changes.

@@ -220,12 +220,7 @@ TEST_P(CreationRefusal, ChangesNothingThenGoesThroughOnceCorrected) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Causes, CreationRefusal, ::testing::ValuesIn(kRefusals),
-                         [](const ::testing::TestParamInfo<Refusal>& info) {
-                             std::string name;
-                             for (char ch : std::string(info.param.cause))
-                                 name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                             return name;
-                         });
+                         [](const auto& info) { return test::caseName(info.param.cause); });
 
 TEST_F(Creation, MessagesOfTheEmptySettingsStillWin) {
     CreationRequest r = request();
@@ -314,9 +309,7 @@ TEST_P(CreationLateFailure, LeavesTheTreeAsItWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Causes, CreationLateFailure, ::testing::ValuesIn(kLateFailures),
-                         [](const ::testing::TestParamInfo<LateFailure>& info) {
-                             return "case" + std::to_string(info.index);
-                         });
+                         [](const auto& info) { return test::caseName(info.param.cause); });
 
 // A write cut short part-way (a file-size limit stops root too): the icon's copy fails
 // after the folders and the sketch were made.

@@ -1,0 +1,117 @@
+// The command line: --help and --version answer in French and end the run, anything
+// else of the tool's own is refused with status 2, the toolkit's options pass on; and
+// the built executable answers so without any display.
+
+#include "app/CommandLine.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace orvelin;
+
+namespace {
+
+// Stands for the help text, which is checked by its parts.
+const std::string kHelp = "<help>";
+
+// The help: the usage line first, then what the tool does and both options.
+::testing::AssertionResult isHelp(const std::string& text) {
+    const bool ok =
+        text.starts_with("Utilisation : orvelin [OPTION]\n\n") &&
+        text.find("\n  -h, --help     afficher cette aide et quitter\n") != std::string::npos &&
+        text.find("\n      --version  afficher la version et quitter\n") != std::string::npos &&
+        text.find("Fiparam.json") != std::string::npos && text.ends_with("\n");
+    return ok ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << text;
+}
+
+const std::string kVersion = "Orvelin 1.0.0\n";
+
+std::string refused(const std::string& what) {
+    return "orvelin : " + what + "\nPour en savoir plus : orvelin --help\n";
+}
+
+struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::optional<int> status; // nothing: the window starts
+    std::string out;
+    std::string err;
+};
+
+// clang-format off
+const Case kCases[] = {
+    {"no argument starts the window", {}, std::nullopt, "", ""},
+    {"help", {"--help"}, 0, kHelp, ""},
+    {"short help", {"-h"}, 0, kHelp, ""},
+    {"version", {"--version"}, 0, kVersion, ""},
+    {"the first answer ends the run", {"--version", "--help"}, 0, kVersion, ""},
+    {"unknown option", {"--verbose"}, 2, "", refused("option inconnue « --verbose »")},
+    {"unknown short option", {"-v"}, 2, "", refused("option inconnue « -v »")},
+    {"refused before a later help", {"--bavard", "--help"}, 2, "", refused("option inconnue « --bavard »")},
+    {"a stray argument", {"croquis.ino"}, 2, "", refused("argument inattendu « croquis.ino »")},
+    {"Qt options with their values", {"-platform", "offscreen", "-style", "fusion", "-reverse"}, std::nullopt, "", ""},
+    {"Qt options with two dashes or =", {"--platform", "offscreen", "-style=fusion", "-qwindowtitle", "T"}, std::nullopt, "", ""},
+    {"help after Qt options", {"-platform", "offscreen", "--help"}, 0, kHelp, ""},
+    {"a Qt option's value is not an option", {"-qwindowtitle", "--help"}, std::nullopt, "", ""},
+    {"unknown after Qt options", {"-session", "s1", "--x"}, 2, "", refused("option inconnue « --x »")},
+};
+// clang-format on
+
+class CommandLine : public ::testing::TestWithParam<Case> {};
+
+TEST_P(CommandLine, AnswersOrStartsTheWindow) {
+    const Case& c = GetParam();
+    std::ostringstream out, err;
+    EXPECT_EQ(answerCommandLine(c.args, out, err), c.status);
+    if (c.out == kHelp)
+        EXPECT_TRUE(isHelp(out.str()));
+    else
+        EXPECT_EQ(out.str(), c.out);
+    EXPECT_EQ(err.str(), c.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, CommandLine, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return test::caseName(info.param.name); });
+
+// The built tool, with no display and no platform named: it must answer before it
+// needs one.
+TEST(CommandLineOfTheTool, AnswersWithoutADisplay) {
+    struct Run {
+        QStringList args;
+        int status;
+        std::string out;
+        std::string err;
+    };
+    const Run runs[] = {
+        {{"--help"}, 0, kHelp, ""},
+        {{"--version"}, 0, kVersion, ""},
+        {{"--inconnue"}, 2, "", refused("option inconnue « --inconnue »")},
+    };
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    for (const Run& run : runs) {
+        QProcess tool;
+        tool.setProcessEnvironment(env);
+        tool.start(test::binDir() + "/orvelin", run.args);
+        ASSERT_TRUE(tool.waitForFinished(30000)) << run.args.join(' ').toStdString();
+        EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(tool.exitCode(), run.status) << run.args.join(' ').toStdString();
+        const std::string out = tool.readAllStandardOutput().toStdString();
+        if (run.out == kHelp)
+            EXPECT_TRUE(isHelp(out));
+        else
+            EXPECT_EQ(out, run.out);
+        EXPECT_EQ(tool.readAllStandardError().toStdString(), run.err);
+    }
+}
+
+} // namespace
