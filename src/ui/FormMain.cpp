@@ -7,6 +7,7 @@
 
 #include <QAbstractItemView>
 #include <QCloseEvent>
+#include <QCollator>
 #include <QColor>
 #include <QComboBox>
 #include <QCompleter>
@@ -15,11 +16,13 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStringListModel>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <new>
@@ -257,6 +260,11 @@ void FormMain::offerProgramNames() {
     QStringList names;
     for (const std::string& name : programNames(m_state.RepertApplis))
         names.append(QString::fromStdString(name));
+    // In French alphabetical order: letter case and accents aside, numbers by value.
+    QCollator collator{QLocale(QLocale::French, QLocale::France)};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(true);
+    std::sort(names.begin(), names.end(), collator);
     static_cast<QStringListModel*>(m_programs->model())->setStringList(names);
 }
 

@@ -3,11 +3,6 @@
 #include "workspace/FileOps.h"
 #include "workspace/Paths.h"
 
-#include <QCollator>
-#include <QLocale>
-#include <QString>
-
-#include <algorithm>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -37,12 +32,6 @@ std::vector<std::string> programNames(std::string_view repertApplis) {
     std::vector<std::string> names = subFolderNames(repertApplis, ec);
     if (ec)
         return {};
-    QCollator collator{QLocale(QLocale::French, QLocale::France)};
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(true);
-    std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
-        return collator.compare(QString::fromStdString(a), QString::fromStdString(b)) < 0;
-    });
     return names;
 }
 

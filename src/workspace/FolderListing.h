@@ -14,9 +14,9 @@ namespace orvelin {
 // returns what was read, when the folder cannot be listed.
 std::vector<std::string> subFolderNames(std::string_view folder, std::error_code& ec);
 
-// The programs of an applications folder, as the name field offers them: its sub-folders
-// in French alphabetical order (letter case and accents aside, numbers by their value).
-// Empty when the folder cannot be listed: the offer is a convenience, never an error.
+// The programs of an applications folder, as the name field offers them: its
+// sub-folders, in the order the system lists them. Empty when the folder cannot be
+// listed: the offer is a convenience, never an error.
 std::vector<std::string> programNames(std::string_view repertApplis);
 
 } // namespace orvelin
