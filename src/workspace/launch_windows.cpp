@@ -3,6 +3,7 @@
 #include "workspace/FileOps.h"
 #include "workspace/Launch.h"
 #include "workspace/SystemReason.h"
+#include "workspace/WinText.h"
 
 #include <windows.h>
 
@@ -12,20 +13,6 @@ namespace fs = std::filesystem;
 
 namespace orvelin {
 namespace {
-
-std::wstring widen(std::string_view utf8) {
-    return toFsPath(utf8).wstring();
-}
-
-std::string environmentValue(const wchar_t* name) {
-    const DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
-    if (size == 0)
-        return {};
-    std::wstring value(size, L'\0');
-    const DWORD n = GetEnvironmentVariableW(name, value.data(), size);
-    value.resize(n < size ? n : 0);
-    return fromFsPath(fs::path(value));
-}
 
 bool hasExecutableExtension(const std::string& file) {
     std::string ext = fromFsPath(toFsPath(file).extension());
