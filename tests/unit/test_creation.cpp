@@ -5,6 +5,8 @@
 #include "workspace/Creation.h"
 #include "workspace/FileOps.h"
 #include "workspace/KeepIdeConfig.h"
+#include "workspace/Reopening.h"
+#include "workspace/RunningIde.h"
 
 #include <gtest/gtest.h>
 
@@ -92,6 +94,10 @@ public:
         ASSERT_EQ(runs.size(), 1);
         EXPECT_EQ(runs[0].args,
                   QStringList{p + "/Docs/" + QString::fromStdString(r.NomProg) + "_v1"});
+        // The stand-in ends at once; the next hand-over must not find it still running.
+        for (int i = 0; i < 500 && isIdeRunning(r.PathExe); ++i)
+            QTest::qWait(10);
+        QFile::remove(world.path("ide-record"));
     }
 };
 
@@ -329,17 +335,33 @@ TEST_F(Creation, WriteCutShortIsUndone) {
     expectCreated(r);
 }
 
-// The first publication keeps the configuration the user had before the tool, once.
+// The first publication keeps the configuration the user had before the tool, once;
+// publications of programs whose copies hold what the IDE's file holds add nothing.
 TEST_F(Creation, KeepsTheEarlierConfigurationOnceBesideTheIdesFile) {
+    world.addRecordingTool("xdg-open");
+    const auto backups = [&] {
+        return QDir(ideDir).entryList({"arduino-cli.yaml.sauvegarde-*"}, QDir::AllEntries);
+    };
     expectCreated(request("Test1"));
-    const QStringList backups =
-        QDir(ideDir).entryList({"arduino-cli.yaml.sauvegarde-*"}, QDir::Files);
-    ASSERT_EQ(backups.size(), 1);
-    EXPECT_EQ(readFileBytes(toFsPath(s(ideDir + "/" + backups[0]))), kIdeConfig.toStdString());
+    const QStringList first = backups();
+    ASSERT_EQ(first.size(), 1);
+    EXPECT_EQ(readFileBytes(toFsPath(s(ideDir + "/" + first[0]))), kIdeConfig.toStdString());
     EXPECT_TRUE(QRegularExpression("^arduino-cli\\.yaml\\.sauvegarde-20\\d{6}-\\d{6}$")
-                    .match(backups[0])
+                    .match(first[0])
                     .hasMatch())
-        << s(backups[0]);
+        << s(first[0]);
+
+    expectCreated(request("Test2"));
+    const QString test1 = applis + "/Test1";
+    const ReopenOutcome reopened =
+        reopenProgram({s(test1 + "/arduino-cli.yaml"), s(ideDir), s(test1 + "/Docs"), s(test1),
+                       s(applis), s(cartes), s(ide)});
+    ASSERT_TRUE(reopened.done) << reopened.message;
+    expectCreated(request("Test3"));
+
+    EXPECT_EQ(backups(), first);
+    EXPECT_EQ(readFileBytes(toFsPath(s(ideDir + "/arduino-cli.yaml"))),
+              readFileBytes(toFsPath(s(applis + "/Test3/arduino-cli.yaml"))));
 }
 
 } // namespace
