@@ -28,13 +28,6 @@ QString qs(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-// The current folder, for a chosen path that is not absolute; "" when it cannot be read.
-std::string currentFolder() {
-    std::error_code ec;
-    fs::path cwd = fs::current_path(ec);
-    return ec ? std::string() : fromFsPath(cwd);
-}
-
 // Whether anything (folder, file, or link, even a broken one) is at path.
 bool somethingAt(const std::string& path) {
     std::error_code ec;

@@ -178,6 +178,12 @@ std::string fromFsPath(const fs::path& path) {
     return std::string(s.begin(), s.end());
 }
 
+std::string currentFolder() {
+    std::error_code ec;
+    const fs::path cwd = fs::current_path(ec);
+    return ec ? std::string() : fromFsPath(cwd);
+}
+
 std::string_view nativeLineEnd() {
 #ifdef _WIN32
     return "\r\n";

@@ -21,6 +21,9 @@ public:
 std::filesystem::path toFsPath(std::string_view utf8);
 std::string fromFsPath(const std::filesystem::path& path);
 
+// The process's working folder, "" when it cannot be read.
+std::string currentFolder();
+
 // The platform's text line end: "\r\n" on Windows, "\n" elsewhere.
 std::string_view nativeLineEnd();
 

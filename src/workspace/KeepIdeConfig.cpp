@@ -13,17 +13,10 @@ namespace fs = std::filesystem;
 namespace orvelin {
 namespace {
 
-std::string asciiLower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 // The components of an absolute, normalised "/"-form path; compared without case on
 // Windows, where the file system ignores it.
 std::vector<std::string> components(const std::string& path, PathRules rules) {
-    const std::string text = rules == PathRules::Windows ? asciiLower(path) : path;
+    const std::string text = foldCase(path, rules);
     std::vector<std::string> parts;
     std::size_t start = 0;
     while (start <= text.size()) {
@@ -47,12 +40,6 @@ bool strictlyInside(const std::string& inner, const std::string& outer, PathRule
         if (in[i] != out[i])
             return false;
     return true;
-}
-
-std::string currentFolder() {
-    std::error_code ec;
-    const fs::path cwd = fs::current_path(ec);
-    return ec ? std::string() : fromFsPath(cwd);
 }
 
 } // namespace

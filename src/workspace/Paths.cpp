@@ -229,6 +229,10 @@ std::string absoluteNormalised(std::string_view path, std::string_view cwd, Path
     return slashForm(assemble(p, '/'));
 }
 
+std::string foldCase(std::string_view path, PathRules rules) {
+    return rules == PathRules::Windows ? asciiLower(path) : std::string(path);
+}
+
 std::size_t characterCount(std::string_view utf8) {
     return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
         return (static_cast<unsigned char>(c) & 0xC0) != 0x80;

@@ -51,6 +51,10 @@ std::string nativeForm(std::string_view path, PathRules rules);
 // components and doubled separators are resolved lexically.
 std::string absoluteNormalised(std::string_view path, std::string_view cwd, PathRules rules);
 
+// A path as the file system compares it: ASCII letters in lower case under the Windows
+// rules, which ignore case; unchanged under the Linux rules.
+std::string foldCase(std::string_view path, PathRules rules);
+
 // Number of characters (Unicode code points) in a UTF-8 text.
 std::size_t characterCount(std::string_view utf8);
 

@@ -19,31 +19,13 @@ std::string quoted(const std::string& s) {
     return "« " + s + " »";
 }
 
-std::string currentFolder() {
-    std::error_code ec;
-    const fs::path cwd = fs::current_path(ec);
-    return ec ? std::string() : fromFsPath(cwd);
-}
-
-std::string asciiLower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 // Whether two paths name the same folder: the same absolute, normalised form (without
 // case on Windows), or the same folder on disk reached another way (links).
 bool sameFolder(const std::string& a, const std::string& b) {
     const PathRules rules = hostRules();
     const std::string cwd = currentFolder();
-    std::string na = absoluteNormalised(a, cwd, rules);
-    std::string nb = absoluteNormalised(b, cwd, rules);
-    if (rules == PathRules::Windows) {
-        na = asciiLower(na);
-        nb = asciiLower(nb);
-    }
-    if (na == nb)
+    if (foldCase(absoluteNormalised(a, cwd, rules), rules) ==
+        foldCase(absoluteNormalised(b, cwd, rules), rules))
         return true;
     std::error_code ec;
     return fs::equivalent(toFsPath(a), toFsPath(b), ec) && !ec;

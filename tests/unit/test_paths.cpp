@@ -227,3 +227,8 @@ TEST(CharacterCount, CountsCodePointsNotBytes) {
 }
 
 } // namespace
+
+TEST(FoldCase, OnlyWindowsIgnoresTheCaseOfLetters) {
+    EXPECT_EQ(foldCase("C:/Applis/Été/TEST1", PathRules::Windows), "c:/applis/Été/test1");
+    EXPECT_EQ(foldCase("/home/U/Applis", PathRules::Posix), "/home/U/Applis");
+}
