@@ -118,7 +118,7 @@ CreationPlan planCreation(const CreationRequest& r) {
     // The IDE reads its configuration only when it starts: while it runs, a hand-over
     // would look like success and leave it on another program's boards and libraries.
     if (!r.PathExe.empty() && isIdeRunning(r.PathExe))
-        failing("Erreur : l'IDE Arduino est déjà ouvert, le fermer puis recommencer");
+        failing(std::string(kIdeRunningMessage));
     if (r.RepertApplis.empty())
         failing("Erreur : saisir le chemin du répertoire des applications");
     if (r.NomProg.empty())

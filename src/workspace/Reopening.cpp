@@ -96,7 +96,7 @@ ReopenOutcome reopenProgram(const ReopenRequest& r) {
     if (fs::exists(toFsPath(r.YamlLocal), ec)) {
         // A running IDE would keep the configuration it loaded: publish nothing then.
         if (isIdeRunning(r.PathExe))
-            return refused("Erreur : l'IDE Arduino est déjà ouvert, le fermer puis recommencer");
+            return refused(std::string(kIdeRunningMessage));
         ReopenPlan plan = planReopen(r);
         if (!plan.holds())
             return refused(plan.ErrMsg);

@@ -9,9 +9,4 @@ std::string_view exeLinkTarget(std::string_view link) {
     return link;
 }
 
-void refuseWhileIdeRunning(const std::string& pathExe) {
-    if (isIdeRunning(pathExe))
-        throw IdeRunningError("l'IDE Arduino est déjà ouvert, le fermer puis recommencer");
-}
-
 } // namespace orvelin

@@ -4,7 +4,6 @@
 // which keeps the boards and libraries it loaded: publishing a program's configuration
 // while it runs would look like success and change nothing.
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -15,14 +14,9 @@ namespace orvelin {
 // runs from a mounted copy). Processes whose details cannot be read are passed over.
 bool isIdeRunning(const std::string& pathExe);
 
-class IdeRunningError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// Throws IdeRunningError, whose text is "l'IDE Arduino est déjà ouvert, le fermer puis
-// recommencer", when isIdeRunning(pathExe).
-void refuseWhileIdeRunning(const std::string& pathExe);
+// What "Valider" and "Oui" say when isIdeRunning: they change nothing then.
+inline constexpr std::string_view kIdeRunningMessage =
+    "Erreur : l'IDE Arduino est déjà ouvert, le fermer puis recommencer";
 
 // Helpers of the check, shared by the platform files.
 
@@ -31,8 +25,7 @@ void refuseWhileIdeRunning(const std::string& pathExe);
 std::string_view exeLinkTarget(std::string_view link);
 
 // True when a NUL-separated environment block holds APPIMAGE=<value> and isSame(value).
-template <class Same>
-bool environNamesAppImage(std::string_view block, Same isSame) {
+template <class Same> bool environNamesAppImage(std::string_view block, Same isSame) {
     constexpr std::string_view key = "APPIMAGE=";
     std::size_t start = 0;
     while (start < block.size()) {
