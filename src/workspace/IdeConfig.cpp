@@ -2,6 +2,7 @@
 
 #include "workspace/FileOps.h"
 #include "workspace/Paths.h"
+#include "workspace/Utf8.h"
 #include "workspace/yaml/Directories.h"
 #include "workspace/yaml/Reader.h"
 #include "workspace/yaml/Writer.h"
@@ -27,8 +28,7 @@ std::string rewriteSomeDirectories(std::string_view yaml, const ConfigDirectorie
                                    std::string_view lineEnd) {
     if (lineEnd != "\n" && lineEnd != "\r\n" && lineEnd != "\r")
         throw std::invalid_argument("rewriteConfigText: line end must be LF, CRLF or CR");
-    if ((changes.data && !yaml::isUtf8(*changes.data)) ||
-        (changes.user && !yaml::isUtf8(*changes.user)))
+    if ((changes.data && !isUtf8(*changes.data)) || (changes.user && !isUtf8(*changes.user)))
         throw ConfigError("chemin non UTF-8 : impossible de l'écrire dans la configuration");
     yaml::Document doc = yaml::readDocument(yaml);
     const yaml::NodeId dirs = yaml::directoriesOf(doc);

@@ -36,6 +36,10 @@ TEST(DesktopIni, IsTwoCrLfLinesInUtf16LittleEndianWithoutMark) {
         {"\\\\serveur\\partage\\山田\\Tovique.ico", u"\\\\serveur\\partage\\山田\\Tovique.ico"},
         {"C:\\😀\\Tovique.ico", u"C:\\😀\\Tovique.ico"}, // a surrogate pair
         {"C:\\a\xff\\b", u"C:\\a\uFFFD\\b"},           // not UTF-8
+        {"C:\\\xE2\x82"
+         "b",
+         u"C:\\\uFFFD\uFFFDb"},                          // cut short: each byte replaced
+        {"C:\\\xED\xA0\x80", u"C:\\\uFFFD\uFFFD\uFFFD"}, // a surrogate's bytes
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.icon);

@@ -211,12 +211,4 @@ TEST(IntegerLength, TooLongIsRefused) {
     EXPECT_THROW(typePlain(std::string(maxIntegerLength + 1, '7')), IntegerTooLong);
 }
 
-TEST(Utf8, WellFormedOnly) {
-    EXPECT_TRUE(isUtf8("Jérôme 日本 😀"));
-    EXPECT_FALSE(isUtf8("caf\xE9"));
-    EXPECT_FALSE(isUtf8("\xC0\xAF"));         // overlong
-    EXPECT_FALSE(isUtf8("\xED\xA0\x80"));     // surrogate
-    EXPECT_FALSE(isUtf8("\xF4\x90\x80\x80")); // past U+10FFFF
-}
-
 } // namespace

@@ -66,7 +66,4 @@ int compareIntegers(std::string_view a, std::string_view b);
 // -1, 0 or 1: the order of a canonical decimal integer and a double that is not NaN.
 int compareIntegerDouble(std::string_view integer, double value);
 
-// True when text is well-formed UTF-8 (no surrogates, no overlong forms).
-bool isUtf8(std::string_view text);
-
 } // namespace orvelin::yaml
