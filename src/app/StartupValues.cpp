@@ -25,11 +25,14 @@ std::string paramFilePathFor(const std::string& workingFolder) {
     return joinSlash(workingFolder, "Fiparam.json", hostRules());
 }
 
-std::string todayStamp() {
-    const std::tm local = localTimeNow();
+std::string dateStamp(const std::tm& day) {
     char buf[16];
-    std::strftime(buf, sizeof buf, "%d/%m/%Y", &local);
+    std::strftime(buf, sizeof buf, "%d/%m/%Y", &day);
     return buf;
+}
+
+std::string todayStamp() {
+    return dateStamp(localTimeNow());
 }
 
 StartupValues computeStartupValues(const fs::path& exeDir) {

@@ -1,6 +1,7 @@
 #pragma once
 // Values fixed once at start and kept for the whole run.
 
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -20,6 +21,9 @@ std::string resourceFolderFor(const std::filesystem::path& exeDir);
 
 // The parameter file's path for a working folder.
 std::string paramFilePathFor(const std::string& workingFolder);
+
+// A day as dd/mm/yyyy (tm_mday, tm_mon and tm_year are read).
+std::string dateStamp(const std::tm& day);
 
 // Today's local date as dd/mm/yyyy.
 std::string todayStamp();

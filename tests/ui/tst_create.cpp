@@ -13,6 +13,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -143,9 +144,23 @@ private:
             param.RepertApplis = applis.toStdString();
         }
 
-        // Starts the tool in returning mode with the saved settings.
+        // The day the tool takes for today (dd/mm/yyyy), as the sketch must show it.
+        QString day;
+
+        // Starts the tool in returning mode with the saved settings, on a fixed day whose
+        // number cannot be taken for a month.
         void start() { start(TestWorld::defaultStartupValues()); }
-        void start(const StartupValues& values) {
+        void start(StartupValues values) {
+            values.Datjour = "25/12/2026";
+            day = QStringLiteral("25/12/2026");
+            launch(values);
+        }
+        // The same on the real day, read from the test's own clock.
+        void startToday() {
+            day = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+            launch(TestWorld::defaultStartupValues());
+        }
+        void launch(const StartupValues& values) {
             world.writeParam(param);
             Session& session = world.startSession(values);
             w = world.window();
@@ -188,13 +203,64 @@ private:
     static QString native(const QString& path) {
         return QString::fromStdString(nativeForm(path.toStdString(), hostRules()));
     }
-    static QByteArray expectedSketch(const QString& name, const QString& board) {
-        return QByteArray::fromStdString(
-            sketchText(name.toStdString(), todayStamp(), board.toStdString(), nativeLineEnd()));
+    // The sketch as the user finds it, written out here line by line.
+    static QByteArray expectedSketch(const QString& name, const QString& day,
+                                     const QString& board) {
+#ifdef _WIN32
+        const QString eol = QStringLiteral("\r\n");
+#else
+        const QString eol = QStringLiteral("\n");
+#endif
+        const QStringList lines{QStringLiteral("//") + name + QStringLiteral("_v1.ino"),
+                                QStringLiteral("// Ecrit le ") + day +
+                                    QStringLiteral(" pour carte ") + board,
+                                QString(),
+                                QString(),
+                                QStringLiteral("void setup() {"),
+                                QString(),
+                                QString(),
+                                QStringLiteral("}"),
+                                QString(),
+                                QString(),
+                                QStringLiteral("void loop(){"),
+                                QString(),
+                                QString(),
+                                QStringLiteral("}")};
+        return lines.join(eol).toUtf8();
     }
+    // The program's copy of kIdeConfig: written in the tool's own layout (keys in order,
+    // lists flush with their key, texts single-quoted where needed) with only `data`
+    // and `user` changed (the paths of these tests need no quotes).
     static QByteArray expectedCopy(const QString& data, const QString& user) {
-        return QByteArray::fromStdString(rewriteConfigText(
-            kIdeConfig.toStdString(), data.toStdString(), user.toStdString(), nativeLineEnd()));
+        QByteArray text = "board_manager:\n"
+                          "  additional_urls:\n"
+                          "  - https://espressif.github.io/arduino-esp32/package_esp32_index.json\n"
+                          "build_cache:\n"
+                          "  compilations_before_purge: 10\n"
+                          "  ttl: 720h0m0s\n"
+                          "daemon:\n"
+                          "  port: '50051'\n"
+                          "directories:\n"
+                          "  builtin:\n"
+                          "    libraries: /opt/arduino/libraries\n"
+                          "  data: " +
+                          data.toUtf8() +
+                          "\n"
+                          "  downloads: /opt/arduino/staging\n"
+                          "  user: " +
+                          user.toUtf8() +
+                          "\n"
+                          "locale: fr\n"
+                          "logging:\n"
+                          "  file: ''\n"
+                          "  level: info\n"
+                          "metrics:\n"
+                          "  addr: :9090\n"
+                          "  enabled: true\n";
+#ifdef _WIN32
+        text.replace("\n", "\r\n");
+#endif
+        return text;
     }
 
     // Everything a successful creation leaves, for program `name` in applications folder
@@ -205,7 +271,7 @@ private:
         const QString s = p + QStringLiteral("/Docs/") + name + QStringLiteral("_v1");
         QVERIFY(QFileInfo(p + QStringLiteral("/Docs")).isDir());
         QCOMPARE(bytesOf(s + QLatin1Char('/') + name + QStringLiteral("_v1.ino")),
-                 expectedSketch(name, nomCarte));
+                 expectedSketch(name, f.day, nomCarte));
         QCOMPARE(QDir(s).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                  QStringList{name + QStringLiteral("_v1.ino")});
 
@@ -251,7 +317,7 @@ private:
 private slots:
     void typicalRoadOfANewProgram() {
         Fixture f;
-        f.start();
+        f.startToday();
         f.confirmName(QStringLiteral("Test1"));
         QCOMPARE(f.w->MessModif->text(), QStringLiteral("Ceci est un nouveau programme"));
         QVERIFY2(f.applisEntries().isEmpty(), "confirming a name creates nothing");
@@ -739,7 +805,7 @@ private slots:
         checkStillOpen(f);
         const QString p = f.applis + QStringLiteral("/Test1");
         QCOMPARE(bytesOf(p + QStringLiteral("/Docs/Test1_v1/Test1_v1.ino")),
-                 expectedSketch(QStringLiteral("Test1"), QStringLiteral("Uno")));
+                 expectedSketch(QStringLiteral("Test1"), f.day, QStringLiteral("Uno")));
         const QByteArray copy = bytesOf(p + QStringLiteral("/arduino-cli.yaml"));
         QCOMPARE(directoriesEntry(copy, QStringLiteral("data")), f.cartes + QStringLiteral("/Uno"));
         QCOMPARE(directoriesEntry(copy, QStringLiteral("user")), p);

@@ -566,9 +566,17 @@ void TstMainWindow::saveWritesFileAndTellsWhere() {
 
     StreamCapture out(1);
     w->guarded(&FormMain::saveParam);
-    const Param expected{s.PathExe, s.CartesPath, s.YamlPath, s.YamlFile, s.RepertApplis};
-    QCOMPARE(fileBytes(world.paramFile()),
-             QByteArray::fromStdString(formatParamFile(expected, nativeLineEnd())));
+    QByteArray expected = "{\n"
+                          "  \"PathExe\": \"C:/Arduino IDE/Arduino \\\"IDE\\\".exe\",\n"
+                          "  \"CartesPath\": \"/home/\xC3\xA9ric/Cartes\",\n"
+                          "  \"YamlPath\": \"\",\n"
+                          "  \"YamlFile\": \"\",\n"
+                          "  \"RepertApplis\": \"/home/\xC3\xA9ric/Applis\"\n"
+                          "}";
+#ifdef _WIN32
+    expected.replace("\n", "\r\n");
+#endif
+    QCOMPARE(fileBytes(world.paramFile()), expected);
     QCOMPARE(w->Labelc->text(),
              QStringLiteral("Paramètres enregistrés dans : ") + world.paramFile());
     QVERIFY(w->Labelc->isVisible());
@@ -592,7 +600,7 @@ void TstMainWindow::saveWritesFileAndTellsWhere() {
     w->guarded(&FormMain::saveParam);
     const ParamLoad back = loadParamFile(toFsPath(world.paramFile().toStdString()));
     QCOMPARE(back.param.RepertApplis, "/b");
-    QCOMPARE(back.param.PathExe, expected.PathExe);
+    QCOMPARE(back.param.PathExe, "C:/Arduino IDE/Arduino \"IDE\".exe");
 }
 
 void TstMainWindow::failedSaveKeepsEarlierFileAndLabel_data() {

@@ -120,9 +120,13 @@ TEST_F(ConfigFiles, RewriteUsesThePlatformsLineEnd) {
     const fs::path file = prog_ / "arduino-cli.yaml";
     write(file, kConfig);
     rewriteConfigFile(str(file), "/cartes/avr", "/applis/Blink");
+#ifdef _WIN32
     std::string expected;
     for (char c : kRewritten)
-        expected += c == '\n' ? std::string(nativeLineEnd()) : std::string(1, c);
+        expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
+#else
+    const std::string expected = kRewritten;
+#endif
     EXPECT_EQ(read(file), expected);
 }
 

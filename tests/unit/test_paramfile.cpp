@@ -42,6 +42,24 @@ const Param kSample{"C:/Program Files/Arduino IDE/Arduino IDE.exe", "D:/Cartes",
                     "C:/Users/Éric/.arduinoIDE", "C:/Users/Éric/.arduinoIDE/arduino-cli.yaml",
                     "D:/Applis"};
 
+// kSample as the file holds it, with LF line ends.
+const std::string kSampleText =
+    "{\n"
+    "  \"PathExe\": \"C:/Program Files/Arduino IDE/Arduino IDE.exe\",\n"
+    "  \"CartesPath\": \"D:/Cartes\",\n"
+    "  \"YamlPath\": \"C:/Users/\xC3\x89ric/.arduinoIDE\",\n"
+    "  \"YamlFile\": \"C:/Users/\xC3\x89ric/.arduinoIDE/arduino-cli.yaml\",\n"
+    "  \"RepertApplis\": \"D:/Applis\"\n"
+    "}";
+
+// The same with CRLF line ends.
+std::string withCrlf(const std::string& lf) {
+    std::string crlf;
+    for (char c : lf)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return crlf;
+}
+
 class ParamFileTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
@@ -68,20 +86,8 @@ void expectSame(const Param& a, const Param& b) {
 // --- Writing ---------------------------------------------------------------------------
 
 TEST(ParamFormat, ExactBytesWithEitherLineEnd) {
-    const std::string lf =
-        "{\n"
-        "  \"PathExe\": \"C:/Program Files/Arduino IDE/Arduino IDE.exe\",\n"
-        "  \"CartesPath\": \"D:/Cartes\",\n"
-        "  \"YamlPath\": \"C:/Users/\xC3\x89ric/.arduinoIDE\",\n"
-        "  \"YamlFile\": \"C:/Users/\xC3\x89ric/.arduinoIDE/arduino-cli.yaml\",\n"
-        "  \"RepertApplis\": \"D:/Applis\"\n"
-        "}";
-    EXPECT_EQ(formatParamFile(kSample, "\n"), lf);
-
-    std::string crlf;
-    for (char c : lf)
-        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    EXPECT_EQ(formatParamFile(kSample, "\r\n"), crlf);
+    EXPECT_EQ(formatParamFile(kSample, "\n"), kSampleText);
+    EXPECT_EQ(formatParamFile(kSample, "\r\n"), withCrlf(kSampleText));
 }
 
 TEST(ParamFormat, EmptyValuesAreWrittenAsEmptyTexts) {
@@ -135,7 +141,11 @@ TEST_F(ParamFileTest, SaveWritesTheWholeFileInThePlatformsForm) {
     // A longer earlier file: nothing of it may remain.
     writeAll(file(), std::string(4096, 'x'));
     saveParamFile(file(), kSample);
-    EXPECT_EQ(readAll(file()), formatParamFile(kSample, nativeLineEnd()));
+#ifdef _WIN32
+    EXPECT_EQ(readAll(file()), withCrlf(kSampleText));
+#else
+    EXPECT_EQ(readAll(file()), kSampleText);
+#endif
     EXPECT_EQ(entriesOf(dir()), std::vector<std::string>{"Fiparam.json"});
 }
 
@@ -154,7 +164,7 @@ TEST_F(ParamFileTest, AcceptsAnyLayoutOrderAndFurtherMembers) {
         "\r\n\t\"YamlFile\" : \"C:/Users/\\u00C9ric/.arduinoIDE/arduino-cli.yaml\",\r\n"
         "\t\"RepertApplis\" : \"D:/Applis\"\r\n}\r\n",
         // a byte-order mark before the text
-        "\xEF\xBB\xBF" + formatParamFile(kSample, "\n"),
+        "\xEF\xBB\xBF" + kSampleText,
     };
     for (const std::string& bytes : layouts) {
         const ParamLoad r = loadBytes(bytes);
@@ -233,10 +243,10 @@ std::vector<UnusableCase> unusableCases() {
         {"blank", " \r\n\t ", "vide"},
         {"bomOnly", "\xEF\xBB\xBF", "vide"},
         {"notJson", "PathExe = C:/x", "JSON"},
-        {"truncated", formatParamFile(kSample, "\n").substr(0, 40), "JSON"},
-        {"trailingText", formatParamFile(kSample, "\n") + " suite", "JSON"},
+        {"truncated", kSampleText.substr(0, 40), "JSON"},
+        {"trailingText", kSampleText + " suite", "JSON"},
         {"lonelySurrogateEscape", withMember("PathExe", "\"\\ud800\""), "JSON"},
-        {"comment", "// réglages\n" + formatParamFile(kSample, "\n"), "JSON"},
+        {"comment", "// réglages\n" + kSampleText, "JSON"},
         {"array", "[\"C:/x\"]", "objet"},
         {"text", "\"C:/x\"", "objet"},
         {"number", "42", "objet"},

@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDate>
 #include <QTemporaryDir>
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 
 namespace fs = std::filesystem;
 using namespace orvelin;
@@ -58,14 +58,45 @@ TEST(StartupValues, ParamFilePathUsesSlashesOnly) {
 #endif
 }
 
-TEST(StartupValues, DateStampIsDayMonthYear) {
-    EXPECT_TRUE(std::regex_match(todayStamp(),
-                                 std::regex(R"((0[1-9]|[12]\d|3[01])/(0[1-9]|1[0-2])/\d{4})")))
-        << todayStamp();
+TEST(StartupValues, DateStampIsDayThenMonthThenYear) {
+    struct Case {
+        int year, month, day;
+        const char* stamp;
+    };
+    // Days above 12 tell the day from the month; single digits take a leading zero.
+    const Case cases[] = {
+        {2026, 12, 25, "25/12/2026"},
+        {2027, 1, 3, "03/01/2027"},
+        {2025, 2, 28, "28/02/2025"},
+        {2000, 10, 31, "31/10/2000"},
+    };
+    for (const Case& c : cases) {
+        std::tm day{};
+        day.tm_year = c.year - 1900;
+        day.tm_mon = c.month - 1;
+        day.tm_mday = c.day;
+        EXPECT_EQ(dateStamp(day), c.stamp);
+    }
+}
+
+// Today by the test's own clock (Qt's calendar, not the C library's); a run across
+// midnight may see either day.
+::testing::AssertionResult isToday(const std::string& stamp, const QString& before) {
+    const QString after = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    const QString got = QString::fromStdString(stamp);
+    if (got == before || got == after)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << stamp << " is not today, " << after.toStdString();
+}
+
+TEST(StartupValues, TodayIsTheLocalDate) {
+    const QString before = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    EXPECT_TRUE(isToday(todayStamp(), before));
 }
 
 TEST(StartupValues, ForTheRunningProcess) {
     test::TestWorld world; // working folder and HOME of its own
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
     const fs::path bin = toFsPath(test::binDir().toStdString());
     const StartupValues v = computeStartupValues(bin);
     EXPECT_EQ(v.LocActu, world.work().toStdString());
@@ -75,7 +106,7 @@ TEST(StartupValues, ForTheRunningProcess) {
     EXPECT_EQ(v.iconPath, fromFsPath(bin / "Tovique.ico"));
     const StartupValues bare = computeStartupValues(toFsPath(world.makeDir("vide").toStdString()));
     EXPECT_EQ(bare.iconPath, (world.home() + "/Tovique.ico").toStdString());
-    EXPECT_EQ(v.Datjour, todayStamp());
+    EXPECT_TRUE(isToday(v.Datjour, today));
 }
 
 } // namespace
