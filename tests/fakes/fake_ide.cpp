@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -19,16 +20,27 @@ int main(int argc, char* argv[]) {
     std::string record = "run\n";
     for (int i = 1; i < argc; ++i)
         appendField(record, "arg", argv[i]);
+    // Whatever is at the configuration's place (nothing, a folder, an unreadable file),
+    // the start is recorded.
     const char* config = std::getenv("ORVELIN_FAKE_IDE_CONFIG");
-    std::ifstream in;
-    if (config && *config)
-        in.open(config, std::ios::binary);
-    if (in) {
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        appendField(record, "config", text);
-    } else {
-        appendField(record, "noconfig", "");
+    std::string text;
+    bool read = false;
+    if (config && *config) {
+        // The C++ library throws when a read fails (a folder, say).
+        try {
+            std::ifstream in(config, std::ios::binary);
+            if (in) {
+                text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+                read = !in.bad();
+            }
+        } catch (const std::exception&) {
+            read = false;
+        }
     }
+    if (read)
+        appendField(record, "config", text);
+    else
+        appendField(record, "noconfig", "");
     record += "end\n";
 
     if (const char* path = std::getenv("ORVELIN_FAKE_IDE_RECORD"); path && *path) {

@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 
 #include <cctype>
@@ -56,7 +58,9 @@ std::string caseName(std::string_view description) {
     return name;
 }
 
-QString fakeIdePath() { return binDir() + QStringLiteral("/fake_ide"); }
+QString fakeIdePath() {
+    return binDir() + QStringLiteral("/fake_ide");
+}
 
 QList<FakeIdeRun> readFakeIdeRuns(const QString& recordFile) {
     QList<FakeIdeRun> runs;
@@ -239,6 +243,35 @@ QString TestWorld::useFakeIde(const QString& configFile, int staySeconds) const 
 
 QList<FakeIdeRun> TestWorld::ideRuns() const {
     return readFakeIdeRuns(path(QStringLiteral("ide-record")));
+}
+
+QString TestWorld::startedOnlyAtBarrier(const QString& program) const {
+    const QString marker = QStringLiteral("--barriere");
+    QProcess barrier;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("ORVELIN_FAKE_IDE_STAY"));
+    barrier.setProcessEnvironment(env);
+    // Both the fake IDE and the recording tools write their record before they end.
+    barrier.start(fakeBin() + QLatin1Char('/') + program, {marker});
+    if (!barrier.waitForFinished(30000) || barrier.exitStatus() != QProcess::NormalExit)
+        return QStringLiteral("the barrier start of %1 did not end: %2")
+            .arg(program, barrier.errorString());
+
+    QList<QStringList> starts;
+    if (program == QLatin1String("arduino-ide")) {
+        for (const FakeIdeRun& run : ideRuns())
+            starts.append(run.args);
+    } else {
+        starts = callsOf(program);
+    }
+    if (starts == QList<QStringList>{{marker}})
+        return {};
+    QString found = QStringLiteral("%1 was started %2 time(s) in all, the barrier's included:")
+                        .arg(program)
+                        .arg(starts.size());
+    for (const QStringList& args : starts)
+        found += QStringLiteral(" [") + args.join(QStringLiteral(", ")) + QLatin1Char(']');
+    return found;
 }
 
 void TestWorld::writeParam(const Param& param) const {

@@ -97,6 +97,13 @@ public:
     // The runs the fake IDE has recorded so far.
     QList<FakeIdeRun> ideRuns() const;
 
+    // Proves that nothing has started `program` so far, without guessing how late a
+    // wrong start could come: the test starts it once more itself (the world's fake IDE,
+    // "arduino-ide", or a recording tool) with the single argument "--barriere", waits
+    // for that start to be recorded, and it must then be the only one recorded. Returns
+    // "" when so, else what was found.
+    QString startedOnlyAtBarrier(const QString& program) const;
+
     // Writes the parameter file in the working folder.
     void writeParam(const Param& param) const;
     // The parameter file's path in the working folder ("/"-form).

@@ -304,6 +304,12 @@ private:
         QCOMPARE(run.config, copy);
     }
 
+    // Nothing started the IDE: proved by a start of the test's own, recorded alone.
+    static void checkIdeNotStarted(Fixture& f) {
+        const QString found = f.world.startedOnlyAtBarrier(QStringLiteral("arduino-ide"));
+        QVERIFY2(found.isEmpty(), qPrintable(found));
+    }
+
     // After a refused or failed "Valider": the window is open, the choice can be changed.
     static void checkStillOpen(Fixture& f) {
         QVERIFY(f.w);
@@ -519,8 +525,7 @@ private slots:
         QCOMPARE(f.world.callsOf(QStringLiteral("gio")).size(), 0);
         if (arrange != QLatin1String("yamldir") && arrange != QLatin1String("noyaml"))
             QCOMPARE(bytesOf(f.yamlFile), kIdeConfig);
-        QTest::qWait(100);
-        QCOMPARE(f.world.ideRuns().size(), 0);
+        checkIdeNotStarted(f);
     }
 
     void refusedWhileTheIdeRuns() {
@@ -557,7 +562,10 @@ private slots:
         QTRY_VERIFY(f.w.isNull());
         QVERIFY(QFileInfo(f.applis + QStringLiteral("/Test1/Docs/Test1_v1")).isDir());
         QVERIFY(QFileInfo(f.cartes + QStringLiteral("/Mega_v2")).isDir());
+        // The start after the refusal is the only one.
         QTRY_COMPARE_WITH_TIMEOUT(f.world.ideRuns().size(), 1, 10000);
+        QCOMPARE(f.world.ideRuns().first().args,
+                 QStringList{f.applis + QStringLiteral("/Test1/Docs/Test1_v1")});
     }
 
     void awkwardPathsReachEachProgramAsOneArgument() {
@@ -644,8 +652,7 @@ private slots:
         checkStillOpen(f);
         QCOMPARE(f.applisEntries(), QStringList());
         QCOMPARE(bytesOf(f.yamlFile), kIdeConfig);
-        QTest::qWait(100);
-        QCOMPARE(f.world.ideRuns().size(), 0);
+        checkIdeNotStarted(f);
     }
 
     void failuresLeaveTheWindowOpen_data() {
@@ -682,8 +689,7 @@ private slots:
         QCOMPARE(bytesOf(f.yamlFile), ideBefore);
         if (arrange == QLatin1String("board"))
             QVERIFY(f.applisEntries().isEmpty());
-        QTest::qWait(100);
-        QCOMPARE(f.world.ideRuns().size(), 0);
+        checkIdeNotStarted(f);
     }
 
     // Refused before anything is made: the whole world stays as it was, the IDE is not
@@ -730,7 +736,7 @@ private slots:
         checkStillOpen(f);
         const auto after = test::treeSnapshot(f.world.root(), {"fakebin"});
         QVERIFY2(before == after, test::snapshotDifference(before, after).c_str());
-        QTest::qWait(100);
+        // Nothing started yet; the corrected start below must then be the only one.
         QCOMPARE(f.world.ideRuns().size(), 0);
 
         // Corrected: the same name goes through.
@@ -768,7 +774,7 @@ private slots:
         checkStillOpen(f);
         const auto after = test::treeSnapshot(f.world.root(), {"fakebin"});
         QVERIFY2(before == after, test::snapshotDifference(before, after).c_str());
-        QTest::qWait(100);
+        // Nothing started yet; the corrected start below must then be the only one.
         QCOMPARE(f.world.ideRuns().size(), 0);
 
         QVERIFY(QFile::remove(obstacle));

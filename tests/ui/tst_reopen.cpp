@@ -134,6 +134,8 @@ private:
         QCOMPARE(ended->size(), 0);
     }
 
+    // The file manager was started once, on path. After a refused answer, the start of
+    // the corrected one is the barrier: a start the refusal made would show beside it.
     void verifyXdgOpenCalledWith(const QString& path) {
         QTRY_COMPARE(world->callsOf(QStringLiteral("xdg-open")).size(), 1);
         QCOMPARE(world->callsOf(QStringLiteral("xdg-open")).at(0), QStringList{path});
@@ -325,8 +327,9 @@ private slots:
 
         CHECK(verifyStillOpenWith(QStringLiteral("Erreur : ")));
         QVERIFY(window->Messereur->text().contains(QStringLiteral("n'est pas un dossier")));
-        QVERIFY(world->callsOf(QStringLiteral("xdg-open")).isEmpty());
         QCOMPARE(readAll(ideFile), kIdeConfig);
+        const QString started = world->startedOnlyAtBarrier(QStringLiteral("xdg-open"));
+        QVERIFY2(started.isEmpty(), qPrintable(started));
     }
 
     // The configuration is published all the same, and the program folder is shown in

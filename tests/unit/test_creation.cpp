@@ -218,9 +218,9 @@ TEST_P(CreationRefusal, ChangesNothingThenGoesThroughOnceCorrected) {
     EXPECT_FALSE(plan.CreaCarte);
     const auto after = snapshot();
     EXPECT_EQ(before, after) << test::snapshotDifference(before, after);
-    QTest::qWait(50);
     EXPECT_TRUE(world.ideRuns().isEmpty());
 
+    // The corrected request's start must then be the only one recorded.
     c.correct(*this, r);
     expectCreated(r);
 }
@@ -303,14 +303,15 @@ TEST_P(CreationLateFailure, LeavesTheTreeAsItWas) {
     EXPECT_TRUE(outcome.left.empty());
     const auto after = snapshot();
     EXPECT_EQ(before, after) << test::snapshotDifference(before, after);
-    QTest::qWait(50);
     EXPECT_TRUE(world.ideRuns().isEmpty());
 
     if (c.retry) {
         // Corrected, the same choices go through at once: the new board version's name
-        // is free again.
+        // is free again. That start must then be the only one recorded.
         QFileInfo(obstacle).isDir() ? QDir(obstacle).removeRecursively() : QFile::remove(obstacle);
         expectCreated(r);
+    } else {
+        EXPECT_EQ(world.startedOnlyAtBarrier("arduino-ide").toStdString(), "");
     }
 }
 
@@ -332,6 +333,7 @@ TEST_F(Creation, WriteCutShortIsUndone) {
     EXPECT_EQ(outcome.result, CreationOutcome::Result::Undone) << outcome.message;
     const auto after = snapshot();
     EXPECT_EQ(before, after) << test::snapshotDifference(before, after);
+    // The start of the retry must be the only one recorded.
     expectCreated(r);
 }
 

@@ -268,7 +268,7 @@ TEST_F(KeepOnReopen, PublishesNothingWhenTheBackupCannotBeWritten) {
         << outcome.message;
     const auto after = test::treeSnapshot(world.root(), {"fakebin"});
     EXPECT_EQ(snapshot, after) << test::snapshotDifference(snapshot, after);
-    EXPECT_TRUE(world.callsOf("xdg-open").isEmpty());
+    EXPECT_EQ(world.startedOnlyAtBarrier("xdg-open").toStdString(), "");
 }
 
 } // namespace

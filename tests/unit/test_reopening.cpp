@@ -171,6 +171,7 @@ TEST_F(Reopen, AnUnusableCopyIsRefusedAndNothingPublished) {
         const auto after = test::treeSnapshot(world.root());
         EXPECT_EQ(before, after) << c.what << "\n" << test::snapshotDifference(before, after);
     }
+    EXPECT_EQ(world.startedOnlyAtBarrier("xdg-open").toStdString(), "");
 }
 
 TEST_F(Reopen, WithoutDocsTheProgramFolderIsShown) {
