@@ -2,6 +2,7 @@
 // the same size: what the tool adds on top of what any Qt window costs.
 
 #include "app/StartupValues.h"
+#include "bench/BenchRun.h"
 #include "settings/ParamFile.h"
 #include "support/TestSupport.h"
 #include "ui/FormMain.h"
@@ -75,7 +76,10 @@ void BM_OrvelinFirstWindow(benchmark::State& state) {
     }
     QDir::setCurrent(old);
 }
-BENCHMARK(BM_OrvelinFirstWindow)->Arg(0)->Arg(1)->ArgName("withParamFile")
+BENCHMARK(BM_OrvelinFirstWindow)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("withParamFile")
     ->Unit(benchmark::kMicrosecond);
 
 // Whole start-up as a user meets it: a new process, loading Qt, the application
@@ -104,10 +108,14 @@ void runChild(benchmark::State& state, const char* mode) {
     }
 }
 
-void BM_ProcessToEmptyQtWindow(benchmark::State& state) { runChild(state, "empty"); }
+void BM_ProcessToEmptyQtWindow(benchmark::State& state) {
+    runChild(state, "empty");
+}
 BENCHMARK(BM_ProcessToEmptyQtWindow)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_ProcessToOrvelinWindow(benchmark::State& state) { runChild(state, "orvelin"); }
+void BM_ProcessToOrvelinWindow(benchmark::State& state) {
+    runChild(state, "orvelin");
+}
 BENCHMARK(BM_ProcessToOrvelinWindow)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int childMain(int argc, char** argv, const char* mode) {
@@ -147,14 +155,10 @@ int main(int argc, char** argv) {
             g_self.assign(buf.data(), static_cast<std::size_t>(n));
     }
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     // The tool's trace lines go to standard output: keep them out of the figures.
-    benchmark::ConsoleReporter reporter;
-    reporter.SetOutputStream(&std::cerr);
-    reporter.SetErrorStream(&std::cerr);
-    if (!std::freopen("/dev/null", "w", stdout))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return orvelin::bench::runBenchmarks(argc, argv, [](benchmark::BenchmarkReporter& reporter) {
+        reporter.SetOutputStream(&std::cerr);
+        reporter.SetErrorStream(&std::cerr);
+        return std::freopen("/dev/null", "w", stdout) != nullptr;
+    });
 }

@@ -5,6 +5,7 @@
 //   BM_Rewrite/typical      BM_PassThrough/typical      an IDE configuration (~1 kB)
 //   BM_Rewrite/<bytes>      BM_PassThrough/<bytes>      generated, 64 kB to 4 MB
 
+#include "bench/BenchRun.h"
 #include "workspace/IdeConfig.h"
 
 #include <benchmark/benchmark.h>
@@ -160,4 +161,6 @@ BENCHMARK(BM_PassThrough)->RangeMultiplier(4)->Range(64 << 10, 4 << 20)->Complex
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return orvelin::bench::runBenchmarks(argc, argv);
+}

@@ -1,6 +1,7 @@
 // Start-up cost: building the main window with its menus and controls, loading the
 // parameter file, and a whole start in each mode up to the shown window.
 
+#include "bench/BenchRun.h"
 #include "settings/ParamFile.h"
 #include "support/TestSupport.h"
 #include "ui/FormMain.h"
@@ -96,10 +97,5 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return orvelin::bench::runBenchmarks(argc, argv);
 }

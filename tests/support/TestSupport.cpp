@@ -6,16 +6,20 @@
 #include "workspace/FileOps.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <cctype>
 #include <chrono>
@@ -436,6 +440,58 @@ QStringList StreamCapture::lines() const {
         if (!testReport.match(line).hasMatch())
             lines << line;
     return lines;
+}
+
+struct FileDialogAnswer::Watch {
+    Answer answer;
+    Ready ready;
+    int triesLeft = 0;
+    int limitMs = 0;
+    bool answered = false;
+    bool over = false;
+    QTimer timer;
+};
+
+FileDialogAnswer::FileDialogAnswer(Answer answer, Ready ready, int limitMs)
+    : m_watch(std::make_unique<Watch>()) {
+    Watch* w = m_watch.get();
+    w->answer = std::move(answer);
+    w->ready = std::move(ready);
+    w->limitMs = limitMs;
+    w->triesLeft = limitMs / 20;
+    w->timer.setInterval(20);
+    QObject::connect(&w->timer, &QTimer::timeout, [w] {
+        QFileDialog* dialog = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QFileDialog*>(top); d && d->isVisible())
+                dialog = d;
+        const bool timeUp = --w->triesLeft <= 0;
+        if (dialog && (timeUp || !w->ready || w->ready(dialog))) {
+            w->timer.stop();
+            w->over = true;
+            w->answered = true;
+            w->answer(dialog);
+        } else if (timeUp) {
+            w->timer.stop();
+            w->over = true;
+        }
+    });
+    w->timer.start();
+}
+
+FileDialogAnswer::~FileDialogAnswer() {
+    m_watch->timer.stop();
+}
+
+QString FileDialogAnswer::outcome() {
+    QElapsedTimer clock;
+    clock.start();
+    while (!m_watch->over && clock.elapsed() < m_watch->limitMs + 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    m_watch->timer.stop();
+    if (m_watch->answered)
+        return {};
+    return QStringLiteral("no file dialog was shown within %1 ms").arg(m_watch->limitMs);
 }
 
 FormMain* TestWorld::window() const {

@@ -14,11 +14,14 @@
 #include <QWidget>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <string_view>
+
+class QFileDialog;
 
 namespace orvelin {
 class FormMain;
@@ -175,6 +178,29 @@ private:
     int m_fd;
     int m_saved = -1;
     QString m_file;
+};
+
+// Answers the next standard file dialog. Such a dialog runs its own event loop inside
+// the click that opens it, so the answer comes from a timer started before the click:
+// every 20 ms it looks for a shown QFileDialog, for at most `limitMs`. Once one is up
+// and `ready` says so (at once without `ready`; in any case when the time is up),
+// `answer` is called on it, once. Going away stops the watch.
+class FileDialogAnswer {
+public:
+    using Ready = std::function<bool(QFileDialog*)>;
+    using Answer = std::function<void(QFileDialog*)>;
+    explicit FileDialogAnswer(Answer answer, Ready ready = {}, int limitMs = 5000);
+    ~FileDialogAnswer();
+    FileDialogAnswer(const FileDialogAnswer&) = delete;
+    FileDialogAnswer& operator=(const FileDialogAnswer&) = delete;
+
+    // After the click: waits for the watch to end, then "" when a dialog was answered,
+    // else why not.
+    QString outcome();
+
+private:
+    struct Watch;
+    std::unique_ptr<Watch> m_watch;
 };
 
 } // namespace orvelin::test

@@ -46,13 +46,6 @@ struct SeenDialog {
     QStringList listed;  // the names in its list of the folder it opened on
 };
 
-QFileDialog* shownFileDialog() {
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<QFileDialog*>(top); d && d->isVisible())
-            return d;
-    return nullptr;
-}
-
 QStringList namesListed(QFileDialog* dialog) {
     QStringList names;
     auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
@@ -67,14 +60,8 @@ QStringList namesListed(QFileDialog* dialog) {
 // Answers the next standard file dialog once its list shows `awaited` (the file system
 // model fills in the background), or after about five seconds: types the answer into
 // its name field and presses Return. Records what the dialog showed.
-void answerWhenListed(const QString& answer, const QString& awaited, SeenDialog* seen,
-                      int triesLeft = 250) {
-    QTimer::singleShot(20, [=] {
-        QFileDialog* dialog = shownFileDialog();
-        if (!dialog || (!namesListed(dialog).contains(awaited) && triesLeft > 0)) {
-            answerWhenListed(answer, awaited, seen, triesLeft - 1);
-            return;
-        }
+test::FileDialogAnswer::Answer answerRecording(const QString& answer, SeenDialog* seen) {
+    return [answer, seen](QFileDialog* dialog) {
         seen->came = true;
         seen->listed = namesListed(dialog);
         for (QPushButton* b : dialog->findChildren<QPushButton*>())
@@ -83,7 +70,7 @@ void answerWhenListed(const QString& answer, const QString& awaited, SeenDialog*
         auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         edit->setText(answer);
         QTest::keyClick(edit, Qt::Key_Return);
-    });
+    };
 }
 
 // Every control's place, visibility and text, and the settings.
@@ -212,9 +199,12 @@ void TestDesktop::choosersAreFrenchAndListHiddenFolders() {
     w->setChoosers(std::make_unique<DialogChoosers>());
 
     SeenDialog seen;
-    answerWhenListed(world.work() + QLatin1Char('/') + answer, QStringLiteral(".arduinoIDE"),
-                     &seen);
+    test::FileDialogAnswer answering(
+        answerRecording(world.work() + QLatin1Char('/') + answer, &seen),
+        [](QFileDialog* dialog) { return namesListed(dialog).contains(".arduinoIDE"); });
     QTest::mouseClick(w->findChild<QPushButton*>(button), Qt::LeftButton);
+    const QString failure = answering.outcome();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QVERIFY(seen.came);
     QVERIFY2(seen.listed.contains(QStringLiteral(".arduinoIDE")),
              qPrintable(seen.listed.join('|')));

@@ -64,6 +64,16 @@ QString snapshot(FormMain* w) {
         QTest::mouseClick((button), Qt::LeftButton);                                               \
     } while (0)
 
+// The same for a button that opens a standard dialog, answered with `answer` (see
+// answerDialog); fails if no dialog came.
+#define CLICK_ANSWERING(button, answer, seen)                                                      \
+    do {                                                                                           \
+        test::FileDialogAnswer answering(answerDialog((answer), (seen)));                          \
+        CLICK(button);                                                                             \
+        const QString failure = answering.outcome();                                               \
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));                                          \
+    } while (0)
+
 QJsonObject readParam(const TestWorld& world) {
     QFile f(world.work() + QStringLiteral("/Fiparam.json"));
     if (!f.open(QIODevice::ReadOnly))
@@ -86,16 +96,8 @@ struct DialogAnswer {
     QFileDialog::FileMode mode = QFileDialog::AnyFile;
 };
 
-void answerNextDialog(const QString& answer, DialogAnswer* seen) {
-    QTimer::singleShot(20, [answer, seen] {
-        QFileDialog* dialog = nullptr;
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<QFileDialog*>(top); d && d->isVisible())
-                dialog = d;
-        if (!dialog) {
-            answerNextDialog(answer, seen); // not up yet
-            return;
-        }
+test::FileDialogAnswer::Answer answerDialog(const QString& answer, DialogAnswer* seen) {
+    return [answer, seen](QFileDialog* dialog) {
         seen->title = dialog->windowTitle();
         seen->filters = dialog->nameFilters();
         seen->directory = dialog->directory().absolutePath();
@@ -107,7 +109,7 @@ void answerNextDialog(const QString& answer, DialogAnswer* seen) {
         auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         edit->setText(answer);
         QTest::keyClick(edit, Qt::Key_Return);
-    });
+    };
 }
 
 } // namespace
@@ -419,8 +421,7 @@ void TestSetup::standardDialogsAnswerTheQuestions() {
     const QString applis = world.makeDir(QStringLiteral("Applis"));
 
     DialogAnswer seen;
-    answerNextDialog(yaml, &seen);
-    CLICK(w->BoutYaml);
+    CLICK_ANSWERING(w->BoutYaml, yaml, &seen);
     QCOMPARE(q(w->state().YamlFile), yaml);
     QCOMPARE(w->LabYaml2->text(), yaml);
     // No title of its own (the toolkit's default shows), no filter, no preset folder:
@@ -431,8 +432,7 @@ void TestSetup::standardDialogsAnswerTheQuestions() {
     QCOMPARE(seen.directory, world.work());
     QCOMPARE(seen.mode, QFileDialog::ExistingFile);
 
-    answerNextDialog(cartes, &seen);
-    CLICK(w->BoutParam);
+    CLICK_ANSWERING(w->BoutParam, cartes, &seen);
     QCOMPARE(q(w->state().CartesPath), cartes);
     QCOMPARE(seen.mode, QFileDialog::Directory);
     QCOMPARE(seen.title, QStringLiteral("Chercher dans le dossier"));
@@ -440,13 +440,11 @@ void TestSetup::standardDialogsAnswerTheQuestions() {
 
     // Escape gives the empty answer: nothing changes.
     const QString before = snapshot(w);
-    answerNextDialog(QString(), &seen);
-    CLICK(w->ButtonSelect);
+    CLICK_ANSWERING(w->ButtonSelect, QString(), &seen);
     QCOMPARE(seen.mode, QFileDialog::Directory);
     QCOMPARE(snapshot(w), before);
 
-    answerNextDialog(applis, &seen);
-    CLICK(w->ButtonSelect);
+    CLICK_ANSWERING(w->ButtonSelect, applis, &seen);
     QCOMPARE(q(w->state().RepertApplis), applis);
     QVERIFY(w->state().ModParam);
 }
