@@ -12,7 +12,7 @@ ORVELIN_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64 googletest wine wine64
-  dpkg-dev strace desktop-file-utils appstream
+  dpkg-dev strace desktop-file-utils appstream util-linux
 )
 
 orvelin_install() {

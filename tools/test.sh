@@ -17,7 +17,11 @@ CC=clang CXX=clang++ cmake -S "$here" -B "$san" -DCMAKE_BUILD_TYPE=RelWithDebInf
 cmake --build "$san" --parallel "$jobs"
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-(cd "$san" && ctest --output-on-failure --timeout 600 -LE bench)
+(cd "$san" && ctest --output-on-failure --timeout 600 -LE bench -E '^as_unprivileged_user$')
+# As root, the same tests once more as an unprivileged user, shown in full: the tests
+# of read-only and unreadable files only count when permission bits stop the process.
+(cd "$san" && ctest -V --timeout 1200 -R '^as_unprivileged_user$' |
+  sed -n -e 's/^[0-9]*: //p' -e '/Test *#/p' -e '/tests passed/p')
 unset ASAN_OPTIONS UBSAN_OPTIONS
 
 # 2. The Windows pieces, cross-compiled with MinGW-w64, tested under Wine.

@@ -36,11 +36,14 @@
 
 namespace orvelin::test {
 
+// The test run may name other folders (a copy of them, run by another user).
 QString binDir() {
-    return QStringLiteral(ORVELIN_TEST_BIN_DIR);
+    const QString given = qEnvironmentVariable("ORVELIN_TEST_BIN");
+    return given.isEmpty() ? QStringLiteral(ORVELIN_TEST_BIN_DIR) : given;
 }
 QString dataDir() {
-    return QStringLiteral(ORVELIN_TEST_DATA_DIR);
+    const QString given = qEnvironmentVariable("ORVELIN_TEST_DATA");
+    return given.isEmpty() ? QStringLiteral(ORVELIN_TEST_DATA_DIR) : given;
 }
 
 QString textOf(QWidget* w) {
@@ -325,6 +328,15 @@ FileSizeLimit::~FileSizeLimit() {
 
 bool permissionsIgnored() {
     return ::geteuid() == 0;
+}
+
+void notePermissionTest(const char* suite, const char* name) {
+    const QString log = qEnvironmentVariable("ORVELIN_PERMISSION_TESTS_LOG");
+    if (log.isEmpty())
+        return;
+    QFile f(log);
+    if (f.open(QIODevice::Append))
+        f.write(QByteArray(suite) + '.' + QByteArray(name) + '\n');
 }
 
 std::map<std::string, std::string> treeSnapshot(const QString& root,

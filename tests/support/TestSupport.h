@@ -158,6 +158,22 @@ std::string snapshotDifference(const std::map<std::string, std::string>& before,
 // True when permission bits do not stop this process (root).
 bool permissionsIgnored();
 
+// Writes "suite.name" of a test that relies on permission bits into the file named by
+// ORVELIN_PERMISSION_TESTS_LOG, when it is set: the run as an unprivileged user shows
+// those tests with their results.
+void notePermissionTest(const char* suite, const char* name);
+
+// At the start of a GoogleTest test that relies on permission bits to stop it: skipped
+// for root, whom they do not stop (the as_unprivileged_user test runs it again as an
+// unprivileged user), else noted as above.
+#define ORVELIN_NEEDS_PERMISSION_BITS()                                                            \
+    do {                                                                                           \
+        if (::orvelin::test::permissionsIgnored())                                                 \
+            GTEST_SKIP() << "permission bits do not stop root; as_unprivileged_user runs this";    \
+        const auto* orvelinTest = ::testing::UnitTest::GetInstance()->current_test_info();         \
+        ::orvelin::test::notePermissionTest(orvelinTest->test_suite_name(), orvelinTest->name());  \
+    } while (0)
+
 // Captures what the process writes on standard output (fd 1) or the error output
 // (fd 2) while it lives; the stream then goes back to where it was, and what was
 // captured is written on to it.

@@ -61,12 +61,17 @@ QByteArray bytesOf(const QString& file) {
 }
 
 // The value of `directories` -> key in a block-style YAML text (plain, single- or
-// double-quoted); "<absent>" when there is none.
+// double-quoted); "<absent>" when there is none. A long value with spaces may go on over
+// the next, deeper-indented lines, which read back as single spaces.
 QString directoriesEntry(const QByteArray& yaml, const QString& key) {
     const QStringList lines = QString::fromUtf8(yaml).split(QLatin1Char('\n'));
     bool inside = false;
-    for (const QString& raw : lines) {
-        const QString line = raw.endsWith(QLatin1Char('\r')) ? raw.chopped(1) : raw;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const auto bare = [&lines](qsizetype at) {
+            const QString& raw = lines.at(at);
+            return raw.endsWith(QLatin1Char('\r')) ? raw.chopped(1) : raw;
+        };
+        const QString line = bare(i);
         if (!line.startsWith(QLatin1Char(' '))) {
             inside = line.trimmed() == QStringLiteral("directories:");
             continue;
@@ -75,6 +80,8 @@ QString directoriesEntry(const QByteArray& yaml, const QString& key) {
         if (!inside || !line.startsWith(prefix) || line.at(2) == QLatin1Char(' '))
             continue;
         QString value = line.mid(prefix.size()).trimmed();
+        while (i + 1 < lines.size() && bare(i + 1).startsWith(QStringLiteral("   ")))
+            value += QLatin1Char(' ') + bare(++i).trimmed();
         if (value.startsWith(QLatin1Char('\'')))
             return value.mid(1, value.size() - 2)
                 .replace(QStringLiteral("''"), QStringLiteral("'"));
@@ -279,7 +286,10 @@ private:
         const QByteArray copy = bytesOf(p + QStringLiteral("/arduino-cli.yaml"));
         QCOMPARE(directoriesEntry(copy, QStringLiteral("data")), native(board));
         QCOMPARE(directoriesEntry(copy, QStringLiteral("user")), p);
-        QCOMPARE(copy, expectedCopy(native(board), p));
+        // Byte for byte where no value can be folded over two lines (where that happens
+        // depends on the length of the test's folder).
+        if (!p.contains(QLatin1Char(' ')) && !board.contains(QLatin1Char(' ')))
+            QCOMPARE(copy, expectedCopy(native(board), p));
         QVERIFY(copy.contains("downloads: /opt/arduino/staging"));
         // ... and it is the IDE's configuration now.
         QCOMPARE(bytesOf(f.yamlFile), copy);

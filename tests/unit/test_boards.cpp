@@ -1,5 +1,6 @@
 // Listing the board-version folders.
 
+#include "support/TestSupport.h"
 #include "workspace/Boards.h"
 #include "workspace/FileOps.h"
 
@@ -131,8 +132,7 @@ TEST_F(BoardsTest, UnlistableFolderThrowsAFrenchFileError) {
 }
 
 TEST_F(BoardsTest, UnreadableFolderThrows) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permission bits do not stop root";
+    ORVELIN_NEEDS_PERMISSION_BITS();
     dir("a");
     ::chmod(cartes().c_str(), 0);
     EXPECT_THROW(listBoardVersions(cartes()), FileError);

@@ -2,6 +2,7 @@
 // its publication over the IDE's file; and the refusals, which leave every file as it
 // was.
 
+#include "support/TestSupport.h"
 #include "workspace/FileOps.h"
 #include "workspace/IdeConfig.h"
 
@@ -21,14 +22,6 @@ namespace fs = std::filesystem;
 using namespace orvelin;
 
 namespace {
-
-bool runningAsRoot() {
-#ifdef _WIN32
-    return false;
-#else
-    return ::geteuid() == 0;
-#endif
-}
 
 const std::string kConfig = "directories:\n  data: /old/data\n  user: /old/user\n"
                             "daemon:\n  port: \"50051\"\n";
@@ -185,8 +178,7 @@ TEST_F(ConfigFiles, CopyNameMustBeAPlainFileName) {
 }
 
 TEST_F(ConfigFiles, ReadOnlyCopyIsNotRewritten) {
-    if (runningAsRoot())
-        GTEST_SKIP() << "permission bits do not stop root";
+    ORVELIN_NEEDS_PERMISSION_BITS();
     const fs::path ideFile = ide_ / "arduino-cli.yaml";
     write(ideFile, kConfig);
     fs::permissions(ideFile, fs::perms::owner_read | fs::perms::group_read);
@@ -240,7 +232,8 @@ const Refusal kRefusals[] = {
 // the IDE's file is untouched.
 TEST_P(Refusals, LeaveEveryFileAsItWas) {
     const fs::path ideFile = ide_ / "arduino-cli.yaml";
-    const fs::path source = fs::path(ORVELIN_TEST_DATA_DIR) / "yaml" / "refuse" / GetParam().file;
+    const fs::path source =
+        toFsPath(test::dataDir().toStdString()) / "yaml" / "refuse" / GetParam().file;
     write(ideFile, read(source));
     makeProgramCopy(str(ideFile), str(prog_), "arduino-cli.yaml");
     const fs::path copy = prog_ / "arduino-cli.yaml";
@@ -265,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(Files, Refusals, ::testing::ValuesIn(kRefusals), [](con
 
 TEST(RefusalFiles, EveryFileHasACase) {
     for (const auto& e :
-         fs::directory_iterator(fs::path(ORVELIN_TEST_DATA_DIR) / "yaml" / "refuse")) {
+         fs::directory_iterator(toFsPath(test::dataDir().toStdString()) / "yaml" / "refuse")) {
         const std::string name = e.path().filename().string();
         EXPECT_TRUE(std::any_of(std::begin(kRefusals), std::end(kRefusals), [&](const Refusal& r) {
             return name == r.file;

@@ -2,6 +2,7 @@
 // Each tests/data/yaml/golden/NAME.yaml is rewritten with the folders below and must
 // give NAME.expected.yaml exactly.
 
+#include "support/TestSupport.h"
 #include "workspace/FileOps.h"
 #include "workspace/IdeConfig.h"
 #include "workspace/yaml/Directories.h"
@@ -21,7 +22,7 @@ const char* const kData = "C:\\Users\\Jérôme\\Cartes\\avr 1.8.6";
 const char* const kUser = "C:\\Users\\Jérôme\\Applis\\Blink";
 
 fs::path goldenDir() {
-    return fs::path(ORVELIN_TEST_DATA_DIR) / "yaml" / "golden";
+    return toFsPath(test::dataDir().toStdString()) / "yaml" / "golden";
 }
 
 std::vector<std::string> goldenNames() {

@@ -198,8 +198,7 @@ TEST_F(ParamFileTest, AbsentOrUnopenableFileMeansFirstUse) {
 }
 
 TEST_F(ParamFileTest, UnreadableFileMeansFirstUse) {
-    if (test::permissionsIgnored())
-        GTEST_SKIP() << "permission bits do not stop this user";
+    ORVELIN_NEEDS_PERMISSION_BITS();
     saveParamFile(file(), kSample);
     fs::permissions(file(), fs::perms::none);
     EXPECT_EQ(loadParamFile(file()).outcome, ParamLoad::Outcome::Missing);
@@ -298,8 +297,7 @@ TEST_F(ParamFileTest, SaveFailingMidwayKeepsTheEarlierFile) {
 }
 
 TEST_F(ParamFileTest, SaveIntoAReadOnlyFolderKeepsTheEarlierFile) {
-    if (test::permissionsIgnored())
-        GTEST_SKIP() << "permission bits do not stop this user";
+    ORVELIN_NEEDS_PERMISSION_BITS();
     saveParamFile(file(), kSample);
     const std::string before = readAll(file());
     fs::permissions(dir(), fs::perms::owner_read | fs::perms::owner_exec);

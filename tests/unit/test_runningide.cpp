@@ -133,8 +133,8 @@ TEST(RunningIdeHelpers, FindsAppImageOnlyAsAWholeVariable) {
     const std::string block = "HOME=/root\0APPIMAGE=/a/ide.AppImage\0PATH=/bin\0"s;
     EXPECT_TRUE(orvelin::environNamesAppImage(block, is("/a/ide.AppImage")));
     EXPECT_FALSE(orvelin::environNamesAppImage(block, is("/b/ide.AppImage")));
-    EXPECT_FALSE(orvelin::environNamesAppImage("XAPPIMAGE=/a/ide.AppImage\0"s,
-                                               is("/a/ide.AppImage")));
+    EXPECT_FALSE(
+        orvelin::environNamesAppImage("XAPPIMAGE=/a/ide.AppImage\0"s, is("/a/ide.AppImage")));
     EXPECT_TRUE(orvelin::environNamesAppImage("APPIMAGE=/a/ide.AppImage"s, is("/a/ide.AppImage")));
 }
 
