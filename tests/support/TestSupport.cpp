@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QThread>
 #include <QTimer>
 
 #include <cctype>
@@ -31,6 +32,7 @@
 #include <csignal>
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -150,6 +152,9 @@ TestWorld::TestWorld() {
     QDir::setCurrent(work());
     qputenv("HOME", QFile::encodeName(home()));
     qputenv("PATH", QFile::encodeName(fakeBin()) + ':' + m_oldPath);
+    // Programs the tool starts detached are orphaned at once; they become this process's
+    // children instead of init's, so a test can tell when they have ended.
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
 }
 
 TestWorld::~TestWorld() {
@@ -252,6 +257,37 @@ QList<FakeIdeRun> TestWorld::ideRuns() const {
     return readFakeIdeRuns(path(QStringLiteral("ide-record")));
 }
 
+namespace {
+
+// The children of this process (detached programs included, see TestWorld) whose command
+// line holds `executable` and that are still running: neither ended (zombie) nor gone.
+QList<int> runningChildren(const QString& executable) {
+    QList<int> found;
+    const QByteArray wanted = QFile::encodeName(executable);
+    const QString self = QString::number(::getpid());
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool numeric = false;
+        const int pid = entry.toInt(&numeric);
+        if (!numeric)
+            continue;
+        QFile statFile(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!statFile.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold anything, so read after its ")".
+        const QByteArray stat = statFile.readAll();
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() < 2 || fields[1] != self.toLatin1() || fields[0] == "Z" ||
+            fields[0] == "X")
+            continue;
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().split('\0').contains(wanted))
+            found.append(pid);
+    }
+    return found;
+}
+
+} // namespace
+
 QString TestWorld::startedOnlyAtBarrier(const QString& program) const {
     const QString marker = QStringLiteral("--barriere");
     QProcess barrier;
@@ -263,6 +299,16 @@ QString TestWorld::startedOnlyAtBarrier(const QString& program) const {
     if (!barrier.waitForFinished(30000) || barrier.exitStatus() != QProcess::NormalExit)
         return QStringLiteral("the barrier start of %1 did not end: %2")
             .arg(program, barrier.errorString());
+    // Every earlier start of the program has ended too, and so has written its record.
+    QElapsedTimer clock;
+    clock.start();
+    QList<int> running;
+    while (!(running = runningChildren(barrier.program())).isEmpty() && clock.elapsed() < 30000)
+        QThread::msleep(10);
+    if (!running.isEmpty())
+        return QStringLiteral("%1 started earlier still runs after 30 s (pid %2)")
+            .arg(program)
+            .arg(running.first());
 
     QList<QStringList> starts;
     if (program == QLatin1String("arduino-ide")) {

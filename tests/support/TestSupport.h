@@ -102,9 +102,9 @@ public:
 
     // Proves that nothing has started `program` so far, without guessing how late a
     // wrong start could come: the test starts it once more itself (the world's fake IDE,
-    // "arduino-ide", or a recording tool) with the single argument "--barriere", waits
-    // for that start to be recorded, and it must then be the only one recorded. Returns
-    // "" when so, else what was found.
+    // "arduino-ide", or a recording tool) with the single argument "--barriere" and waits
+    // for it to end, waits for every earlier start of it to end too, and that start must
+    // then be the only one recorded. Returns "" when so, else what was found.
     QString startedOnlyAtBarrier(const QString& program) const;
 
     // Writes the parameter file in the working folder.
