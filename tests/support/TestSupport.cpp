@@ -288,6 +288,18 @@ QList<int> runningChildren(const QString& executable) {
 
 } // namespace
 
+QString TestWorld::startsEnded(const QString& program) const {
+    const QString executable = fakeBin() + QLatin1Char('/') + program;
+    QElapsedTimer clock;
+    clock.start();
+    QList<int> running;
+    while (!(running = runningChildren(executable)).isEmpty() && clock.elapsed() < 30000)
+        QThread::msleep(10);
+    if (running.isEmpty())
+        return {};
+    return QStringLiteral("%1 still runs after 30 s (pid %2)").arg(program).arg(running.first());
+}
+
 QString TestWorld::startedOnlyAtBarrier(const QString& program) const {
     const QString marker = QStringLiteral("--barriere");
     QProcess barrier;
@@ -300,15 +312,8 @@ QString TestWorld::startedOnlyAtBarrier(const QString& program) const {
         return QStringLiteral("the barrier start of %1 did not end: %2")
             .arg(program, barrier.errorString());
     // Every earlier start of the program has ended too, and so has written its record.
-    QElapsedTimer clock;
-    clock.start();
-    QList<int> running;
-    while (!(running = runningChildren(barrier.program())).isEmpty() && clock.elapsed() < 30000)
-        QThread::msleep(10);
-    if (!running.isEmpty())
-        return QStringLiteral("%1 started earlier still runs after 30 s (pid %2)")
-            .arg(program)
-            .arg(running.first());
+    if (const QString late = startsEnded(program); !late.isEmpty())
+        return late;
 
     QList<QStringList> starts;
     if (program == QLatin1String("arduino-ide")) {

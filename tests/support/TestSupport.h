@@ -100,6 +100,10 @@ public:
     // The runs the fake IDE has recorded so far.
     QList<FakeIdeRun> ideRuns() const;
 
+    // Waits until every start so far of `program` in fakeBin() (the fake IDE, a recording
+    // tool) has ended, and so has written its record. Returns "" then, else why not.
+    QString startsEnded(const QString& program) const;
+
     // Proves that nothing has started `program` so far, without guessing how late a
     // wrong start could come: the test starts it once more itself (the world's fake IDE,
     // "arduino-ide", or a recording tool) with the single argument "--barriere" and waits

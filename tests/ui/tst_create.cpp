@@ -304,8 +304,11 @@ private:
         QCOMPARE(f.world.callsOf(QStringLiteral("nemo")),
                  QList<QStringList>{{QStringLiteral("-q")}});
 
-        // The IDE was started on the sketch folder and found the program's configuration.
+        // The IDE was started once, on the sketch folder, and found the program's
+        // configuration. Every start so far has ended: an earlier one would show here.
         QTRY_COMPARE_WITH_TIMEOUT(f.world.ideRuns().size(), 1, 10000);
+        QCOMPARE(f.world.startsEnded(QStringLiteral("arduino-ide")), QString());
+        QCOMPARE(f.world.ideRuns().size(), 1);
         const test::FakeIdeRun run = f.world.ideRuns().first();
         QCOMPARE(run.args, QStringList{s});
         QVERIFY(run.sawConfig);
@@ -574,6 +577,8 @@ private slots:
         QVERIFY(QFileInfo(f.cartes + QStringLiteral("/Mega_v2")).isDir());
         // The start after the refusal is the only one.
         QTRY_COMPARE_WITH_TIMEOUT(f.world.ideRuns().size(), 1, 10000);
+        QCOMPARE(f.world.startsEnded(QStringLiteral("arduino-ide")), QString());
+        QCOMPARE(f.world.ideRuns().size(), 1);
         QCOMPARE(f.world.ideRuns().first().args,
                  QStringList{f.applis + QStringLiteral("/Test1/Docs/Test1_v1")});
     }
@@ -793,6 +798,8 @@ private slots:
         QVERIFY(QFileInfo(f.cartes + QStringLiteral("/Nouvelle")).isDir());
         QVERIFY(QFileInfo(f.applis + QStringLiteral("/Sous/Test1/Docs")).isDir());
         QTRY_COMPARE_WITH_TIMEOUT(f.world.ideRuns().size(), 1, 10000);
+        QCOMPARE(f.world.startsEnded(QStringLiteral("arduino-ide")), QString());
+        QCOMPARE(f.world.ideRuns().size(), 1);
         QCOMPARE(f.world.ideRuns().first().args,
                  QStringList{f.applis + QStringLiteral("/Sous/Test1/Docs/Sous/Test1_v1")});
     }

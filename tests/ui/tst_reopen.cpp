@@ -138,7 +138,8 @@ private:
     // the corrected one is the barrier: a start the refusal made would show beside it.
     void verifyXdgOpenCalledWith(const QString& path) {
         QTRY_COMPARE(world->callsOf(QStringLiteral("xdg-open")).size(), 1);
-        QCOMPARE(world->callsOf(QStringLiteral("xdg-open")).at(0), QStringList{path});
+        QCOMPARE(world->startsEnded(QStringLiteral("xdg-open")), QString());
+        QCOMPARE(world->callsOf(QStringLiteral("xdg-open")), QList<QStringList>{{path}});
     }
 
 private slots:

@@ -91,6 +91,9 @@ public:
             QTest::qWait(20);
             runs = world.ideRuns();
         }
+        // Every start so far has ended: an earlier one would show beside this one.
+        EXPECT_EQ(world.startsEnded("arduino-ide").toStdString(), "");
+        runs = world.ideRuns();
         ASSERT_EQ(runs.size(), 1);
         EXPECT_EQ(runs[0].args,
                   QStringList{p + "/Docs/" + QString::fromStdString(r.NomProg) + "_v1"});
