@@ -34,15 +34,23 @@ gid="$(id -g "$account")"
 
 # The build tree may sit where the account cannot reach (under /root): the account
 # runs a copy, from a folder of its own.
-stage="$(mktemp -d /tmp/orvelin-unprivileged.XXXXXX)"
+stage="$(mktemp -d /tmp/orvelin-unprivileged.XXXXXX)" && [[ -d "$stage" ]] || {
+  echo "run_unprivileged: no folder of its own under /tmp" >&2
+  exit 1
+}
 trap 'rm -rf "$stage"' EXIT
-chmod 755 "$stage"
-mkdir "$stage/bin" "$stage/home" "$stage/tmp" "$stage/runtime"
-find "$bin" -maxdepth 1 -type f ! -name 'bench_*' ! -name 'fuzz_*' -exec cp -p {} "$stage/bin/" \;
-cp -R "$data" "$stage/data"
-chmod -R a+rX "$stage/bin" "$stage/data"
-chown "$uid:$gid" "$stage/home" "$stage/tmp" "$stage/runtime"
-chmod 700 "$stage/home" "$stage/tmp" "$stage/runtime"
+# (set -e does not hold in a list tested with ||: each step is chained instead.)
+chmod 755 "$stage" &&
+  mkdir "$stage/bin" "$stage/home" "$stage/tmp" "$stage/runtime" &&
+  find "$bin" -maxdepth 1 -type f ! -name 'bench_*' ! -name 'fuzz_*' \
+    -exec cp -p -t "$stage/bin/" {} + &&
+  cp -R "$data" "$stage/data" &&
+  chmod -R a+rX "$stage/bin" "$stage/data" &&
+  chown "$uid:$gid" "$stage/home" "$stage/tmp" "$stage/runtime" &&
+  chmod 700 "$stage/home" "$stage/tmp" "$stage/runtime" || {
+  echo "run_unprivileged: the copy for $account could not be made in $stage" >&2
+  exit 1
+}
 permissionLog="$stage/tmp/permission-tests"
 
 environment=(
@@ -65,12 +73,18 @@ echo "Running as $account (uid $uid, gid $gid) from a copy in $stage"
 failed=0
 for program in "$@"; do
   output="$stage/output-$program"
+  # A program that hangs is stopped, and its output shown, well before ctest's limit.
   (cd "$stage/home" &&
-    setpriv --reuid="$uid" --regid="$gid" --clear-groups --inh-caps=-all \
+    timeout -k 10 300 \
+      setpriv --reuid="$uid" --regid="$gid" --clear-groups --inh-caps=-all \
       env -i "${environment[@]}" "$stage/bin/$program" >"$output" 2>&1)
   status=$?
   if [[ $status -ne 0 ]]; then
-    echo "$program as $account: FAILED (exit status $status)"
+    if [[ $status -eq 124 || $status -eq 137 ]]; then
+      echo "$program as $account: FAILED (stopped after 300 s)"
+    else
+      echo "$program as $account: FAILED (exit status $status)"
+    fi
     cat "$output"
     failed=1
     continue

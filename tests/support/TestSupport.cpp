@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -154,7 +155,8 @@ TestWorld::TestWorld() {
     qputenv("PATH", QFile::encodeName(fakeBin()) + ':' + m_oldPath);
     // Programs the tool starts detached are orphaned at once; they become this process's
     // children instead of init's, so a test can tell when they have ended.
-    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0)
+        throw std::runtime_error("cannot adopt the programs the tool starts");
 }
 
 TestWorld::~TestWorld() {
@@ -301,6 +303,10 @@ QString TestWorld::startsEnded(const QString& program) const {
 }
 
 QString TestWorld::startedOnlyAtBarrier(const QString& program) const {
+    // A start the tool has queued (a posted call, a timer due now) comes first.
+    QCoreApplication::sendPostedEvents();
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
     const QString marker = QStringLiteral("--barriere");
     QProcess barrier;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -508,7 +514,7 @@ QStringList StreamCapture::lines() const {
 struct FileDialogAnswer::Watch {
     Answer answer;
     Ready ready;
-    int triesLeft = 0;
+    QElapsedTimer clock;
     int limitMs = 0;
     bool answered = false;
     bool over = false;
@@ -521,14 +527,14 @@ FileDialogAnswer::FileDialogAnswer(Answer answer, Ready ready, int limitMs)
     w->answer = std::move(answer);
     w->ready = std::move(ready);
     w->limitMs = limitMs;
-    w->triesLeft = limitMs / 20;
+    w->clock.start();
     w->timer.setInterval(20);
     QObject::connect(&w->timer, &QTimer::timeout, [w] {
         QFileDialog* dialog = nullptr;
         for (QWidget* top : QApplication::topLevelWidgets())
             if (auto* d = qobject_cast<QFileDialog*>(top); d && d->isVisible())
                 dialog = d;
-        const bool timeUp = --w->triesLeft <= 0;
+        const bool timeUp = w->clock.elapsed() >= w->limitMs;
         if (dialog && (timeUp || !w->ready || w->ready(dialog))) {
             w->timer.stop();
             w->over = true;
@@ -550,7 +556,7 @@ QString FileDialogAnswer::outcome() {
     QElapsedTimer clock;
     clock.start();
     while (!m_watch->over && clock.elapsed() < m_watch->limitMs + 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QTest::qWait(20);
     m_watch->timer.stop();
     if (m_watch->answered)
         return {};

@@ -151,21 +151,23 @@ private:
             param.RepertApplis = applis.toStdString();
         }
 
-        // The day the tool takes for today (dd/mm/yyyy), as the sketch must show it.
-        QString day;
+        // The day the tool takes for today (dd/mm/yyyy), as the sketch must show it; a
+        // start across midnight may take the next, dayAfterStart.
+        QString day, dayAfterStart;
 
         // Starts the tool in returning mode with the saved settings, on a fixed day whose
         // number cannot be taken for a month.
         void start() { start(TestWorld::defaultStartupValues()); }
         void start(StartupValues values) {
             values.Datjour = "25/12/2026";
-            day = QStringLiteral("25/12/2026");
+            day = dayAfterStart = QStringLiteral("25/12/2026");
             launch(values);
         }
         // The same on the real day, read from the test's own clock.
         void startToday() {
             day = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
             launch(TestWorld::defaultStartupValues());
+            dayAfterStart = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
         }
         void launch(const StartupValues& values) {
             world.writeParam(param);
@@ -270,6 +272,27 @@ private:
         return text;
     }
 
+    // A block-style YAML text with each value that goes on over deeper-indented lines
+    // joined back into one line, a single space for each line break.
+    static QByteArray unfolded(const QByteArray& yaml) {
+        const auto indentOf = [](const QByteArray& line) {
+            qsizetype n = 0;
+            while (n < line.size() && line.at(n) == ' ')
+                ++n;
+            return n;
+        };
+        QList<QByteArray> lines;
+        for (const QByteArray& line : yaml.split('\n')) {
+            const bool goesOn = !lines.isEmpty() && !lines.last().endsWith(':') &&
+                                !line.isEmpty() && indentOf(line) > indentOf(lines.last());
+            if (goesOn)
+                lines.last() += ' ' + line.mid(indentOf(line));
+            else
+                lines.append(line);
+        }
+        return lines.join('\n');
+    }
+
     // Everything a successful creation leaves, for program `name` in applications folder
     // of f on board folder `board` (named nomCarte in the sketch).
     static void checkCreated(Fixture& f, const QString& name, const QString& board,
@@ -277,8 +300,9 @@ private:
         const QString p = native(f.applis + QLatin1Char('/') + name);
         const QString s = p + QStringLiteral("/Docs/") + name + QStringLiteral("_v1");
         QVERIFY(QFileInfo(p + QStringLiteral("/Docs")).isDir());
-        QCOMPARE(bytesOf(s + QLatin1Char('/') + name + QStringLiteral("_v1.ino")),
-                 expectedSketch(name, f.day, nomCarte));
+        const QByteArray sketch = bytesOf(s + QLatin1Char('/') + name + QStringLiteral("_v1.ino"));
+        if (sketch != expectedSketch(name, f.day, nomCarte))
+            QCOMPARE(sketch, expectedSketch(name, f.dayAfterStart, nomCarte));
         QCOMPARE(QDir(s).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                  QStringList{name + QStringLiteral("_v1.ino")});
 
@@ -286,10 +310,9 @@ private:
         const QByteArray copy = bytesOf(p + QStringLiteral("/arduino-cli.yaml"));
         QCOMPARE(directoriesEntry(copy, QStringLiteral("data")), native(board));
         QCOMPARE(directoriesEntry(copy, QStringLiteral("user")), p);
-        // Byte for byte where no value can be folded over two lines (where that happens
-        // depends on the length of the test's folder).
-        if (!p.contains(QLatin1Char(' ')) && !board.contains(QLatin1Char(' ')))
-            QCOMPARE(copy, expectedCopy(native(board), p));
+        // Byte for byte, once a long value that the writer folded over several lines (at
+        // spaces, depending on the length of the test's folder) is joined again.
+        QCOMPARE(unfolded(copy), expectedCopy(native(board), p));
         QVERIFY(copy.contains("downloads: /opt/arduino/staging"));
         // ... and it is the IDE's configuration now.
         QCOMPARE(bytesOf(f.yamlFile), copy);
