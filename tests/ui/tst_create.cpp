@@ -328,16 +328,24 @@ private:
                  QList<QStringList>{{QStringLiteral("-q")}});
 
         // The IDE was started once, on the sketch folder, and found the program's
-        // configuration. Every start so far has ended: an earlier one would show here.
-        QTRY_COMPARE_WITH_TIMEOUT(f.world.ideRuns().size(), 1, 10000);
-        QCOMPARE(f.world.startsEnded(QStringLiteral("arduino-ide")), QString());
-        QCOMPARE(f.world.ideRuns().size(), 1);
+        // configuration.
+        checkStartedOnceOn(f, s);
+        if (QTest::currentTestFailed())
+            return;
         const test::FakeIdeRun run = f.world.ideRuns().first();
-        QCOMPARE(run.args, QStringList{s});
         QVERIFY(run.sawConfig);
         QCOMPARE(directoriesEntry(run.config, QStringLiteral("data")), native(board));
         QCOMPARE(directoriesEntry(run.config, QStringLiteral("user")), p);
         QCOMPARE(run.config, copy);
+    }
+
+    // The IDE was started once, on sketchFolder: that start is awaited, then every start
+    // so far has ended (an earlier one would show beside it) and it is the only record.
+    static void checkStartedOnceOn(Fixture& f, const QString& sketchFolder) {
+        QTRY_COMPARE_WITH_TIMEOUT(f.world.ideRuns().size(), 1, 10000);
+        QCOMPARE(f.world.startsEnded(QStringLiteral("arduino-ide")), QString());
+        QCOMPARE(f.world.ideRuns().size(), 1);
+        QCOMPARE(f.world.ideRuns().first().args, QStringList{sketchFolder});
     }
 
     // Nothing started the IDE: proved by a start of the test's own, recorded alone.
@@ -599,11 +607,7 @@ private slots:
         QVERIFY(QFileInfo(f.applis + QStringLiteral("/Test1/Docs/Test1_v1")).isDir());
         QVERIFY(QFileInfo(f.cartes + QStringLiteral("/Mega_v2")).isDir());
         // The start after the refusal is the only one.
-        QTRY_COMPARE_WITH_TIMEOUT(f.world.ideRuns().size(), 1, 10000);
-        QCOMPARE(f.world.startsEnded(QStringLiteral("arduino-ide")), QString());
-        QCOMPARE(f.world.ideRuns().size(), 1);
-        QCOMPARE(f.world.ideRuns().first().args,
-                 QStringList{f.applis + QStringLiteral("/Test1/Docs/Test1_v1")});
+        checkStartedOnceOn(f, f.applis + QStringLiteral("/Test1/Docs/Test1_v1"));
     }
 
     void awkwardPathsReachEachProgramAsOneArgument() {
@@ -820,11 +824,7 @@ private slots:
         QCOMPARE(f.messereur(), QString());
         QVERIFY(QFileInfo(f.cartes + QStringLiteral("/Nouvelle")).isDir());
         QVERIFY(QFileInfo(f.applis + QStringLiteral("/Sous/Test1/Docs")).isDir());
-        QTRY_COMPARE_WITH_TIMEOUT(f.world.ideRuns().size(), 1, 10000);
-        QCOMPARE(f.world.startsEnded(QStringLiteral("arduino-ide")), QString());
-        QCOMPARE(f.world.ideRuns().size(), 1);
-        QCOMPARE(f.world.ideRuns().first().args,
-                 QStringList{f.applis + QStringLiteral("/Sous/Test1/Docs/Sous/Test1_v1")});
+        checkStartedOnceOn(f, f.applis + QStringLiteral("/Sous/Test1/Docs/Sous/Test1_v1"));
     }
 
     // An executable file whose interpreter is gone passes every check and still cannot

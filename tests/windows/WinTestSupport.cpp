@@ -115,17 +115,6 @@ std::wstring fullPathOf(const std::wstring& path) {
     return out;
 }
 
-std::string utf8(std::wstring_view wide) {
-    if (wide.empty())
-        return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                      nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n,
-                        nullptr, nullptr);
-    return out;
-}
-
 std::wstring longPath(const fs::path& p) {
     std::wstring out(32768, L'\0');
     out.resize(GetLongPathNameW(p.c_str(), out.data(), static_cast<DWORD>(out.size())));
@@ -156,7 +145,7 @@ ScopedEnvironment::ScopedEnvironment(const wchar_t* name, const std::wstring& va
         before_.resize(n < size ? n : 0);
         existed_ = true;
     }
-    EXPECT_TRUE(SetEnvironmentVariableW(name, value.c_str())) << utf8(name);
+    EXPECT_TRUE(SetEnvironmentVariableW(name, value.c_str())) << narrow(name);
 }
 
 ScopedEnvironment::~ScopedEnvironment() {

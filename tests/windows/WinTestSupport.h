@@ -3,6 +3,8 @@
 // per test, and direct looks at what the file system holds, through the Win32 calls
 // rather than the code under test.
 
+#include "workspace/WinText.h"
+
 #include <windows.h>
 
 #include <filesystem>
@@ -46,9 +48,6 @@ std::vector<std::wstring> listNames(const fs::path& folder);
 
 // The full path of a path as Windows resolves it (GetFullPathNameW).
 std::wstring fullPathOf(const std::wstring& path);
-
-// UTF-16 text -> UTF-8, through WideCharToMultiByte.
-std::string utf8(std::wstring_view wide);
 
 // The long, absolute form of an existing path (the temporary folder may be given in
 // 8.3 short form on Windows).

@@ -71,18 +71,18 @@ public:
         r.CartesPath = slashed(cartes());
         r.RepertApplis = slashed(applis());
         r.NomProg = "Détecteur de pluie";
-        r.YamlFile = utf8(ideFile().wstring());
-        r.YamlPath = utf8(ideFile().parent_path().wstring());
+        r.YamlFile = narrow(ideFile().wstring());
+        r.YamlPath = narrow(ideFile().parent_path().wstring());
         r.YamlName = "arduino-cli.yaml";
-        r.PathExe = utf8(exe().wstring());
+        r.PathExe = narrow(exe().wstring());
         r.Datjour = "25/05/2025";
-        r.iconFile = utf8(icon().wstring());
+        r.iconFile = narrow(icon().wstring());
         return r;
     }
 
 private:
     static std::string slashed(const fs::path& p) {
-        std::string s = utf8(p.wstring());
+        std::string s = narrow(p.wstring());
         for (char& c : s)
             if (c == '\\')
                 c = '/';
@@ -104,11 +104,11 @@ std::string expectedCopy(const fs::path& data, const fs::path& user) {
            "  port: '50051'\r\n"
            "directories:\r\n"
            "  data: " +
-           utf8(data.wstring()) +
+           narrow(data.wstring()) +
            "\r\n"
            "  downloads: C:\\Users\\Élodie\\AppData\\Local\\Arduino15\\staging\r\n"
            "  user: " +
-           utf8(user.wstring()) +
+           narrow(user.wstring()) +
            "\r\n"
            "locale: fr\r\n";
 }
@@ -167,15 +167,15 @@ TEST(WindowsCreation, MakesTheProgramPublishesItsConfigurationAndStartsTheIde) {
     const std::vector<std::wstring> kept = listNames(w.ideFile().parent_path());
     ASSERT_EQ(kept.size(), 2u);
     EXPECT_EQ(kept[0], L"arduino-cli.yaml");
-    EXPECT_TRUE(
-        std::regex_match(utf8(kept[1]), std::regex(R"(arduino-cli\.yaml\.sauvegarde-\d{8}-\d{6})")))
-        << utf8(kept[1]);
+    EXPECT_TRUE(std::regex_match(narrow(kept[1]),
+                                 std::regex(R"(arduino-cli\.yaml\.sauvegarde-\d{8}-\d{6})")))
+        << narrow(kept[1]);
     EXPECT_EQ(rawBytes(w.ideFile().parent_path() / kept[1]), kIdeConfig);
 
     // The IDE was started once, on the sketch folder alone, and found the copy.
     const std::vector<IdeRun> runs = waitForIdeRuns(w.recordFile(), 1);
     ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(runs[0].args, std::vector<std::string>{utf8(sketchFolder.wstring())});
+    EXPECT_EQ(runs[0].args, std::vector<std::string>{narrow(sketchFolder.wstring())});
     EXPECT_TRUE(runs[0].sawConfig);
     EXPECT_EQ(runs[0].config, copy);
 }
@@ -194,13 +194,13 @@ const Refusal kRefusals[] = {
      [](CreationWorld& w, CreationRequest& r) {
          const fs::path shortcut = w.exe().parent_path() / L"Arduino IDE.lnk";
          putRawBytes(shortcut, std::string("L\0\0\0", 4));
-         r.PathExe = utf8(shortcut.wstring());
+         r.PathExe = narrow(shortcut.wstring());
          return "Erreur : exécutable de l'IDE « " + r.PathExe +
                 " » : n'est pas un programme Windows (.exe)";
      }},
     {"ExecutableIsAFolder",
      [](CreationWorld& w, CreationRequest& r) {
-         r.PathExe = utf8(w.exe().parent_path().wstring());
+         r.PathExe = narrow(w.exe().parent_path().wstring());
          return "Erreur : exécutable de l'IDE « " + r.PathExe + " » : c'est un dossier";
      }},
     {"ForbiddenCharacterInTheName",
@@ -229,7 +229,7 @@ const Refusal kRefusals[] = {
     {"IdeConfigurationReadOnly",
      [](CreationWorld& w, CreationRequest&) {
          addAttributes(w.ideFile(), FILE_ATTRIBUTE_READONLY);
-         return "Erreur : la configuration de l'IDE « " + utf8(w.ideFile().wstring()) +
+         return "Erreur : la configuration de l'IDE « " + narrow(w.ideFile().wstring()) +
                 " » est en lecture seule";
      }},
 };
@@ -276,7 +276,7 @@ const LateFailure kLateFailures[] = {
      [](CreationWorld& w) {
          const fs::path copy = w.applis() / L"Détecteur de pluie" / L"arduino-cli.yaml";
          fs::create_directories(copy);
-         return "Erreur : impossible de créer « " + utf8(copy.wstring()) +
+         return "Erreur : impossible de créer « " + narrow(copy.wstring()) +
                 " » : un fichier ou un dossier porte déjà ce nom ; création annulée";
      }},
     // Fails at the last step, the publication, once the IDE's earlier file is backed up
@@ -284,7 +284,7 @@ const LateFailure kLateFailures[] = {
     {"IdeConfigurationMadeReadOnly", true,
      [](CreationWorld& w) {
          addAttributes(w.ideFile(), FILE_ATTRIBUTE_READONLY);
-         return "Erreur : impossible d'écrire « " + utf8(w.ideFile().wstring()) +
+         return "Erreur : impossible d'écrire « " + narrow(w.ideFile().wstring()) +
                 " » : fichier en lecture seule ; création annulée";
      }},
 };

@@ -45,7 +45,7 @@ TEST_F(WindowsFileOps, NonAsciiNamesReachTheFileSystemAsUtf16) {
     writeFileAtomic(target, "x");
     EXPECT_EQ(listNames(dir()), std::vector<std::wstring>{L"Programme été"});
     EXPECT_EQ(listNames(temp_ / L"Programme été"), std::vector<std::wstring>{L"日本語_v1.ino"});
-    EXPECT_EQ(fromFsPath(target), utf8((temp_ / L"Programme été" / L"日本語_v1.ino").wstring()));
+    EXPECT_EQ(fromFsPath(target), narrow((temp_ / L"Programme été" / L"日本語_v1.ino").wstring()));
 }
 
 TEST_F(WindowsFileOps, ReadOnlyAttributeStopsTheWriteAndKeepsTheFile) {
@@ -91,7 +91,7 @@ TEST_F(WindowsFileOps, AFailedWriteNamesTheTargetNotItsTemporaryFile) {
     // 240 characters are a valid name; with the temporary file's suffix the name is
     // longer than the file system allows, so the write fails where the user cannot see.
     const fs::path target = temp_ / std::wstring(240, L'n');
-    const std::string shown = utf8(target.wstring());
+    const std::string shown = narrow(target.wstring());
     for (const bool fresh : {true, false}) {
         try {
             if (fresh)

@@ -33,7 +33,7 @@ protected:
         return (temp_ / L"autre").wstring() + L";\"" + (temp_ / L"bin été").wstring() + L"\"";
     }
     fs::path ide() const { return temp_ / L"Arduino IDE été"; }
-    std::string text(const fs::path& p) const { return utf8(p.wstring()); }
+    std::string text(const fs::path& p) const { return narrow(p.wstring()); }
 
     TempFolder temp_;
     ScopedEnvironment path_;
@@ -97,7 +97,7 @@ std::vector<std::string> splitByWindows(const std::string& commandLine) {
     wchar_t** argv = CommandLineToArgvW(wide.c_str(), &argc);
     std::vector<std::string> args;
     for (int i = 0; argv && i < argc; ++i)
-        args.push_back(utf8(argv[i]));
+        args.push_back(narrow(argv[i]));
     LocalFree(argv);
     return args;
 }
@@ -123,12 +123,12 @@ TEST(WindowsCommandLine, AStartedProgramSeesExactlyItsArguments) {
     const fs::path record = temp / L"ide-record";
     ScopedEnvironment recordTo(L"ORVELIN_FAKE_IDE_RECORD", record.wstring());
 
-    ASSERT_TRUE(runAndWait(utf8(exe.wstring()), kAwkward));
+    ASSERT_TRUE(runAndWait(narrow(exe.wstring()), kAwkward));
     const std::vector<IdeRun> runs = readIdeRuns(record);
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].args, kAwkward);
 
-    const std::string absent = utf8((temp / L"absent.exe").wstring());
+    const std::string absent = narrow((temp / L"absent.exe").wstring());
     EXPECT_FALSE(runAndWait(absent, {}));
     EXPECT_THROW(startDetached(absent, {"x"}), LaunchError);
 }

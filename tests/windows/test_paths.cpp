@@ -31,8 +31,7 @@ TEST(WindowsPathRules, PureRulesGiveTheSameTextsInTheWindowsBuild) {
         {"join after separator", joinPath("C:/Applis/", "Test1", W), "C:/Applis/Test1"},
         {"join rooted name keeps drive", joinPath("D:\\Applis", "\\Autre", W), "D:\\Autre"},
         {"join other drive", joinPath("C:\\Applis", "E:\\X", W), "E:\\X"},
-        {"join network share", joinPath("\\\\srv\\partage", "Test1", W),
-         "\\\\srv\\partage\\Test1"},
+        {"join network share", joinPath("\\\\srv\\partage", "Test1", W), "\\\\srv\\partage\\Test1"},
         {"join slash form", joinSlash("D:\\Applis", "Test1", W), "D:/Applis/Test1"},
         {"native", nativeForm("C:/Applis//Test1/./Docs/", W), "C:\\Applis\\Test1\\Docs"},
         {"native share", nativeForm("//srv/partage/a", W), "\\\\srv\\partage\\a"},
@@ -67,7 +66,7 @@ protected:
 
 TEST_F(InTempCurrentFolder, AbsoluteFormAgreesWithWindowsFullPath) {
     const std::string cwd = fromFsPath(fs::current_path());
-    ASSERT_EQ(cwd, utf8(cwd_.wstring())) << "UTF-8 form of the current folder";
+    ASSERT_EQ(cwd, narrow(cwd_.wstring())) << "UTF-8 form of the current folder";
     const char* inputs[] = {
         "Test1",
         "a\\b\\..\\c",
@@ -83,7 +82,7 @@ TEST_F(InTempCurrentFolder, AbsoluteFormAgreesWithWindowsFullPath) {
     };
     for (const char* in : inputs) {
         const std::wstring wide = toFsPath(in).wstring();
-        EXPECT_EQ(absoluteNormalised(in, cwd, hostRules()), slashForm(utf8(fullPathOf(wide))))
+        EXPECT_EQ(absoluteNormalised(in, cwd, hostRules()), slashForm(narrow(fullPathOf(wide))))
             << in;
     }
 }
@@ -91,13 +90,13 @@ TEST_F(InTempCurrentFolder, AbsoluteFormAgreesWithWindowsFullPath) {
 TEST_F(InTempCurrentFolder, NativeFormOfAJoinedPathReachesTheRightEntry) {
     // A path built from "/"-form pieces, as the settings hold them, then put in native form.
     const std::string folder = slashForm(fromFsPath(cwd_)) + "//Test é1/";
-    const std::string file = nativeForm(joinSlash(folder, "Croquis_v1.ino", hostRules()),
-                                        hostRules());
+    const std::string file =
+        nativeForm(joinSlash(folder, "Croquis_v1.ino", hostRules()), hostRules());
     EXPECT_EQ(file.find('/'), std::string::npos) << file;
     fs::create_directories(toFsPath(nativeForm(folder, hostRules())));
     writeFileAtomic(toFsPath(file), "void setup() {}\r\n");
 
     EXPECT_EQ(listNames(cwd_ / L"Test é1"), std::vector<std::wstring>{L"Croquis_v1.ino"});
     EXPECT_EQ(rawBytes(cwd_ / L"Test é1" / L"Croquis_v1.ino"), "void setup() {}\r\n");
-    EXPECT_EQ(utf8(fullPathOf(toFsPath(file).wstring())), file);
+    EXPECT_EQ(narrow(fullPathOf(toFsPath(file).wstring())), file);
 }

@@ -57,7 +57,7 @@ protected:
         putRawBytes(serre() / L"arduino-cli.yaml", config(text(board()), text(serre()), "fr"));
     }
 
-    static std::string text(const fs::path& p) { return utf8(p.wstring()); }
+    static std::string text(const fs::path& p) { return narrow(p.wstring()); }
     fs::path applis() const { return temp_ / L"Applis été"; }
     fs::path cartes() const { return temp_ / L"Cartes été"; }
     fs::path board() const { return cartes() / L"ESP32 été"; }
@@ -148,7 +148,7 @@ protected:
         when.tm_hour = 3;
         when.tm_min = 4;
         when.tm_sec = second;
-        return keepIdeConfig(ideFile(), incoming, utf8(applis().wstring()), "arduino-cli.yaml",
+        return keepIdeConfig(ideFile(), incoming, narrow(applis().wstring()), "arduino-cli.yaml",
                              when);
     }
 
