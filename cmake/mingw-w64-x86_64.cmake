@@ -20,7 +20,7 @@ endforeach()
 find_program(CMAKE_RC_COMPILER NAMES ${_mingw}-windres)
 
 # Headers and libraries come from the MinGW tree only; programs from the build machine.
-set(CMAKE_FIND_ROOT_PATH /usr/${_mingw})
+list(APPEND CMAKE_FIND_ROOT_PATH /usr/${_mingw})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
