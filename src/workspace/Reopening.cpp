@@ -36,6 +36,15 @@ bool sameFolder(const std::string& a, const std::string& b) {
 ReopenPlan planReopen(const ReopenRequest& r) {
     ReopenPlan plan;
     const PathRules rules = hostRules();
+    // Published through a link into a program's folder or a board version, this copy
+    // would replace another program's.
+    if (!r.YamlPath.empty()) {
+        const fs::path ideConfig = toFsPath(r.YamlPath) / toFsPath(r.YamlLocal).filename();
+        if (auto refusal = ideFileIntoWorkspace(ideConfig, r.RepertApplis, r.CartesPath)) {
+            plan.ErrMsg = *refusal;
+            return plan;
+        }
+    }
     std::string bytes;
     ConfigDirectories dirs;
     try {

@@ -432,6 +432,11 @@ private slots:
 
         CHECK(verifyRunEnded());
         QCOMPARE(readAll(joined(a, QStringLiteral("arduino-cli.yaml"))), changed);
+        // A's copy as it was before is kept beside it.
+        const QStringList kept =
+            QDir(a).entryList({QStringLiteral("arduino-cli.yaml.sauvegarde-*")}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(readAll(joined(a, kept.at(0))), programConfig(a));
         QCOMPARE(readAll(ideFile), programConfig(b));
         QCOMPARE(readAll(joined(b, QStringLiteral("arduino-cli.yaml"))), programConfig(b));
         QCOMPARE(QDir(ideDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
