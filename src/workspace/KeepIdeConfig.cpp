@@ -121,6 +121,18 @@ Kept keepOnceBeside(const fs::path& file, const std::string& bytes, fs::perms pe
                     " » : trop de sauvegardes portent déjà ce nom");
 }
 
+// Removes a backup this run made; one made read-only (it keeps the bits of a read-only
+// file) refuses to go on Windows until the owner may write it.
+bool removeBackup(const fs::path& file) {
+    std::error_code ec;
+    fs::remove(file, ec);
+    if (!fs::exists(fs::symlink_status(file, ec)))
+        return true;
+    fs::permissions(file, fs::perms::owner_write, fs::perm_options::add, ec);
+    fs::remove(file, ec);
+    return !fs::exists(fs::symlink_status(file, ec));
+}
+
 std::optional<std::string> readIfThere(const fs::path& file) {
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(file, ec)))
@@ -239,9 +251,8 @@ KeepOutcome keepIdeConfig(const KeepPlan& plan, std::string_view incoming, const
         try {
             writeFileAtomic(copy, *current, outcome.earlierPerms & permissionsOf(plan.ideFile));
         } catch (const FileError&) {
-            std::error_code ec;
             if (earlier.made)
-                fs::remove(earlier.path, ec);
+                removeBackup(earlier.path);
             throw;
         }
         outcome.kind = KeepOutcome::Kind::IntoProgram;
@@ -271,7 +282,6 @@ KeepOutcome keepIdeConfig(const fs::path& ideFile, std::string_view incoming,
 
 std::vector<std::string> undoKeep(const KeepOutcome& outcome) noexcept {
     std::vector<std::string> left;
-    std::error_code ec;
     try {
         if (outcome.kind == KeepOutcome::Kind::IntoProgram) {
             try {
@@ -282,10 +292,10 @@ std::vector<std::string> undoKeep(const KeepOutcome& outcome) noexcept {
                 left.push_back(fromFsPath(outcome.earlierBackup));
                 return left;
             }
-            if (outcome.earlierBackupMade && !fs::remove(outcome.earlierBackup, ec))
+            if (outcome.earlierBackupMade && !removeBackup(outcome.earlierBackup))
                 left.push_back(fromFsPath(outcome.earlierBackup));
         } else if (outcome.kind == KeepOutcome::Kind::BackedUp) {
-            if (!fs::remove(outcome.path, ec))
+            if (!removeBackup(outcome.path))
                 left.push_back(fromFsPath(outcome.path));
         }
     } catch (const std::exception&) {
