@@ -67,6 +67,11 @@ std::string planConfiguration(const CreationRequest& r, CreationPlan& plan) {
     if (fs::exists(target) && ((target.permissions() & fs::perms::owner_write) == fs::perms::none))
         return "Erreur : la configuration de l'IDE " + quoted(fromFsPath(plan.ideConfig)) +
                " est en lecture seule";
+    // Published through a link (or read from a file) into a program's folder or a board
+    // version, the configuration would replace that program's own copy.
+    for (const fs::path& file : {plan.ideConfig, toFsPath(r.YamlFile)})
+        if (auto refusal = ideFileIntoWorkspace(file, r.RepertApplis, r.CartesPath))
+            return *refusal;
     return {};
 }
 
@@ -139,7 +144,11 @@ CreationPlan planCreation(const CreationRequest& r) {
 CreationOutcome applyCreation(const CreationPlan& plan) {
     CreationOutcome outcome;
     UndoLog log;
+    KeepOutcome kept;
     try {
+        // Who owns the IDE's file is settled before anything of the new program exists:
+        // a program made again under an old name is never taken for its owner.
+        const KeepPlan keep = planKeep(plan.ideConfig, plan.RepertApplis, plan.YamlName);
         if (plan.CreaCarte)
             makeFolders(*plan.CarteSelPath, &log);
         makeFolders(plan.layout.programFolder, &log);
@@ -160,14 +169,13 @@ CreationOutcome applyCreation(const CreationPlan& plan) {
         writeFileNew(plan.configCopy, plan.configText, plan.configPerms);
         log.madeFile(plan.configCopy);
 
-        const KeepOutcome kept = keepIdeConfig(plan.ideConfig, plan.configText, plan.RepertApplis,
-                                               plan.YamlName, localTimeNow());
-        if (kept.kind == KeepOutcome::Kind::BackedUp)
-            log.madeFile(kept.path);
+        kept = keepIdeConfig(keep, plan.configText, localTimeNow());
         publishConfig(fromFsPath(plan.configCopy), fromFsPath(plan.ideConfig.parent_path()));
     } catch (const std::exception& e) {
         outcome.result = CreationOutcome::Result::Undone;
-        outcome.left = log.undo();
+        outcome.left = undoKeep(kept);
+        for (std::string& path : log.undo())
+            outcome.left.push_back(std::move(path));
         outcome.message = std::string("Erreur : ") + e.what() + " ; création annulée";
         if (!outcome.left.empty()) {
             outcome.message += ", sauf :";

@@ -58,7 +58,8 @@ struct CreationPlan {
 // Reads and checks, in this order (the last failing check's message wins): the
 // board-version choice, a new version's name, an existing program folder, the program
 // name's form and length, the IDE's configuration file (present, accepted by the
-// rewrite, its folder there, writable), the IDE's executable (set, present, a file,
+// rewrite, its folder there, writable, neither it nor the file the IDE's file is,
+// links resolved, inside the applications or board-versions folder), the IDE's executable (set, present, a file,
 // executable), a running IDE, the applications folder and the program name being set.
 // Writes nothing.
 CreationPlan planCreation(const CreationRequest& request);
@@ -76,9 +77,11 @@ struct CreationOutcome {
 
 // Applies a plan that holds: the new board version's folder, the program folder, Docs
 // and the first sketch folder, the sketch, the folder's icon, the configuration copy,
-// what the IDE's file holds kept (keepIdeConfig), the copy published over the IDE's
-// file, the IDE started on the sketch folder. Nothing that existed before is removed;
-// the IDE's file changes only when its publication completes.
+// what the IDE's file holds kept (keepIdeConfig, its owner settled before anything is
+// made), the copy published over the IDE's file, the IDE started on the sketch folder.
+// Nothing that existed before is removed; the IDE's file changes only when its
+// publication completes; an owner's copy written by the keep step gets its earlier
+// bytes back when a later step fails.
 CreationOutcome applyCreation(const CreationPlan& plan);
 
 } // namespace orvelin

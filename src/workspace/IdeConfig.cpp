@@ -80,7 +80,12 @@ void publishConfig(const std::string& file, const std::string& yamlPath) {
     if (yamlPath.empty() || !fs::is_directory(folder, ec))
         throw FileError("publication impossible : le dossier « " + yamlPath + " » n'existe pas");
     const fs::path source = toFsPath(file);
-    copyFileAtomic(source, folder / source.filename());
+    const fs::path target = folder / source.filename();
+    // An IDE file that is there keeps its own permission bits: it may be private.
+    if (fs::exists(fs::status(target, ec)))
+        writeFileAtomic(target, readFileBytes(source));
+    else
+        copyFileAtomic(source, target);
 }
 
 } // namespace orvelin

@@ -46,8 +46,9 @@ void makeProgramCopy(const std::string& yamlFile, const std::string& programFold
 void rewriteConfigFile(const std::string& file, const std::string& dataDir,
                        const std::string& userDir);
 
-// Copies file into the folder yamlPath under its own name. Fails when yamlPath is not
-// an existing folder.
+// Copies file into the folder yamlPath under its own name: a file already there keeps
+// its permission bits, a new one takes file's. Fails when yamlPath is not an existing
+// folder.
 void publishConfig(const std::string& file, const std::string& yamlPath);
 
 } // namespace orvelin

@@ -36,6 +36,15 @@ bool sameFolder(const std::string& a, const std::string& b) {
 ReopenPlan planReopen(const ReopenRequest& r) {
     ReopenPlan plan;
     const PathRules rules = hostRules();
+    // Published through a link into a program's folder or a board version, this copy
+    // would replace another program's.
+    if (!r.YamlPath.empty()) {
+        const fs::path ideConfig = toFsPath(r.YamlPath) / toFsPath(r.YamlLocal).filename();
+        if (auto refusal = ideFileIntoWorkspace(ideConfig, r.RepertApplis, r.CartesPath)) {
+            plan.ErrMsg = *refusal;
+            return plan;
+        }
+    }
     std::string bytes;
     ConfigDirectories dirs;
     try {
@@ -106,9 +115,10 @@ ReopenOutcome reopenProgram(const ReopenRequest& r) {
 
         const fs::path copy = toFsPath(r.YamlLocal);
         const fs::path ideConfig = toFsPath(r.YamlPath) / copy.filename();
+        KeepOutcome kept;
         try {
-            const KeepOutcome kept = keepIdeConfig(ideConfig, plan.text, r.RepertApplis,
-                                                   fromFsPath(copy.filename()), localTimeNow());
+            kept = keepIdeConfig(ideConfig, plan.text, r.RepertApplis, fromFsPath(copy.filename()),
+                                 localTimeNow());
             // The IDE's changes went into this very copy: publish them, not the older text.
             if (kept.kind == KeepOutcome::Kind::IntoProgram &&
                 fs::equivalent(kept.path, copy, ec)) {
@@ -123,7 +133,15 @@ ReopenOutcome reopenProgram(const ReopenRequest& r) {
             }
             publishConfig(r.YamlLocal, r.YamlPath);
         } catch (const std::exception& e) {
-            return refused(std::string("Erreur : ") + e.what());
+            // Nothing published: the copies and backups go back to how they were.
+            std::string message = std::string("Erreur : ") + e.what();
+            const std::vector<std::string> left = undoKeep(kept);
+            if (!left.empty()) {
+                message += " ; restés :";
+                for (const std::string& path : left)
+                    message += " " + quoted(path);
+            }
+            return refused(message);
         }
         outcome.opened = fs::is_directory(toFsPath(r.ProgPath), ec) ? r.ProgPath : r.AppliPath;
     } else {

@@ -33,7 +33,9 @@ struct ReopenPlan {
     bool holds() const { return ErrMsg.empty(); }
 };
 
-// Reads and checks the program's copy at request.YamlLocal; writes nothing.
+// Reads and checks the program's copy at request.YamlLocal; writes nothing. Refused
+// first when the IDE's file (YamlPath joined with the copy's name), links resolved,
+// lies inside the applications or the board-versions folder.
 ReopenPlan planReopen(const ReopenRequest& request);
 
 struct ReopenOutcome {

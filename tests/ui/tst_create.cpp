@@ -748,6 +748,11 @@ private slots:
         QTest::newRow("new board version going up")
             << "board"
             << "Nom de version de carte invalide : dossier « .. » interdit";
+        QTest::newRow("IDE file linked into a program")
+            << "link"
+            << "Erreur : le fichier de configuration de l'IDE « <yaml> » mène à « <target> », "
+               "dans le répertoire des applications ; le publier remplacerait la configuration "
+               "d'un programme : choisir le vrai fichier de l'IDE";
     }
     void refusedValidationChangesNothing() {
         QFETCH(QString, cause);
@@ -760,6 +765,13 @@ private slots:
         if (cause == QLatin1String("exe"))
             f.param.PathExe =
                 f.world.path(QStringLiteral("ide/arduino-ide.AppImage")).toStdString();
+        const QString target = f.world.path(QStringLiteral("Applis/ProgA/arduino-cli.yaml"));
+        if (cause == QLatin1String("link")) {
+            // The IDE's file leads to a program's copy: publishing would replace it.
+            f.world.makeFile(QStringLiteral("Applis/ProgA/arduino-cli.yaml"), kIdeConfig);
+            QFile::remove(f.yamlFile);
+            QVERIFY(QFile::link(target, f.yamlFile));
+        }
         f.start();
         f.confirmName(QStringLiteral("Test1"));
         if (cause == QLatin1String("board")) {
@@ -773,7 +785,8 @@ private slots:
         f.validate();
 
         message.replace(QStringLiteral("<yaml>"), f.yamlFile)
-            .replace(QStringLiteral("<exe>"), QString::fromStdString(f.param.PathExe));
+            .replace(QStringLiteral("<exe>"), QString::fromStdString(f.param.PathExe))
+            .replace(QStringLiteral("<target>"), target);
         QCOMPARE(f.messereur(), message);
         checkStillOpen(f);
         const auto after = test::treeSnapshot(f.world.root(), {"fakebin"});
@@ -788,6 +801,10 @@ private slots:
             f.w->state().PathExe = goodExe;
         if (cause == QLatin1String("board"))
             f.choose(QStringLiteral("Uno"));
+        if (cause == QLatin1String("link")) {
+            QFile::remove(f.yamlFile);
+            f.world.makeFile(QStringLiteral("ide/arduino-cli.yaml"), kIdeConfig);
+        }
         f.validate();
         checkCreated(f, QStringLiteral("Test1"), f.cartes + QStringLiteral("/Uno"),
                      QStringLiteral("Uno"));

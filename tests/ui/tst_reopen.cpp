@@ -432,6 +432,11 @@ private slots:
 
         CHECK(verifyRunEnded());
         QCOMPARE(readAll(joined(a, QStringLiteral("arduino-cli.yaml"))), changed);
+        // A's copy as it was before is kept beside it.
+        const QStringList kept =
+            QDir(a).entryList({QStringLiteral("arduino-cli.yaml.sauvegarde-*")}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(readAll(joined(a, kept.at(0))), programConfig(a));
         QCOMPARE(readAll(ideFile), programConfig(b));
         QCOMPARE(readAll(joined(b, QStringLiteral("arduino-cli.yaml"))), programConfig(b));
         QCOMPARE(QDir(ideDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
@@ -439,6 +444,38 @@ private slots:
         QVERIFY2(out.text().contains(QStringLiteral("Configuration de l'IDE reportée dans ") +
                                      joined(a, QStringLiteral("arduino-cli.yaml")) + '\n'),
                  qPrintable(out.text()));
+        CHECK(verifyXdgOpenCalledWith(joined(b, QStringLiteral("Docs"))));
+    }
+
+    // The IDE's file is a link to A's copy: publishing B through it would replace A's
+    // configuration. "Oui" refuses, names the link and where it leads, and changes
+    // nothing; with the IDE's own file back, the same answer goes through.
+    void ouiRefusesAnIdeFileLinkedIntoAProgram() {
+        CHECK(startWith());
+        const QString a = makeProgram(QStringLiteral("ProgA"));
+        const QString b = makeProgram(QStringLiteral("ProgB"));
+        const QString copyA = joined(a, QStringLiteral("arduino-cli.yaml"));
+        QVERIFY(QFile::remove(ideFile));
+        QVERIFY(QFile::link(copyA, ideFile));
+        askFor(QStringLiteral("ProgB"));
+        const auto before = test::treeSnapshot(world->root(), {"fakebin"});
+
+        clickOui();
+
+        CHECK(
+            verifyStillOpenWith(QStringLiteral("Erreur : le fichier de configuration de l'IDE « ") +
+                                ideFile + QStringLiteral(" » mène à « ") + copyA +
+                                QStringLiteral(" », dans le répertoire des applications ; ")));
+        const auto after = test::treeSnapshot(world->root(), {"fakebin"});
+        QVERIFY2(before == after, test::snapshotDifference(before, after).c_str());
+
+        QVERIFY(QFile::remove(ideFile));
+        world->makeFile(QStringLiteral("ide/arduino-cli.yaml"), kIdeConfig);
+        clickOui();
+
+        CHECK(verifyRunEnded());
+        QCOMPARE(readAll(ideFile), programConfig(b));
+        QCOMPARE(readAll(copyA), programConfig(a));
         CHECK(verifyXdgOpenCalledWith(joined(b, QStringLiteral("Docs"))));
     }
 

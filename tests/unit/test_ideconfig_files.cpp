@@ -75,7 +75,7 @@ TEST_F(ConfigFiles, CopyRewritePublishMakesTheProgramsConfigurationTheIdes) {
     EXPECT_EQ(std::distance(fs::directory_iterator(prog_), fs::directory_iterator()), 1);
 }
 
-TEST_F(ConfigFiles, PermissionBitsTravelWithTheFile) {
+TEST_F(ConfigFiles, PermissionBitsTravelWithTheCopyButNotOverTheIdesFile) {
     const fs::path ideFile = ide_ / "arduino-cli.yaml";
     write(ideFile, kConfig);
     fs::permissions(ideFile,
@@ -86,6 +86,12 @@ TEST_F(ConfigFiles, PermissionBitsTravelWithTheFile) {
     fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_write);
     rewriteConfigFile(str(copy), "/cartes/avr", "/applis/Blink");
     EXPECT_EQ(fs::status(copy).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    // The IDE's file keeps its own bits; a new one takes the copy's.
+    publishConfig(str(copy), str(ide_));
+    EXPECT_EQ(read(ideFile), kRewritten);
+    EXPECT_EQ(fs::status(ideFile).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::remove(ideFile);
     publishConfig(str(copy), str(ide_));
     EXPECT_EQ(fs::status(ideFile).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }

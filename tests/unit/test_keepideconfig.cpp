@@ -1,6 +1,7 @@
 // Nothing of the IDE's configuration is lost when another program's configuration is
-// published over it: the file is written into the copy of the program it belongs to,
-// or backed up once beside itself. Real files in a fresh world each.
+// published over it: the file is written into the copy of the program that owns it
+// (same data, same user), whose earlier bytes are kept beside it, or backed up once
+// beside itself. Real files in a fresh world each.
 
 #include "support/TestSupport.h"
 #include "workspace/FileOps.h"
@@ -11,11 +12,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
+#include <filesystem>
 #include <string>
 
 using namespace orvelin;
+namespace fs = std::filesystem;
 using test::TestWorld;
 
 namespace {
@@ -26,6 +30,10 @@ std::string s(const QString& q) {
 
 QByteArray config(const QString& user, const QByteArray& more = {}) {
     return "directories:\n  data: /cartes/avr\n  user: " + user.toUtf8() + "\n" + more;
+}
+
+fs::perms bits(const QString& file) {
+    return fs::status(toFsPath(file.toStdString())).permissions();
 }
 
 std::tm at(int year, int month, int day, int hour, int minute, int second) {
@@ -44,6 +52,12 @@ TEST(BackupName, StampsTheLocalTime) {
               "arduino-cli.yaml.sauvegarde-20260307-090501");
     EXPECT_EQ(backupName("cfg.yaml", at(1999, 12, 31, 23, 59, 59)),
               "cfg.yaml.sauvegarde-19991231-235959");
+    EXPECT_EQ(backupName("cfg.yaml", at(2026, 10, 25, 2, 30, 0), 1),
+              "cfg.yaml.sauvegarde-20261025-023000");
+    EXPECT_EQ(backupName("cfg.yaml", at(2026, 10, 25, 2, 30, 0), 2),
+              "cfg.yaml.sauvegarde-20261025-023000-2");
+    EXPECT_EQ(backupName("cfg.yaml", at(2026, 10, 25, 2, 30, 0), 12),
+              "cfg.yaml.sauvegarde-20261025-023000-12");
 }
 
 // Two programs A (in a sub-folder) and B in the applications folder, each with its
@@ -73,16 +87,18 @@ protected:
                              "arduino-cli.yaml", when);
     }
 
-    QStringList backups() const {
-        return QDir(ideDir).entryList({"arduino-cli.yaml.sauvegarde-*"},
-                                      QDir::AllEntries | QDir::Hidden);
+    QStringList backups(const QString& folder = {}) const {
+        return QDir(folder.isEmpty() ? ideDir : folder)
+            .entryList({"arduino-cli.yaml.sauvegarde-*"}, QDir::AllEntries | QDir::Hidden);
     }
 };
 
 TEST_F(Keep, OwningProgramIsFoundAtAnyDepthInsideTheApplicationsFolder) {
     const std::string cwd = s(world.path("Applis/Famille"));
-    const auto owner = [&](const QString& user) {
-        const auto copy = owningProgramCopy(s(config(user)), s(applis), "arduino-cli.yaml", cwd);
+    const auto owner = [&](const QString& user, const QString& data = "/cartes/avr") {
+        const QByteArray ide = "directories:\n  data: " + data.toUtf8() +
+                               "\n  user: " + user.toUtf8() + "\nlocale: de\n";
+        const auto copy = owningProgramCopy(s(ide), s(applis), "arduino-cli.yaml", cwd);
         return copy ? fromFsPath(*copy) : std::string("<none>");
     };
     const std::string copyA = s(a + "/arduino-cli.yaml");
@@ -91,38 +107,88 @@ TEST_F(Keep, OwningProgramIsFoundAtAnyDepthInsideTheApplicationsFolder) {
     EXPECT_EQ(owner(applis + "/./Famille//ProgA"), copyA);
     EXPECT_EQ(owner(applis + "/Autre/../Famille/ProgA"), copyA);
     EXPECT_EQ(owner("ProgA"), copyA) << "relative to the current folder";
+    EXPECT_EQ(owner(a, "/cartes/./avr/"), copyA) << "the same data, written another way";
     EXPECT_EQ(owner(b), s(b + "/arduino-cli.yaml"));
     EXPECT_EQ(owner(applis), "<none>") << "the applications folder itself";
     EXPECT_EQ(owner(applis + "/Famille"), "<none>") << "no copy there";
     EXPECT_EQ(owner(world.path("Ailleurs/ProgA")), "<none>");
     EXPECT_EQ(owner(applis + "x/ProgA"), "<none>") << "a folder whose name only starts alike";
+    EXPECT_EQ(owner(a, "/cartes/esp32"), "<none>") << "another board version than the copy's";
     EXPECT_EQ(owningProgramCopy("directories: [", s(applis), "arduino-cli.yaml", cwd),
               std::nullopt);
     EXPECT_EQ(owningProgramCopy("board_manager: {}\n", s(applis), "arduino-cli.yaml", cwd),
               std::nullopt);
-    EXPECT_EQ(owningProgramCopy("directories:\n  data: /x\n", s(applis), "arduino-cli.yaml", cwd),
-              std::nullopt);
+    EXPECT_EQ(owningProgramCopy("directories:\n  user: " + s(a) + "\n", s(applis),
+                                "arduino-cli.yaml", cwd),
+              std::nullopt)
+        << "no data";
+
+    // A copy whose user names another folder (a moved sketchbook, a copy edited by hand).
+    world.makeFile("Applis/ProgB/arduino-cli.yaml", config(a));
+    EXPECT_EQ(owner(b), "<none>");
+    // The copy's own folders reached through links are the same folders.
+    const QString linked = world.path("lien-applis");
+    ASSERT_TRUE(QFile::link(applis, linked));
+    world.makeFile("Applis/ProgB/arduino-cli.yaml", config(linked + "/ProgB"));
+    EXPECT_EQ(owner(b), s(b + "/arduino-cli.yaml"));
+    EXPECT_EQ(owner(linked + "/ProgB"), s(linked + "/ProgB/arduino-cli.yaml"));
 }
 
-TEST_F(Keep, ChangesOfAProgramGoIntoItsCopy) {
+TEST_F(Keep, ChangesOfTheOwnerGoIntoItsCopyWhoseEarlierBytesAreKeptBesideIt) {
     const QByteArray changed = config(a, "board_manager:\n  additional_urls:\n    - https://x\n");
     world.makeFile("ide/arduino-cli.yaml", changed);
+    // The IDE's file is private, the copy readable by all: the copy does not stay wider.
+    QFile::setPermissions(ideFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QString copyA = a + "/arduino-cli.yaml";
+    QFile::setPermissions(copyA, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                     QFileDevice::ReadGroup | QFileDevice::ReadOther);
     const auto before = test::treeSnapshot(world.root());
+    const std::tm when = at(2026, 12, 16, 10, 0, 0);
 
-    const KeepOutcome outcome = keep(config(b));
+    const KeepOutcome outcome = keep(config(b), when);
 
     EXPECT_EQ(outcome.kind, KeepOutcome::Kind::IntoProgram);
-    EXPECT_EQ(fromFsPath(outcome.path), s(a + "/arduino-cli.yaml"));
-    EXPECT_EQ(bytes(a + "/arduino-cli.yaml"), changed);
+    EXPECT_EQ(fromFsPath(outcome.path), s(copyA));
+    EXPECT_EQ(bytes(copyA), changed);
+    EXPECT_EQ(bits(copyA), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(bytes(ideFile), changed);
     EXPECT_EQ(bytes(b + "/arduino-cli.yaml"), config(b));
     EXPECT_TRUE(backups().isEmpty());
-    // Only A's copy changed.
+    const QString kept = "arduino-cli.yaml.sauvegarde-20261216-100000";
+    EXPECT_EQ(backups(a), QStringList{kept});
+    EXPECT_EQ(bytes(a + "/" + kept), config(a));
+    EXPECT_EQ(bits(a + "/" + kept), fs::perms::owner_read | fs::perms::owner_write |
+                                        fs::perms::group_read | fs::perms::others_read);
+    // Only A's copy changed, and its backup appeared.
     auto after = test::treeSnapshot(world.root());
     after.erase("Applis/Famille/ProgA/arduino-cli.yaml");
+    after.erase("Applis/Famille/ProgA/" + s(kept));
     auto expected = before;
     expected.erase("Applis/Famille/ProgA/arduino-cli.yaml");
     EXPECT_EQ(after, expected) << test::snapshotDifference(expected, after);
+
+    // Taken back (what followed failed): the tree is as it was.
+    EXPECT_TRUE(undoKeep(outcome).empty());
+    const auto undone = test::treeSnapshot(world.root());
+    EXPECT_EQ(undone, before) << test::snapshotDifference(before, undone);
+}
+
+TEST_F(Keep, TheOwnerPlannedBeforeTheCopyWasMadeIsTheOnlyOneConsidered) {
+    // A's old state in the IDE's file; A removed, then made again with the same folders.
+    const QByteArray old = config(a, "locale: de\n");
+    world.makeFile("ide/arduino-cli.yaml", old);
+    QDir(a).removeRecursively();
+    const KeepPlan plan = planKeep(toFsPath(s(ideFile)), s(applis), "arduino-cli.yaml");
+    EXPECT_EQ(plan.owner, std::nullopt);
+    world.makeFile("Applis/Famille/ProgA/arduino-cli.yaml", config(a));
+
+    const KeepOutcome outcome = keepIdeConfig(plan, s(config(a)), at(2026, 12, 16, 10, 0, 0));
+
+    EXPECT_EQ(outcome.kind, KeepOutcome::Kind::BackedUp);
+    EXPECT_EQ(bytes(a + "/arduino-cli.yaml"), config(a));
+    EXPECT_EQ(backups(), QStringList{"arduino-cli.yaml.sauvegarde-20261216-100000"});
+    EXPECT_EQ(bytes(ideDir + "/arduino-cli.yaml.sauvegarde-20261216-100000"), old);
+    EXPECT_TRUE(backups(a).isEmpty());
 }
 
 TEST_F(Keep, NothingToKeep) {
@@ -177,12 +243,34 @@ TEST_F(Keep, AConfigurationOfNoProgramIsBackedUpOnceWithItsPermissions) {
     }
 }
 
+TEST_F(Keep, BackupsInTheSameSecondGetNamesOfTheirOwn) {
+    const std::tm when = at(2026, 10, 25, 2, 30, 0); // a local time that repeats
+    // Whatever stands at the first names (a folder, a file) is left alone.
+    world.makeDir("ide/arduino-cli.yaml.sauvegarde-20261025-023000");
+    const QByteArray contents[] = {config("/home/u/Arduino"), config("/home/u/Autre"),
+                                   "locale: fr\n"};
+    QStringList expected{"arduino-cli.yaml.sauvegarde-20261025-023000"};
+    int n = 1;
+    for (const QByteArray& ide : contents) {
+        world.makeFile("ide/arduino-cli.yaml", ide);
+        const KeepOutcome outcome = keep(config(b), when);
+        ASSERT_EQ(outcome.kind, KeepOutcome::Kind::BackedUp);
+        const QString name = "arduino-cli.yaml.sauvegarde-20261025-023000-" + QString::number(++n);
+        EXPECT_EQ(fromFsPath(outcome.path), s(ideDir + "/" + name));
+        EXPECT_EQ(bytes(ideDir + "/" + name), ide);
+        expected << name;
+    }
+    EXPECT_EQ(backups(), expected);
+    EXPECT_TRUE(QFileInfo(ideDir + "/" + expected[0]).isDir());
+}
+
 TEST_F(Keep, ABackupThatCannotBeWrittenThrowsAndChangesNothing) {
     world.makeFile("ide/arduino-cli.yaml", config("/home/u/Arduino"));
-    const std::tm when = at(2026, 12, 16, 10, 0, 0);
-    world.makeDir("ide/" + QString::fromStdString(backupName("arduino-cli.yaml", when)));
     const auto before = test::treeSnapshot(world.root());
-    EXPECT_THROW(keep(config(b), when), FileError);
+    {
+        test::FileSizeLimit limit(16);
+        EXPECT_THROW(keep(config(b)), FileError);
+    }
     const auto after = test::treeSnapshot(world.root());
     EXPECT_EQ(before, after) << test::snapshotDifference(before, after);
 }
@@ -233,6 +321,14 @@ TEST_F(KeepOnReopen, AnotherProgramKeepsTheChangesOfTheOneBefore) {
     EXPECT_EQ(bytes(a + "/arduino-cli.yaml"), changed);
     EXPECT_EQ(bytes(ideFile), config(b));
     EXPECT_TRUE(backups().isEmpty());
+    ASSERT_EQ(backups(a).size(), 1);
+    EXPECT_EQ(bytes(a + "/" + backups(a)[0]), config(a));
+
+    // The same again with nothing changed: quiet, no file added.
+    const auto before = test::treeSnapshot(world.root(), {"fakebin"});
+    ASSERT_TRUE(reopen(b).done);
+    const auto after = test::treeSnapshot(world.root(), {"fakebin"});
+    EXPECT_EQ(before, after) << test::snapshotDifference(before, after);
 }
 
 TEST_F(KeepOnReopen, TheSameProgramKeepsItsOwnChanges) {
@@ -245,25 +341,23 @@ TEST_F(KeepOnReopen, TheSameProgramKeepsItsOwnChanges) {
     EXPECT_EQ(bytes(a + "/arduino-cli.yaml"), changed);
     EXPECT_EQ(bytes(ideFile), changed);
     EXPECT_TRUE(backups().isEmpty());
+    ASSERT_EQ(backups(a).size(), 1);
+    EXPECT_EQ(bytes(a + "/" + backups(a)[0]), config(a));
 }
 
 TEST_F(KeepOnReopen, PublishesNothingWhenTheBackupCannotBeWritten) {
     const QByteArray before = config("/home/u/Arduino");
     world.makeFile("ide/arduino-cli.yaml", before);
-    // Folders at the backup's names for the next seconds: the run takes far less.
-    const std::time_t now = std::time(nullptr);
-    for (int i = 0; i < 30; ++i) {
-        const std::time_t t = now + i;
-        std::tm local{};
-        localtime_r(&t, &local);
-        world.makeDir("ide/" + QString::fromStdString(backupName("arduino-cli.yaml", local)));
-    }
     const auto snapshot = test::treeSnapshot(world.root(), {"fakebin"});
 
-    const ReopenOutcome outcome = reopen(b);
+    ReopenOutcome outcome;
+    {
+        test::FileSizeLimit limit(16);
+        outcome = reopen(b);
+    }
 
     EXPECT_FALSE(outcome.done);
-    EXPECT_TRUE(outcome.message.starts_with("Erreur : impossible de créer « " + s(ideDir) +
+    EXPECT_TRUE(outcome.message.starts_with("Erreur : impossible d'écrire « " + s(ideDir) +
                                             "/arduino-cli.yaml.sauvegarde-"))
         << outcome.message;
     const auto after = test::treeSnapshot(world.root(), {"fakebin"});

@@ -102,8 +102,14 @@ TEST_F(WindowsReopening, PublishesTheRepairedCopyAfterKeepingTheIdeChanges) {
     ASSERT_TRUE(outcome.done) << outcome.message;
     EXPECT_EQ(outcome.opened, request().ProgPath);
 
-    // The IDE's change went into the copy of the program it belonged to...
+    // The IDE's change went into the copy of the program that owns it (the same folders,
+    // written in another case and with "/"), its earlier bytes kept beside it...
     EXPECT_EQ(rawBytes(serre() / L"arduino-cli.yaml"), ideText);
+    const std::vector<std::wstring> serreFiles = listNames(serre());
+    ASSERT_EQ(serreFiles.size(), 2u);
+    EXPECT_EQ(serreFiles[0], L"arduino-cli.yaml");
+    EXPECT_TRUE(serreFiles[1].starts_with(L"arduino-cli.yaml.sauvegarde-"));
+    EXPECT_EQ(rawBytes(serre() / serreFiles[1]), config(text(board()), text(serre()), "fr"));
     // ... so nothing is backed up beside the IDE's file.
     EXPECT_EQ(listNames(ideFolder()), std::vector<std::wstring>{L"arduino-cli.yaml"});
     // The reopened program's copy names its folders as they are now, and is published.
@@ -112,18 +118,38 @@ TEST_F(WindowsReopening, PublishesTheRepairedCopyAfterKeepingTheIdeChanges) {
     EXPECT_EQ(rawBytes(ideFolder() / L"arduino-cli.yaml"), repaired);
 }
 
-TEST_F(WindowsReopening, PublishesTheIdeChangesToTheProgramItself) {
-    // The IDE worked on this very program: its changes come back with it, and its
-    // `user`, which names the program folder in another spelling, is left as it is.
+TEST_F(WindowsReopening, AnIdeFileNamingOtherFoldersThanTheCopyIsKeptBesideItself) {
+    // The IDE's file names this program's folder, but its copy still names the folders
+    // it had before it moved: the IDE's changes are not that copy's. They are kept
+    // beside the IDE's file, and the copy, repaired, is published.
     const std::string ideText = ideFileOf(station());
     putRawBytes(ideFolder() / L"arduino-cli.yaml", ideText);
 
     const ReopenOutcome outcome = reopenProgram(request());
     ASSERT_TRUE(outcome.done) << outcome.message;
-    EXPECT_EQ(rawBytes(station() / L"arduino-cli.yaml"), ideText);
-    EXPECT_EQ(rawBytes(ideFolder() / L"arduino-cli.yaml"), ideText);
+    const std::string repaired = config(text(board()), text(station()), "fr");
+    EXPECT_EQ(rawBytes(station() / L"arduino-cli.yaml"), repaired);
+    EXPECT_EQ(rawBytes(ideFolder() / L"arduino-cli.yaml"), repaired);
     EXPECT_EQ(rawBytes(serre() / L"arduino-cli.yaml"), config(text(board()), text(serre()), "fr"));
-    EXPECT_EQ(listNames(ideFolder()), std::vector<std::wstring>{L"arduino-cli.yaml"});
+    const std::vector<std::wstring> kept = listNames(ideFolder());
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_TRUE(kept[1].starts_with(L"arduino-cli.yaml.sauvegarde-"));
+    EXPECT_EQ(rawBytes(ideFolder() / kept[1]), ideText);
+}
+
+TEST_F(WindowsReopening, AnIdeFileInsideTheApplicationsFolderIsRefused) {
+    // YamlPath names a program folder: publishing would replace that program's copy.
+    const std::string serreText = config(text(board()), text(serre()), "fr");
+    ReopenRequest r = request();
+    r.YamlPath = text(serre());
+    const ReopenOutcome outcome = reopenProgram(r);
+    EXPECT_FALSE(outcome.done);
+    EXPECT_TRUE(outcome.message.starts_with("Erreur : le fichier de configuration de l'IDE « "))
+        << outcome.message;
+    EXPECT_NE(outcome.message.find("dans le répertoire des applications"), std::string::npos)
+        << outcome.message;
+    EXPECT_EQ(rawBytes(serre() / L"arduino-cli.yaml"), serreText);
+    EXPECT_EQ(listNames(serre()), std::vector<std::wstring>{L"arduino-cli.yaml"});
 }
 
 namespace {
@@ -179,4 +205,48 @@ TEST_F(WindowsKeepIdeConfig, KeepsAFileOfNoProgramOnceBesideIt) {
               (std::vector<std::wstring>{L"arduino-cli.yaml",
                                          L"arduino-cli.yaml.sauvegarde-20250102-030405"}));
     EXPECT_EQ(rawBytes(ideFile()), own) << "keeping never changes the IDE's file";
+
+    // Other bytes in the same second: a name of their own.
+    const std::string other = config("C:\\Arduino15", "C:\\Croquis", "de");
+    putRawBytes(ideFile(), other);
+    const KeepOutcome second = keep("nouveau", 5);
+    EXPECT_EQ(second.kind, KeepOutcome::Kind::BackedUp);
+    EXPECT_EQ(second.path, ideFolder() / L"arduino-cli.yaml.sauvegarde-20250102-030405-2");
+    EXPECT_EQ(rawBytes(second.path), other);
+    EXPECT_EQ(rawBytes(backup), own);
+}
+
+TEST_F(WindowsKeepIdeConfig, OwnerNamesTheSameFoldersWithoutCase) {
+    const fs::path prog = applis() / L"Serre connectée";
+    const fs::path boards = temp_ / L"Cartes été";
+    fs::create_directories(prog);
+    fs::create_directories(boards / L"ESP32 été");
+    fs::create_directories(boards / L"AVR");
+    const std::string copy =
+        config(narrow((boards / L"ESP32 été").wstring()), narrow(prog.wstring()), "fr");
+    putRawBytes(prog / L"arduino-cli.yaml", copy);
+    const auto owner = [&](const std::string& data, const std::string& user) {
+        const auto found = owningProgramCopy(config(data, user, "en"), narrow(applis().wstring()),
+                                             "arduino-cli.yaml", narrow(temp_.path().wstring()));
+        return found ? narrow(found->wstring()) : std::string("<none>");
+    };
+    const std::string lower = asciiLower(narrow((boards / L"ESP32 été").wstring()));
+    // The same two folders in another case and with "/": the owner.
+    EXPECT_NE(owner(slashed(lower), asciiLower(slashed(narrow(prog.wstring())))), "<none>");
+    EXPECT_NE(owner(narrow((boards / L"ESP32 été").wstring()), "Applis été\\Serre connectée"),
+              "<none>")
+        << "relative to the current folder";
+    // Another board version, or a folder without a copy: no owner.
+    EXPECT_EQ(owner(narrow((boards / L"AVR").wstring()), narrow(prog.wstring())), "<none>");
+    EXPECT_EQ(owner(narrow((boards / L"ESP32 été").wstring()), narrow(applis().wstring())),
+              "<none>");
+
+    // The owner's copy takes the IDE's bytes, its earlier bytes kept beside it.
+    const std::string changed = config(slashed(lower), narrow(prog.wstring()), "en");
+    putRawBytes(ideFile(), changed);
+    const KeepOutcome outcome = keep("nouveau", 7);
+    EXPECT_EQ(outcome.kind, KeepOutcome::Kind::IntoProgram);
+    EXPECT_EQ(rawBytes(prog / L"arduino-cli.yaml"), changed);
+    EXPECT_EQ(rawBytes(prog / L"arduino-cli.yaml.sauvegarde-20250102-030407"), copy);
+    EXPECT_EQ(listNames(ideFolder()), std::vector<std::wstring>{L"arduino-cli.yaml"});
 }
