@@ -83,6 +83,10 @@ std::string planExecutable(const CreationRequest& r, CreationPlan& plan) {
 } // namespace
 
 CreationPlan planCreation(const CreationRequest& r) {
+    return planCreationChecks(r, false);
+}
+
+CreationPlan planCreationChecks(const CreationRequest& r, bool existingProgram) {
     CreationPlan plan;
     const PathRules rules = hostRules();
     std::string message;
@@ -107,7 +111,7 @@ CreationPlan planCreation(const CreationRequest& r) {
     }
 
     plan.layout = programLayout(r.RepertApplis, r.NomProg, rules);
-    if (somethingAt(plan.layout.programFolder))
+    if (!existingProgram && somethingAt(plan.layout.programFolder))
         failing("Erreur : ce programme existe déjà, répondre Oui pour le modifier");
     if (const auto problem = r.NomProg.empty() ? std::nullopt : nameProblem(r.NomProg, rules))
         failing(programNameMessage(*problem));
@@ -134,6 +138,19 @@ CreationPlan planCreation(const CreationRequest& r) {
     plan.RepertApplis = r.RepertApplis;
     plan.YamlName = r.YamlName;
     return plan;
+}
+
+CreationOutcome undoneOutcome(UndoLog& log, const std::string& what, const std::string& undone) {
+    CreationOutcome outcome;
+    outcome.result = CreationOutcome::Result::Undone;
+    outcome.left = log.undo();
+    outcome.message = "Erreur : " + what + " ; " + undone;
+    if (!outcome.left.empty()) {
+        outcome.message += ", sauf :";
+        for (const std::string& path : outcome.left)
+            outcome.message += " " + quoted(path);
+    }
+    return outcome;
 }
 
 CreationOutcome applyCreation(const CreationPlan& plan) {
@@ -166,16 +183,8 @@ CreationOutcome applyCreation(const CreationPlan& plan) {
             log.madeFile(kept.path);
         publishConfig(fromFsPath(plan.configCopy), fromFsPath(plan.ideConfig.parent_path()));
     } catch (const std::exception& e) {
-        outcome.result = CreationOutcome::Result::Undone;
-        outcome.left = log.undo();
-        outcome.message = std::string("Erreur : ") + e.what() + " ; création annulée";
-        if (!outcome.left.empty()) {
-            outcome.message += ", sauf :";
-            for (const std::string& path : outcome.left)
-                outcome.message += " " + quoted(path);
-        }
         trace("Création annulée : " + std::string(e.what()));
-        return outcome;
+        return undoneOutcome(log, e.what(), "création annulée");
     }
 
     try {

@@ -105,26 +105,36 @@ KeepOutcome keepIdeConfig(const fs::path& ideFile, std::string_view incoming,
         return outcome;
     }
 
+    outcome = keepBeside(ideFile, current, permissionsOf(ideFile), when);
+    trace((outcome.kind == KeepOutcome::Kind::AlreadyBackedUp
+               ? "Configuration de l'IDE déjà sauvegardée dans "
+               : "Configuration de l'IDE sauvegardée dans ") +
+          fromFsPath(outcome.path));
+    return outcome;
+}
+
+KeepOutcome keepBeside(const fs::path& file, std::string_view bytes, fs::perms perms,
+                       const std::tm& when) {
+    KeepOutcome outcome;
+    std::error_code ec;
     // Kept once: an earlier backup with the same bytes is enough.
-    const fs::path folder = ideFile.parent_path().empty() ? fs::path(".") : ideFile.parent_path();
-    const std::string prefix = fromFsPath(ideFile.filename()) + ".sauvegarde-";
+    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    const std::string prefix = fromFsPath(file.filename()) + ".sauvegarde-";
     for (const auto& entry : fs::directory_iterator(folder, ec)) {
         const std::string name = fromFsPath(entry.path().filename());
         std::error_code sizeError;
         if (!name.starts_with(prefix) || !entry.is_regular_file(sizeError) ||
-            entry.file_size(sizeError) != current.size())
+            entry.file_size(sizeError) != bytes.size())
             continue;
-        if (readFileBytes(entry.path()) == current) {
+        if (readFileBytes(entry.path()) == bytes) {
             outcome.kind = KeepOutcome::Kind::AlreadyBackedUp;
             outcome.path = entry.path();
-            trace("Configuration de l'IDE déjà sauvegardée dans " + fromFsPath(outcome.path));
             return outcome;
         }
     }
-    outcome.path = folder / toFsPath(backupName(fromFsPath(ideFile.filename()), when));
-    writeFileNew(outcome.path, current, permissionsOf(ideFile));
+    outcome.path = folder / toFsPath(backupName(fromFsPath(file.filename()), when));
+    writeFileNew(outcome.path, bytes, perms);
     outcome.kind = KeepOutcome::Kind::BackedUp;
-    trace("Configuration de l'IDE sauvegardée dans " + fromFsPath(outcome.path));
     return outcome;
 }
 
