@@ -364,8 +364,9 @@ TEST(WindowsMove, MovesTheProgramAndStartsTheIdeOnItsNewestSketch) {
     const CreationOutcome outcome = applyMove(plan);
     ASSERT_EQ(outcome.result, CreationOutcome::Result::Started) << outcome.message;
 
-    const fs::path board = w.cartes() / L"Nano R4 été";
-    EXPECT_EQ(listNames(w.cartes()), (std::vector<std::wstring>{L"ESP32 été", L"Nano R4 été"}));
+    // The typed name loses its spaces, as for a creation.
+    const fs::path board = w.cartes() / L"NanoR4été";
+    EXPECT_EQ(listNames(w.cartes()), (std::vector<std::wstring>{L"ESP32 été", L"NanoR4été"}));
     const std::string copy = rawBytes(p / L"arduino-cli.yaml");
     EXPECT_EQ(copy, expectedCopy(board, p));
     EXPECT_EQ(rawBytes(w.ideFile()), copy);
