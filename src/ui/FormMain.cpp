@@ -87,6 +87,7 @@ const ControlRow kControls[] = {
  {&FormMain::TextBox,     "TextBox",     "", nullptr, nullptr, {320, 380}, 20, nullptr, true},
  {&FormMain::Boutonvalid, "Boutonvalid", "Valider", "Black", "PaleGreen", {350, 430}, 0, &FormMain::ClicButtonValid, false},
  {&FormMain::Messereur,   "Messereur",   "", "Red", "PapayaWhip", {150, 500}, 0, nullptr, true, FontKind::Bold12},
+ {&FormMain::LabCarteActu,"LabCarteActu","", "RoyalBlue", "PapayaWhip", {75, 302}, 0, nullptr, true},
 };
 // clang-format on
 
@@ -207,7 +208,7 @@ void FormMain::createControls() {
     setText(Messereur, Messereur->text());
     // Paths and error messages can run past the window's edge: the whole text is also
     // the label's tooltip, kept up to date by setText.
-    for (QLabel* label : {LabExeArd2, LabYaml2, Labelb, Label1, Labelc, Messereur}) {
+    for (QLabel* label : {LabExeArd2, LabYaml2, Labelb, Label1, Labelc, Messereur, LabCarteActu}) {
         label->setProperty(kTextAsTip, true);
         label->setToolTip(label->text());
     }

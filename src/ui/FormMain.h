@@ -94,6 +94,8 @@ public:
     QLineEdit* TextBox = nullptr;
     QPushButton* Boutonvalid = nullptr;
     QLabel* Messereur = nullptr;
+    // Under the question for an existing program: the board version it uses now.
+    QLabel* LabCarteActu = nullptr;
 
     // Handlers.
     void Quitter();

@@ -3,6 +3,7 @@
 #include "ui/AlertWindow.h"
 #include "workspace/BoardChoice.h"
 #include "workspace/Creation.h"
+#include "workspace/Moving.h"
 #include "workspace/Paths.h"
 #include "workspace/Trace.h"
 
@@ -68,20 +69,36 @@ void FormMain::ClicButtonValid() {
     request.iconFile = joinPath(m_values.resourceFolder, "Tovique.png", hostRules());
 #endif
 
-    // Nothing is made unless every check passes.
-    const CreationPlan plan = planCreation(request);
-    if (plan.VersionCarte)
-        s.VersionCarte = *plan.VersionCarte;
-    if (plan.CarteSelPath)
-        s.CarteSelPath = *plan.CarteSelPath;
-    s.ErrMsg = plan.ErrMsg;
-    if (!plan.holds()) {
-        refuse(s.ErrMsg);
-        return;
+    // Nothing is made unless every check passes. A program whose folder exists is
+    // moved to the chosen board version rather than created.
+    const auto takePlan = [&s, &refuse](const auto& plan) {
+        if (plan.VersionCarte)
+            s.VersionCarte = *plan.VersionCarte;
+        if (plan.CarteSelPath)
+            s.CarteSelPath = *plan.CarteSelPath;
+        s.ErrMsg = plan.ErrMsg;
+        if (!plan.holds()) {
+            refuse(s.ErrMsg);
+            return false;
+        }
+        s.NomCarte = plan.NomCarte;
+        return true;
+    };
+    bool newBoard = false;
+    CreationOutcome outcome;
+    if (programFolderExists(request)) {
+        const MovePlan plan = planMove(request);
+        if (!takePlan(plan))
+            return;
+        newBoard = plan.CreaCarte;
+        outcome = applyMove(plan);
+    } else {
+        const CreationPlan plan = planCreation(request);
+        if (!takePlan(plan))
+            return;
+        newBoard = plan.CreaCarte;
+        outcome = applyCreation(plan);
     }
-    s.NomCarte = plan.NomCarte;
-
-    const CreationOutcome outcome = applyCreation(plan);
     if (outcome.result != CreationOutcome::Result::Started) {
         std::cerr << outcome.message << std::endl;
         refuse(outcome.message);
@@ -89,7 +106,7 @@ void FormMain::ClicButtonValid() {
     }
 
     destroyWindow();
-    if (plan.CreaCarte) {
+    if (newBoard) {
         // Nothing else runs meanwhile: the window is gone and the alert comes after.
         std::this_thread::sleep_for(m_alertPause);
         show_alerte(s.NomCarte);

@@ -5,6 +5,7 @@
 
 #include "workspace/Boards.h"
 #include "workspace/FileOps.h"
+#include "workspace/Moving.h"
 #include "workspace/NameRules.h"
 #include "workspace/Paths.h"
 #include "workspace/SystemReason.h"
@@ -123,6 +124,7 @@ void FormMain::ClicButtonOk1() {
     visible(MessModif);
     invisible(RadioBout1);
     invisible(RadioBout2);
+    invisible(LabCarteActu);
 
     if (characterCount(s.NomProg) <= 3) {
         setText(MessModif, QStringLiteral("Le nom du programme doit avoir plus de 3 caractères"));
@@ -164,6 +166,9 @@ void FormMain::ClicButtonOk1() {
         setText(MessModif, QStringLiteral("Ce programme existe déjà, voulez-vous le modifier ?"));
         visible(RadioBout1);
         visible(RadioBout2);
+        // "Valider" moves it to the version chosen in the list: say which it uses now.
+        setText(LabCarteActu, qs(currentBoardVersionText(s.YamlLocal, s.CartesPath)));
+        visible(LabCarteActu);
     } else {
         setText(MessModif, QStringLiteral("Ceci est un nouveau programme"));
         invisible(RadioBout1);

@@ -88,6 +88,10 @@ std::string planExecutable(const CreationRequest& r, CreationPlan& plan) {
 } // namespace
 
 CreationPlan planCreation(const CreationRequest& r) {
+    return planCreationChecks(r, false);
+}
+
+CreationPlan planCreationChecks(const CreationRequest& r, bool existingProgram) {
     CreationPlan plan;
     const PathRules rules = hostRules();
     std::string message;
@@ -112,7 +116,7 @@ CreationPlan planCreation(const CreationRequest& r) {
     }
 
     plan.layout = programLayout(r.RepertApplis, r.NomProg, rules);
-    if (somethingAt(plan.layout.programFolder))
+    if (!existingProgram && somethingAt(plan.layout.programFolder))
         failing("Erreur : ce programme existe déjà, répondre Oui pour le modifier");
     if (const auto problem = r.NomProg.empty() ? std::nullopt : nameProblem(r.NomProg, rules))
         failing(programNameMessage(*problem));
@@ -139,6 +143,22 @@ CreationPlan planCreation(const CreationRequest& r) {
     plan.RepertApplis = r.RepertApplis;
     plan.YamlName = r.YamlName;
     return plan;
+}
+
+CreationOutcome undoneOutcome(const KeepOutcome& kept, UndoLog& log, const std::string& what,
+                              const std::string& undone) {
+    CreationOutcome outcome;
+    outcome.result = CreationOutcome::Result::Undone;
+    outcome.left = undoKeep(kept);
+    for (std::string& path : log.undo())
+        outcome.left.push_back(std::move(path));
+    outcome.message = "Erreur : " + what + " ; " + undone;
+    if (!outcome.left.empty()) {
+        outcome.message += ", sauf :";
+        for (const std::string& path : outcome.left)
+            outcome.message += " " + quoted(path);
+    }
+    return outcome;
 }
 
 CreationOutcome applyCreation(const CreationPlan& plan) {
@@ -172,18 +192,8 @@ CreationOutcome applyCreation(const CreationPlan& plan) {
         kept = keepIdeConfig(keep, plan.configText, localTimeNow());
         publishConfig(fromFsPath(plan.configCopy), fromFsPath(plan.ideConfig.parent_path()));
     } catch (const std::exception& e) {
-        outcome.result = CreationOutcome::Result::Undone;
-        outcome.left = undoKeep(kept);
-        for (std::string& path : log.undo())
-            outcome.left.push_back(std::move(path));
-        outcome.message = std::string("Erreur : ") + e.what() + " ; création annulée";
-        if (!outcome.left.empty()) {
-            outcome.message += ", sauf :";
-            for (const std::string& path : outcome.left)
-                outcome.message += " " + quoted(path);
-        }
         trace("Création annulée : " + std::string(e.what()));
-        return outcome;
+        return undoneOutcome(kept, log, e.what(), "création annulée");
     }
 
     try {

@@ -64,6 +64,10 @@ struct CreationPlan {
 // Writes nothing.
 CreationPlan planCreation(const CreationRequest& request);
 
+// The same checks for a program whose folder exists already, whose board version is
+// changed (Moving.h): an existing program folder is then expected, not refused.
+CreationPlan planCreationChecks(const CreationRequest& request, bool existingProgram);
+
 struct CreationOutcome {
     enum class Result {
         Started,     // complete, its configuration published, the IDE started
@@ -74,6 +78,14 @@ struct CreationOutcome {
     std::string message;           // Undone, StartFailed: the French text to show
     std::vector<std::string> left; // Undone: what could not be removed again
 };
+
+struct KeepOutcome;
+
+// The outcome of a run whose step failed with `what`: what the keep step did (kept)
+// and everything in log taken back (Undone), and the message "Erreur : <what> ;
+// <undone>", naming what could not be.
+CreationOutcome undoneOutcome(const KeepOutcome& kept, UndoLog& log, const std::string& what,
+                              const std::string& undone);
 
 // Applies a plan that holds: the new board version's folder, the program folder, Docs
 // and the first sketch folder, the sketch, the folder's icon, the configuration copy,

@@ -304,6 +304,15 @@ std::vector<std::string> undoKeep(const KeepOutcome& outcome) noexcept {
     return left;
 }
 
+KeepOutcome keepBeside(const fs::path& file, std::string_view bytes, fs::perms perms,
+                       const std::tm& when) {
+    const Kept kept = keepOnceBeside(file, std::string(bytes), perms, when);
+    KeepOutcome outcome;
+    outcome.kind = kept.made ? KeepOutcome::Kind::BackedUp : KeepOutcome::Kind::AlreadyBackedUp;
+    outcome.path = kept.path;
+    return outcome;
+}
+
 std::tm localTimeNow() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};

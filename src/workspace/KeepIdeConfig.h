@@ -93,6 +93,13 @@ KeepOutcome keepIdeConfig(const std::filesystem::path& ideFile, std::string_view
 // what could not be put back (UTF-8 paths).
 std::vector<std::string> undoKeep(const KeepOutcome& outcome) noexcept;
 
+// Keeps bytes beside file, under backupName(its file name, when) with the permission
+// bits perms, unless a backup of file with the same bytes is there already: BackedUp
+// with the new backup's path, or AlreadyBackedUp with the earlier one's. Throws
+// FileError when it cannot be written.
+KeepOutcome keepBeside(const std::filesystem::path& file, std::string_view bytes,
+                       std::filesystem::perms perms, const std::tm& when);
+
 // The local time now, for keepIdeConfig.
 std::tm localTimeNow();
 

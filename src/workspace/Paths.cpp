@@ -229,6 +229,20 @@ std::string absoluteNormalised(std::string_view path, std::string_view cwd, Path
     return slashForm(assemble(p, '/'));
 }
 
+std::optional<std::string> relativeInside(std::string_view inner, std::string_view outer,
+                                          std::string_view cwd, PathRules rules) {
+    const std::string in = absoluteNormalised(inner, cwd, rules);
+    std::string out = absoluteNormalised(outer, cwd, rules);
+    if (!out.ends_with('/'))
+        out += '/';
+    // Both are in "/"-form without doubled separators: inner lies inside outer when it
+    // begins with outer and a separator, and goes on after them.
+    if (in.size() <= out.size() ||
+        foldCase(in.substr(0, out.size()), rules) != foldCase(out, rules))
+        return std::nullopt;
+    return in.substr(out.size());
+}
+
 std::string foldCase(std::string_view path, PathRules rules) {
     return rules == PathRules::Windows ? asciiLower(path) : std::string(path);
 }

@@ -2,6 +2,7 @@
 // Path rules as pure functions over UTF-8 texts. Each takes the rules of the
 // platform it follows, so the Windows rules are exercised on Linux too.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,12 @@ std::string nativeForm(std::string_view path, PathRules rules);
 // Absolute, normalised form: a relative path is taken from cwd; "." and ".."
 // components and doubled separators are resolved lexically.
 std::string absoluteNormalised(std::string_view path, std::string_view cwd, PathRules rules);
+
+// The part of inner below the folder outer, both taken in absolute, normalised form
+// (relative ones from cwd) and compared as the file system compares them: its
+// components joined by "/", or nothing when inner does not lie strictly inside outer.
+std::optional<std::string> relativeInside(std::string_view inner, std::string_view outer,
+                                          std::string_view cwd, PathRules rules);
 
 // A path as the file system compares it: ASCII letters in lower case under the Windows
 // rules, which ignore case; unchanged under the Linux rules.

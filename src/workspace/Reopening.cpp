@@ -19,8 +19,8 @@ std::string quoted(const std::string& s) {
     return "« " + s + " »";
 }
 
-// Whether two paths name the same folder: the same absolute, normalised form (without
-// case on Windows), or the same folder on disk reached another way (links).
+} // namespace
+
 bool sameFolder(const std::string& a, const std::string& b) {
     const PathRules rules = hostRules();
     const std::string cwd = currentFolder();
@@ -30,8 +30,6 @@ bool sameFolder(const std::string& a, const std::string& b) {
     std::error_code ec;
     return fs::equivalent(toFsPath(a), toFsPath(b), ec) && !ec;
 }
-
-} // namespace
 
 ReopenPlan planReopen(const ReopenRequest& r) {
     ReopenPlan plan;

@@ -33,6 +33,10 @@ struct ReopenPlan {
     bool holds() const { return ErrMsg.empty(); }
 };
 
+// Whether two paths name the same folder: the same absolute, normalised form (without
+// case on Windows), or the same folder on disk reached another way (links).
+bool sameFolder(const std::string& a, const std::string& b);
+
 // Reads and checks the program's copy at request.YamlLocal; writes nothing. Refused
 // first when the IDE's file (YamlPath joined with the copy's name), links resolved,
 // lies inside the applications or the board-versions folder.

@@ -36,21 +36,37 @@ bool removeEntry(const fs::path& path, bool folder) {
     return !fs::exists(fs::symlink_status(path, ec));
 }
 
+// Puts the earlier bytes of a replaced file back, unless it holds them already.
+bool restoreEntry(const fs::path& path, const std::string& earlierBytes) {
+    try {
+        if (readFileBytes(path) != earlierBytes)
+            writeFileAtomic(path, earlierBytes);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 } // namespace
 
 void UndoLog::madeFolder(const fs::path& folder) {
-    entries_.push_back({folder, true});
+    entries_.push_back({folder, true, std::nullopt});
 }
 
 void UndoLog::madeFile(const fs::path& file) {
-    entries_.push_back({file, false});
+    entries_.push_back({file, false, std::nullopt});
+}
+
+void UndoLog::replacedFile(const fs::path& file, std::string earlierBytes) {
+    entries_.push_back({file, false, std::move(earlierBytes)});
 }
 
 std::vector<std::string> UndoLog::undo() noexcept {
     std::vector<std::string> left;
     try {
         for (auto it = entries_.rbegin(); it != entries_.rend(); ++it)
-            if (!removeEntry(it->path, it->folder))
+            if (it->earlierBytes ? !restoreEntry(it->path, *it->earlierBytes)
+                                 : !removeEntry(it->path, it->folder))
                 left.push_back(fromFsPath(it->path));
     } catch (...) {
         // Only an allocation can throw here; what is not removed stays, as on a failure.

@@ -302,6 +302,22 @@ QString TestWorld::startsEnded(const QString& program) const {
     return QStringLiteral("%1 still runs after 30 s (pid %2)").arg(program).arg(running.first());
 }
 
+QString TestWorld::startedOnceOn(const QString& folder) const {
+    QElapsedTimer clock;
+    clock.start();
+    while (ideRuns().isEmpty() && clock.elapsed() < 10000)
+        QThread::msleep(20);
+    if (const QString late = startsEnded(QStringLiteral("arduino-ide")); !late.isEmpty())
+        return late;
+    const QList<FakeIdeRun> runs = ideRuns();
+    if (runs.size() == 1 && runs.first().args == QStringList{folder})
+        return {};
+    QString found = QStringLiteral("the IDE was started %1 time(s):").arg(runs.size());
+    for (const FakeIdeRun& run : runs)
+        found += QStringLiteral(" [") + run.args.join(QStringLiteral(", ")) + QLatin1Char(']');
+    return found;
+}
+
 QString TestWorld::startedOnlyAtBarrier(const QString& program) const {
     // A start the tool has queued (a posted call, a timer due now) comes first.
     QCoreApplication::sendPostedEvents();

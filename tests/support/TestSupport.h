@@ -104,6 +104,10 @@ public:
     // tool) has ended, and so has written its record. Returns "" then, else why not.
     QString startsEnded(const QString& program) const;
 
+    // Waits for a start of the world's fake IDE (10 s at most), then for every start so
+    // far to end: "" when it was started once, on folder alone, else what was found.
+    QString startedOnceOn(const QString& folder) const;
+
     // Proves that nothing has started `program` so far, without guessing how late a
     // wrong start could come: the test starts it once more itself (the world's fake IDE,
     // "arduino-ide", or a recording tool) with the single argument "--barriere" and waits

@@ -23,6 +23,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -364,6 +365,59 @@ private:
         QCOMPARE(f.ended->size(), 0);
     }
 
+    // A program as the tool leaves it, on board-version folder `board`: its copy, which
+    // the last publication made the IDE's file too, and sketch folders v1 and v3 with
+    // their sketches (v4 holds none of its own, so it is no sketch folder).
+    static QString makeProgram(Fixture& f, const QString& name, const QString& board) {
+        const QString rel = QStringLiteral("Applis/") + name;
+        const QString p = f.world.makeDir(rel);
+        for (const QString& v : {QStringLiteral("_v1"), QStringLiteral("_v3")})
+            f.world.makeFile(rel + QStringLiteral("/Docs/") + name + v + QLatin1Char('/') + name +
+                                 v + QStringLiteral(".ino"),
+                             "// " + v.toUtf8());
+        f.world.makeFile(rel + QStringLiteral("/Docs/") + name + QStringLiteral("_v4/notes.txt"),
+                         "brouillon");
+        const QByteArray copy = expectedCopy(native(board), native(p));
+        f.world.makeFile(rel + QStringLiteral("/arduino-cli.yaml"), copy);
+        f.world.makeFile(QStringLiteral("ide/arduino-cli.yaml"), copy);
+        return p;
+    }
+
+    // Board versions V1 and V2, the program Prog1 made on V1 (makeProgram), the tool
+    // started and Prog1's name confirmed. Returns its folder.
+    static QString confirmProgramOnV1(Fixture& f) {
+        const QString v1 = f.world.makeDir(QStringLiteral("Cartes/V1"));
+        f.world.makeDir(QStringLiteral("Cartes/V2"));
+        const QString p = makeProgram(f, QStringLiteral("Prog1"), v1);
+        f.start();
+        f.confirmName(QStringLiteral("Prog1"));
+        return p;
+    }
+
+    static QStringList backupsIn(const QString& folder) {
+        return QDir(folder).entryList({QStringLiteral("arduino-cli.yaml.sauvegarde-*")},
+                                      QDir::AllEntries);
+    }
+
+    // A moved program: its copy on `board` (every other entry as the rewrite writes it),
+    // the IDE's file is that copy, the copy's bytes before kept once beside it, and the
+    // IDE started once on the newest sketch folder, with that configuration.
+    static void checkMoved(Fixture& f, const QString& p, const QString& board,
+                           const QByteArray& before) {
+        const QByteArray copy = bytesOf(p + QStringLiteral("/arduino-cli.yaml"));
+        QCOMPARE(copy, expectedCopy(native(board), native(p)));
+        QCOMPARE(bytesOf(f.yamlFile), copy);
+        const QStringList kept = backupsIn(p);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(bytesOf(p + QLatin1Char('/') + kept.first()), before);
+        checkStartedOnceOn(f, native(p + QStringLiteral("/Docs/Prog1_v3")));
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(f.world.ideRuns().first().config, copy);
+        // A move decorates nothing: the folder has its icon from its creation.
+        QCOMPARE(f.world.callsOf(QStringLiteral("gio")).size(), 0);
+    }
+
 private slots:
     void typicalRoadOfANewProgram() {
         Fixture f;
@@ -497,10 +551,11 @@ private slots:
         QTest::addColumn<QString>("arrange");
         QTest::addColumn<QString>("newBoard"); // empty: the existing version Uno
         QTest::addColumn<QString>("message");
-        QTest::newRow("program exists")
+        QTest::newRow("program without its copy")
             << "exists"
             << "Mega"
-            << "Erreur : ce programme existe déjà, répondre Oui pour le modifier";
+            << "Erreur : pas de copie de configuration « <applis>/Test1/arduino-cli.yaml » dans "
+               "ce programme, répondre Oui pour l'ouvrir";
         QTest::newRow("name refused after a good one")
             << "short"
             << ""
@@ -560,7 +615,7 @@ private slots:
 
         f.validate();
 
-        QCOMPARE(f.messereur(), message);
+        QCOMPARE(f.messereur(), message.replace(QStringLiteral("<applis>"), f.applis));
         checkStillOpen(f);
         QCOMPARE(f.applisEntries(), before);
         QCOMPARE(workEntries(), workBefore);
@@ -873,6 +928,212 @@ private slots:
         QCOMPARE(directoriesEntry(copy, QStringLiteral("data")), f.cartes + QStringLiteral("/Uno"));
         QCOMPARE(directoriesEntry(copy, QStringLiteral("user")), p);
         QCOMPARE(bytesOf(f.yamlFile), copy);
+    }
+
+    void currentBoardVersionIsShown_data() {
+        QTest::addColumn<QByteArray>("copy"); // "-": no copy; <C>: the board-versions folder
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("listed version")
+            << QByteArray("directories:\n  data: <C>/Uno\n  user: /u\n") << "Uno";
+        QTest::newRow("path outside the board-versions folder")
+            << QByteArray("directories:\n  data: /opt/arduino/data\n  user: /u\n")
+            << "/opt/arduino/data";
+        QTest::newRow("copy that cannot be read")
+            << QByteArray("locale: fr\n")
+            << "illisible (entrée « directories » absente de la configuration)";
+        QTest::newRow("no copy") << QByteArray("-") << "aucune (pas de copie de configuration)";
+    }
+    void currentBoardVersionIsShown() {
+        QFETCH(QByteArray, copy);
+        QFETCH(QString, shown);
+        Fixture f;
+        f.world.makeDir(QStringLiteral("Applis/Prog1/Docs"));
+        if (copy != "-")
+            f.world.makeFile(QStringLiteral("Applis/Prog1/arduino-cli.yaml"),
+                             copy.replace("<C>", f.cartes.toUtf8()));
+        f.start();
+
+        f.confirmName(QStringLiteral("Prog1"));
+
+        QLabel* label = f.w->LabCarteActu;
+        QVERIFY(label->isVisible());
+        QCOMPARE(label->text(), QStringLiteral("Version de carte actuelle : ") + shown);
+        QCOMPARE(f.w->MessModif->text(),
+                 QStringLiteral("Ce programme existe déjà, voulez-vous le modifier ?"));
+        // Under the question, clear of every other control shown.
+        for (QWidget* other :
+             QList<QWidget*>{f.w->MessModif, f.w->RadioBout1, f.w->RadioBout2, f.w->Label3,
+                             f.w->ComboBox, f.w->Label2, f.w->TextBox1, f.w->ButtonOK1})
+            QVERIFY2(!label->geometry().intersects(other->geometry()),
+                     qPrintable(other->objectName()));
+        QCOMPARE(label->toolTip(), label->text());
+
+        // A new program's name takes it away.
+        f.confirmName(QStringLiteral("Nouveau"));
+        QVERIFY(!label->isVisible());
+    }
+
+    void existingProgramMovesToAnotherVersion() {
+        Fixture f;
+        const QString p = confirmProgramOnV1(f);
+        const QByteArray before = bytesOf(p + QStringLiteral("/arduino-cli.yaml"));
+        QCOMPARE(f.w->LabCarteActu->text(), QStringLiteral("Version de carte actuelle : V1"));
+        f.choose(QStringLiteral("V2"));
+        test::StreamCapture out(1);
+
+        f.validate();
+
+        checkMoved(f, p, f.cartes + QStringLiteral("/V2"), before);
+        QVERIFY2(out.text().contains(QStringLiteral("Programme ") + native(p) +
+                                     QStringLiteral(" passé de la version de carte ") +
+                                     native(f.cartes + QStringLiteral("/V1 à ")) +
+                                     native(f.cartes + QStringLiteral("/V2"))),
+                 qPrintable(out.text()));
+        QCOMPARE(f.ended->size(), 1);
+        QCOMPARE(f.ended->first().first().toInt(), 0);
+        QTRY_VERIFY(!f.w);
+        QVERIFY(!f.world.session()->alertWindow() ||
+                !f.world.session()->alertWindow()->isVisible());
+    }
+
+    void existingProgramMovesToANewVersion() {
+        Fixture f;
+        const QString p = confirmProgramOnV1(f);
+        const QByteArray before = bytesOf(p + QStringLiteral("/arduino-cli.yaml"));
+        f.w->setAlertPause(std::chrono::milliseconds(0));
+        f.choose(QStringLiteral("AUTRE CARTE"));
+        f.typeNewBoard(QStringLiteral("V 3"));
+
+        f.validate();
+
+        QVERIFY(QFileInfo(f.cartes + QStringLiteral("/V3")).isDir());
+        checkMoved(f, p, f.cartes + QStringLiteral("/V3"), before);
+        QTRY_VERIFY(!f.w);
+        AlertWindow* alert = f.world.session()->alertWindow();
+        QVERIFY(alert->isVisible());
+        QCOMPARE(alert->Messalert->text(), QStringLiteral("Mettre à jour la carte : V3"));
+        alert->close();
+        QCOMPARE(f.ended->size(), 1);
+    }
+
+    void theVersionInUseChosenAgainOnlyHandsOver() {
+        Fixture f;
+        const QString p = confirmProgramOnV1(f);
+        const QByteArray copy = bytesOf(p + QStringLiteral("/arduino-cli.yaml"));
+        f.choose(QStringLiteral("V1"));
+
+        f.validate();
+
+        QCOMPARE(bytesOf(p + QStringLiteral("/arduino-cli.yaml")), copy);
+        QCOMPARE(bytesOf(f.yamlFile), copy);
+        QCOMPARE(backupsIn(p), QStringList());
+        checkStartedOnceOn(f, native(p + QStringLiteral("/Docs/Prog1_v3")));
+        QCOMPARE(f.ended->size(), 1);
+    }
+
+    // Refused before anything is made: the whole world stays as it was byte for byte,
+    // and once the cause is corrected the same window moves the program.
+    void refusedMoveChangesNothing_data() {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no configuration copy")
+            << "nocopy"
+            << "Erreur : pas de copie de configuration « <p>/arduino-cli.yaml » dans ce "
+               "programme, répondre Oui pour l'ouvrir";
+        QTest::newRow("copy the rewrite cannot read")
+            << "unreadable"
+            << "Erreur : configuration du programme inutilisable « <p>/arduino-cli.yaml » : "
+               "entrée « directories » absente de la configuration";
+        QTest::newRow("IDE running") << "running"
+                                     << "Erreur : l'IDE Arduino est déjà ouvert, le fermer puis "
+                                        "recommencer";
+        QTest::newRow("executable moved") << "exe"
+                                          << "Erreur : exécutable de l'IDE « <exe> » : introuvable";
+        QTest::newRow("new version that exists") << "existing"
+                                                 << "La version de carte V2 existe déjà !";
+    }
+    void refusedMoveChangesNothing() {
+        QFETCH(QString, cause);
+        QFETCH(QString, message);
+        Fixture f;
+        const QString p = confirmProgramOnV1(f);
+        const QString copyFile = p + QStringLiteral("/arduino-cli.yaml");
+        const QByteArray good = bytesOf(copyFile);
+        const std::string goodExe = f.param.PathExe;
+        const QString badExe = f.world.path(QStringLiteral("ide/absent"));
+        if (cause == QLatin1String("nocopy"))
+            QFile::remove(copyFile);
+        if (cause == QLatin1String("unreadable"))
+            f.world.makeFile(QStringLiteral("Applis/Prog1/arduino-cli.yaml"), "locale: fr\n");
+        if (cause == QLatin1String("exe"))
+            f.w->state().PathExe = badExe.toStdString();
+        // The fake IDE, started from the configured path and left open.
+        QProcess ide;
+        if (cause == QLatin1String("running")) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("ORVELIN_FAKE_IDE_STAY"), QStringLiteral("60"));
+            env.insert(QStringLiteral("ORVELIN_FAKE_IDE_RECORD"),
+                       f.world.path(QStringLiteral("open-ide")));
+            ide.setProcessEnvironment(env);
+            ide.start(QString::fromStdString(goodExe), {});
+            QVERIFY(ide.waitForStarted());
+        }
+        if (cause == QLatin1String("existing")) {
+            f.choose(QStringLiteral("AUTRE CARTE"));
+            f.typeNewBoard(QStringLiteral("V2"));
+        } else {
+            f.choose(QStringLiteral("V2"));
+        }
+        const auto before = test::treeSnapshot(f.world.root(), {"fakebin", "open-ide"});
+
+        f.validate();
+
+        QCOMPARE(
+            f.messereur(),
+            message.replace(QStringLiteral("<p>"), p).replace(QStringLiteral("<exe>"), badExe));
+        checkStillOpen(f);
+        const auto after = test::treeSnapshot(f.world.root(), {"fakebin", "open-ide"});
+        QVERIFY2(before == after, test::snapshotDifference(before, after).c_str());
+        QCOMPARE(f.world.ideRuns().size(), 0);
+
+        // Corrected: the same window moves the program; its start is the only one.
+        if (cause == QLatin1String("nocopy") || cause == QLatin1String("unreadable"))
+            f.world.makeFile(QStringLiteral("Applis/Prog1/arduino-cli.yaml"), good);
+        ide.kill();
+        ide.waitForFinished();
+        f.w->state().PathExe = goodExe;
+        if (cause == QLatin1String("existing"))
+            f.choose(QStringLiteral("V2"));
+        f.validate();
+        checkMoved(f, p, f.cartes + QStringLiteral("/V2"), good);
+        QCOMPARE(f.ended->size(), 1);
+    }
+
+    // A write cut short after the copy's earlier bytes were kept and a new version's
+    // folder made: both are taken back, and the same choice goes through at once.
+    void lateMoveFailureIsUndone() {
+        Fixture f;
+        const QString p = confirmProgramOnV1(f);
+        const QByteArray copy = bytesOf(p + QStringLiteral("/arduino-cli.yaml"));
+        f.choose(QStringLiteral("AUTRE CARTE"));
+        // A longer folder name than V1: the rewritten copy outgrows the limit below,
+        // which its earlier bytes fit.
+        f.typeNewBoard(QStringLiteral("Version_de_carte_2"));
+        const auto before = test::treeSnapshot(f.world.root(), {"fakebin"});
+        {
+            test::FileSizeLimit limit(copy.size() + 8);
+            f.validate();
+        }
+        QVERIFY2(f.messereur().startsWith(QStringLiteral("Erreur : ")), qPrintable(f.messereur()));
+        QVERIFY2(f.messereur().endsWith(QStringLiteral(" ; changement de version annulé")),
+                 qPrintable(f.messereur()));
+        checkStillOpen(f);
+        const auto after = test::treeSnapshot(f.world.root(), {"fakebin"});
+        QVERIFY2(before == after, test::snapshotDifference(before, after).c_str());
+        QCOMPARE(f.world.ideRuns().size(), 0);
+
+        f.validate();
+        checkMoved(f, p, f.cartes + QStringLiteral("/Version_de_carte_2"), copy);
     }
 
     void alertWindowLooksAsDesigned() {

@@ -74,6 +74,7 @@ const Expected kTable[] = {
     {"TextBox", "QLineEdit", "", nullptr, nullptr, {320, 380}, true},
     {"Boutonvalid", "QPushButton", "Valider", "Black", "PaleGreen", {350, 430}, false},
     {"Messereur", "QLabel", "", "Red", "PapayaWhip", {150, 500}, true, 12, true},
+    {"LabCarteActu", "QLabel", "", "RoyalBlue", "PapayaWhip", {75, 302}, true},
 };
 // clang-format on
 

@@ -1,9 +1,12 @@
 // A whole creation on a Windows file system, as "Valider" runs it: planCreation, then
-// applyCreation when the plan holds. Names hold spaces and accents; the IDE is a copy of
+// applyCreation when the plan holds; and the move of that program to another board
+// version, planMove then applyMove. Names hold spaces and accents; the IDE is a copy of
 // a stand-in that records its arguments and the configuration it found at start.
 
 #include "WinTestSupport.h"
 #include "workspace/Creation.h"
+#include "workspace/Moving.h"
+#include "workspace/RunningIde.h"
 
 #include <gtest/gtest.h>
 
@@ -321,3 +324,96 @@ TEST_P(WindowsCreationUndone, LeavesTheTreeAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, WindowsCreationUndone, ::testing::ValuesIn(kLateFailures),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// A program made by a creation in w, on "ESP32 été", with a second sketch folder _v3 the
+// user added; the IDE's start of the creation has ended. Returns the program folder.
+fs::path createdProgram(CreationWorld& w) {
+    const CreationPlan plan = planCreation(w.request());
+    EXPECT_TRUE(plan.holds()) << plan.ErrMsg;
+    EXPECT_EQ(applyCreation(plan).result, CreationOutcome::Result::Started);
+    EXPECT_EQ(waitForIdeRuns(w.recordFile(), 1).size(), 1u);
+    for (int i = 0; i < 300 && isIdeRunning(w.request().PathExe); ++i)
+        Sleep(10);
+    const fs::path p = w.applis() / L"Détecteur de pluie";
+    const fs::path v3 = p / L"Docs" / L"Détecteur de pluie_v3";
+    fs::create_directories(v3);
+    putRawBytes(v3 / L"Détecteur de pluie_v3.ino", "// v3");
+    return p;
+}
+
+// "Valider" on that program with a new board version.
+CreationRequest moveRequest(const CreationWorld& w) {
+    CreationRequest r = w.request();
+    r.selection = "AUTRE CARTE";
+    r.typedBoardName = "Nano R4 été";
+    return r;
+}
+
+} // namespace
+
+TEST(WindowsMove, MovesTheProgramAndStartsTheIdeOnItsNewestSketch) {
+    CreationWorld w;
+    const fs::path p = createdProgram(w);
+    const CreationRequest r = moveRequest(w);
+    ASSERT_TRUE(programFolderExists(r));
+
+    const MovePlan plan = planMove(r);
+    ASSERT_TRUE(plan.holds()) << plan.ErrMsg;
+    const CreationOutcome outcome = applyMove(plan);
+    ASSERT_EQ(outcome.result, CreationOutcome::Result::Started) << outcome.message;
+
+    // The typed name loses its spaces, as for a creation.
+    const fs::path board = w.cartes() / L"NanoR4été";
+    EXPECT_EQ(listNames(w.cartes()), (std::vector<std::wstring>{L"ESP32 été", L"NanoR4été"}));
+    const std::string copy = rawBytes(p / L"arduino-cli.yaml");
+    EXPECT_EQ(copy, expectedCopy(board, p));
+    EXPECT_EQ(rawBytes(w.ideFile()), copy);
+    // The copy's bytes before the move are kept beside it.
+    const std::vector<std::wstring> names = listNames(p);
+    ASSERT_EQ(names.size(), 4u);
+    EXPECT_TRUE(std::regex_match(narrow(names[2]),
+                                 std::regex(R"(arduino-cli\.yaml\.sauvegarde-\d{8}-\d{6})")))
+        << narrow(names[2]);
+    EXPECT_EQ(rawBytes(p / names[2]), expectedCopy(w.board(), p));
+
+    const std::vector<IdeRun> runs = waitForIdeRuns(w.recordFile(), 2);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[1].args,
+              std::vector<std::string>{narrow((p / L"Docs" / L"Détecteur de pluie_v3").wstring())});
+    EXPECT_EQ(runs[1].config, copy);
+}
+
+TEST(WindowsMove, AReadOnlyCopyIsRefusedAndNothingChanges) {
+    CreationWorld w;
+    const fs::path p = createdProgram(w);
+    addAttributes(p / L"arduino-cli.yaml", FILE_ATTRIBUTE_READONLY);
+    const auto before = snapshot(w.root());
+
+    const MovePlan plan = planMove(moveRequest(w));
+
+    EXPECT_EQ(plan.ErrMsg, "Erreur : la configuration du programme « " +
+                               narrow((p / L"arduino-cli.yaml").wstring()) +
+                               " » est en lecture seule");
+    EXPECT_EQ(snapshot(w.root()), before);
+}
+
+// The IDE's file made read-only between the plan and its application: the publication
+// fails once the new version's folder is made and the copy backed up and rewritten.
+TEST(WindowsMove, ALateFailureIsTakenBack) {
+    CreationWorld w;
+    createdProgram(w);
+    const MovePlan plan = planMove(moveRequest(w));
+    ASSERT_TRUE(plan.holds()) << plan.ErrMsg;
+    addAttributes(w.ideFile(), FILE_ATTRIBUTE_READONLY);
+    const auto before = snapshot(w.root());
+
+    const CreationOutcome outcome = applyMove(plan);
+
+    EXPECT_EQ(outcome.result, CreationOutcome::Result::Undone);
+    EXPECT_EQ(outcome.message, "Erreur : impossible d'écrire « " + narrow(w.ideFile().wstring()) +
+                                   " » : fichier en lecture seule ; changement de version annulé");
+    EXPECT_TRUE(outcome.left.empty());
+    EXPECT_EQ(snapshot(w.root()), before);
+}
