@@ -5,9 +5,11 @@
 
 #include "workspace/Boards.h"
 #include "workspace/FileOps.h"
+#include "workspace/LookAlike.h"
 #include "workspace/Moving.h"
 #include "workspace/NameRules.h"
 #include "workspace/Paths.h"
+#include "workspace/Sketch.h"
 #include "workspace/SystemReason.h"
 #include "workspace/Trace.h"
 
@@ -126,7 +128,8 @@ void FormMain::ClicButtonOk1() {
     invisible(RadioBout2);
     invisible(LabCarteActu);
 
-    if (characterCount(s.NomProg) <= 3) {
+    // Counted as the user sees it: a decomposed accent is no character of its own.
+    if (visibleCharacterCount(s.NomProg) <= 3) {
         setText(MessModif, QStringLiteral("Le nom du programme doit avoir plus de 3 caractères"));
         return;
     }
@@ -137,11 +140,14 @@ void FormMain::ClicButtonOk1() {
     }
 
     const PathRules rules = hostRules();
+    // A name that looks like an existing program's folder (the same text in another
+    // Unicode form) is that program, spelled as its folder is.
+    s.NomProg = existingSpelling(s.RepertApplis, s.NomProg, rules);
     s.AppliPath = joinSlash(s.RepertApplis, s.NomProg, rules);
     s.YamlLocal = joinSlash(s.AppliPath, s.YamlName, rules);
     s.ProgPath = joinSlash(s.AppliPath, "Docs", rules);
     s.InoPath = joinSlash(s.ProgPath, s.NomProg + "_v1", rules);
-    s.ArduiName = joinSlash(s.InoPath, s.NomProg + "_v1.ino", rules);
+    s.ArduiName = joinSlash(s.InoPath, sketchFileName(s.NomProg, rules), rules);
 
     trace("YamlLocal = " + s.YamlLocal);
     trace("YamlPath = " + s.YamlPath);

@@ -6,6 +6,8 @@
 #include "workspace/IdeConfig.h"
 #include "workspace/KeepIdeConfig.h"
 #include "workspace/Launch.h"
+#include "workspace/LookAlike.h"
+#include "workspace/NameLength.h"
 #include "workspace/NameRules.h"
 #include "workspace/RunningIde.h"
 #include "workspace/Trace.h"
@@ -85,6 +87,70 @@ std::string planExecutable(const CreationRequest& r, CreationPlan& plan) {
     return {};
 }
 
+// Every name the creation makes must fit the file system that will hold it: refused
+// here, before anything is made, rather than by a write part-way through.
+std::string planNameLengths(const CreationRequest& r, const CreationPlan& plan) {
+    const PathRules rules = hostRules();
+    std::vector<MadePath> made = {
+        {plan.layout.programFolder, true},
+        {plan.layout.docsFolder, true},
+        {plan.layout.sketchFolder, true},
+        {plan.layout.sketchFile, false},
+    };
+    if (!r.YamlName.empty())
+        made.push_back(
+            {nativeForm(joinPath(plan.layout.programFolder, r.YamlName, rules), rules), false});
+    if (auto problem = lengthProblem(made, nativeForm(r.RepertApplis, rules),
+                                     nameLimitsFor(plan.layout.programFolder), rules))
+        return *problem;
+    if (plan.CreaCarte && plan.CarteSelPath) {
+        const std::vector<MadePath> board = {{*plan.CarteSelPath, true}};
+        if (auto problem = lengthProblem(board, nativeForm(r.CartesPath, rules),
+                                         nameLimitsFor(*plan.CarteSelPath), rules))
+            return *problem;
+    }
+    return {};
+}
+
+// Whether the IDE's file can be replaced, asked as the publication will ask it: the
+// file itself (links followed, as the write follows them), and its folder, where the
+// new file is renamed over it.
+std::string planIdeFileAccess(const CreationPlan& plan) {
+    std::error_code ec;
+    if (!fs::exists(fs::status(plan.ideConfig, ec)))
+        return {};
+    fs::path target;
+    try {
+        target = writeDestination(plan.ideConfig);
+    } catch (const FileError& e) {
+        return std::string("Erreur : ") + e.what();
+    }
+    if (const auto why = writeRefusal(target))
+        return "Erreur : la configuration de l'IDE " + quoted(fromFsPath(target)) +
+               " ne peut pas être remplacée : " + *why;
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    if (const auto why = writeRefusal(folder))
+        return "Erreur : la configuration de l'IDE ne peut pas être remplacée dans son dossier " +
+               quoted(fromFsPath(folder)) + " : " + *why;
+    return {};
+}
+
+// Whether the folders can be made where they go: the program in the applications
+// folder, a new board version in the board-versions folder (each in the nearest folder
+// that exists, the first one the creation makes anything in).
+std::string planFolderAccess(const CreationPlan& plan) {
+    const std::string applis = nearestExistingFolder(plan.layout.programFolder);
+    if (const auto why = writeRefusal(toFsPath(applis)))
+        return "Erreur : impossible de créer le programme dans " + quoted(applis) + " : " + *why;
+    if (plan.CreaCarte && plan.CarteSelPath) {
+        const std::string cartes = nearestExistingFolder(*plan.CarteSelPath);
+        if (const auto why = writeRefusal(toFsPath(cartes)))
+            return "Erreur : impossible de créer la version de carte dans " + quoted(cartes) +
+                   " : " + *why;
+    }
+    return {};
+}
+
 } // namespace
 
 CreationPlan planCreation(const CreationRequest& r) {
@@ -116,13 +182,24 @@ CreationPlan planCreationChecks(const CreationRequest& r, bool existingProgram) 
     }
 
     plan.layout = programLayout(r.RepertApplis, r.NomProg, rules);
-    if (!existingProgram && somethingAt(plan.layout.programFolder))
+    // A folder that only looks different (another Unicode form) is this program too.
+    if (!existingProgram &&
+        (somethingAt(plan.layout.programFolder) ||
+         somethingAt(joinPath(r.RepertApplis, existingSpelling(r.RepertApplis, r.NomProg, rules),
+                              rules))))
         failing("Erreur : ce programme existe déjà, répondre Oui pour le modifier");
     if (const auto problem = r.NomProg.empty() ? std::nullopt : nameProblem(r.NomProg, rules))
         failing(programNameMessage(*problem));
-    if (characterCount(r.NomProg) <= 3)
+    else if (!r.NomProg.empty() && !r.RepertApplis.empty()) {
+        failing(planNameLengths(r, plan));
+        failing(planFolderAccess(plan));
+    }
+    if (visibleCharacterCount(r.NomProg) <= 3)
         failing("Le nom du programme doit avoir plus de 3 caractères");
-    failing(planConfiguration(r, plan));
+    if (const std::string refused = planConfiguration(r, plan); !refused.empty())
+        failing(refused);
+    else
+        failing(planIdeFileAccess(plan));
     failing(planExecutable(r, plan));
     // The IDE reads its configuration only when it starts: while it runs, a hand-over
     // would look like success and leave it on another program's boards and libraries.
@@ -137,7 +214,8 @@ CreationPlan planCreationChecks(const CreationRequest& r, bool existingProgram) 
     if (!plan.holds())
         return plan;
     plan.NomCarte = lastComponent(plan.VersionCarte.value_or(""), rules);
-    plan.sketchText = sketchText(r.NomProg, r.Datjour, plan.NomCarte, nativeLineEnd());
+    plan.sketchText =
+        sketchText(lastComponent(r.NomProg, rules), r.Datjour, plan.NomCarte, nativeLineEnd());
     plan.configCopy = toFsPath(plan.layout.programFolder) / toFsPath(r.YamlName);
     plan.iconFile = r.iconFile;
     plan.RepertApplis = r.RepertApplis;
@@ -174,9 +252,6 @@ CreationOutcome applyCreation(const CreationPlan& plan) {
         makeFolders(plan.layout.programFolder, &log);
         makeFolders(plan.layout.docsFolder, &log);
         makeFolders(plan.layout.sketchFolder, &log);
-        // A name holding a separator puts the sketch one folder further down
-        // (S/Sous/Prog_v1.ino for "Sous/Prog"), in a folder of its own to make.
-        makeFolders(folderPart(plan.layout.sketchFile, hostRules()), &log);
         writeFileNew(toFsPath(plan.layout.sketchFile), plan.sketchText);
         log.madeFile(toFsPath(plan.layout.sketchFile));
 

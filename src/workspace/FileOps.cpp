@@ -41,13 +41,14 @@ fs::path resolveTarget(const fs::path& target) {
     fail("trop de liens successifs", target, "boucle de liens");
 }
 
+// A hidden name of its own, short whatever the target's name: a target whose name is
+// as long as the file system allows still gets its temporary file.
 fs::path temporaryBeside(const fs::path& target) {
     static std::mt19937_64 rng{std::random_device{}()};
-    char suffix[24];
-    std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(rng()));
-    fs::path name = target.filename();
-    name += suffix;
-    return target.parent_path() / (fs::path(".") += name);
+    char name[24];
+    std::snprintf(name, sizeof name, ".orv-%012llx",
+                  static_cast<unsigned long long>(rng() & 0xFFFFFFFFFFFFull));
+    return target.parent_path() / name;
 }
 
 bool writable(const fs::path& p) {
@@ -242,6 +243,26 @@ void writeFileNew(const fs::path& target, std::string_view bytes, std::optional<
         fail("impossible de créer", target, errnoReason(err));
     }
 #endif
+}
+
+std::optional<std::string> writeRefusal(const fs::path& path) {
+#ifdef _WIN32
+    const DWORD attrs = GetFileAttributesW(path.c_str());
+    if (attrs != INVALID_FILE_ATTRIBUTES && !(attrs & FILE_ATTRIBUTE_DIRECTORY) &&
+        (attrs & FILE_ATTRIBUTE_READONLY))
+        return std::string("fichier en lecture seule");
+    return std::nullopt;
+#else
+    std::error_code ec;
+    const int mode = fs::is_directory(path, ec) ? (W_OK | X_OK) : W_OK;
+    if (::access(path.c_str(), mode) == 0)
+        return std::nullopt;
+    return errnoReason(errno);
+#endif
+}
+
+fs::path writeDestination(const fs::path& target) {
+    return resolveTarget(target);
 }
 
 fs::perms permissionsOf(const fs::path& file) {

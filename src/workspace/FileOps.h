@@ -49,6 +49,17 @@ void copyFileAtomic(const std::filesystem::path& source, const std::filesystem::
 void writeFileNew(const std::filesystem::path& target, std::string_view bytes,
                   std::optional<std::filesystem::perms> perms = std::nullopt);
 
+// Why this process could not write where path is, asked as a write will ask it: for a
+// file, replacing its content; for a folder, making or replacing entries in it (which
+// a replace by renaming needs too). Permission bits, owner, access lists and a
+// read-only file system all count. Nothing when it could; else the French reason. On
+// Windows only a file's read-only attribute is known beforehand.
+std::optional<std::string> writeRefusal(const std::filesystem::path& path);
+
+// The path a write to target lands on: the end of its chain of links, target itself
+// when it is not a link. Throws FileError for a loop or an unreadable link.
+std::filesystem::path writeDestination(const std::filesystem::path& target);
+
 // The permission bits of an existing file (links followed). Throws FileError.
 std::filesystem::perms permissionsOf(const std::filesystem::path& file);
 

@@ -9,7 +9,8 @@
 
 namespace orvelin {
 
-// True when a running process's executable is pathExe (links resolved on both sides),
+// True when a running process's executable is the file that starting pathExe would run
+// (checkExecutable: a bare name is looked up on PATH; links resolved on both sides),
 // or when its environment names pathExe as APPIMAGE (an IDE started from an AppImage
 // runs from a mounted copy). Processes whose details cannot be read are passed over.
 bool isIdeRunning(const std::string& pathExe);

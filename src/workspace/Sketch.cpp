@@ -18,8 +18,15 @@ ProgramLayout programLayout(std::string_view repertApplis, std::string_view nomP
     l.programFolder = nativeForm(joinPath(repertApplis, nomProg, rules), rules);
     l.docsFolder = nativeForm(joinPath(l.programFolder, "Docs", rules), rules);
     l.sketchFolder = nativeForm(joinPath(l.docsFolder, version, rules), rules);
-    l.sketchFile = nativeForm(joinPath(l.sketchFolder, version + ".ino", rules), rules);
+    // The IDE opens a folder only when it holds "<folder name>.ino": a nested name's
+    // sketch is named by its last component, inside the last folder.
+    l.sketchFile =
+        nativeForm(joinPath(l.sketchFolder, sketchFileName(nomProg, rules), rules), rules);
     return l;
+}
+
+std::string sketchFileName(std::string_view nomProg, PathRules rules) {
+    return lastComponent(nomProg, rules) + "_v1.ino";
 }
 
 std::string sketchText(std::string_view nomProg, std::string_view datjour,

@@ -45,10 +45,18 @@ void set_folder_icon_linux(const std::string& DocuPath, const std::string& iconP
     makeFolders(iconFolder, log);
     const std::string installed =
         joinPath(iconFolder, lastComponent(iconPath, PathRules::Posix), PathRules::Posix);
-    if (!fs::is_regular_file(toFsPath(installed), ec)) {
-        copyFileAtomic(toFsPath(iconPath), toFsPath(installed));
+    // Whatever is already at that name, a link included, was there before and stays.
+    // A dangling link leads on to the file it names: that file is what is made here, and
+    // what an undo removes, never the link.
+    const fs::path destination = writeDestination(toFsPath(installed));
+    if (!fs::exists(fs::symlink_status(destination, ec))) {
+        writeFileNew(destination, readFileBytes(toFsPath(iconPath)),
+                     permissionsOf(toFsPath(iconPath)));
         if (log)
-            log->madeFile(toFsPath(installed));
+            log->madeFile(destination);
+    } else if (!fs::is_regular_file(fs::status(destination, ec))) {
+        throw FileError("impossible de copier l'icône « " + installed +
+                        " » : autre chose qu'un fichier porte ce nom");
     }
     const fs::path resolved = fs::canonical(toFsPath(installed), ec);
     if (ec)

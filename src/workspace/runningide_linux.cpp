@@ -1,6 +1,7 @@
 #include "workspace/RunningIde.h"
 
 #include "workspace/FileOps.h"
+#include "workspace/Launch.h"
 
 #include <cctype>
 #include <filesystem>
@@ -35,7 +36,11 @@ bool allDigits(const std::string& s) {
 bool isIdeRunning(const std::string& pathExe) {
     if (pathExe.empty())
         return false;
-    const fs::path ide = resolved(toFsPath(pathExe));
+    // The file starting the IDE would run: a bare name is looked up on PATH.
+    const std::string file = checkExecutable(pathExe).file;
+    if (file.empty())
+        return false;
+    const fs::path ide = resolved(toFsPath(file));
     if (ide.empty())
         return false;
     const std::string self = std::to_string(::getpid());

@@ -1,6 +1,7 @@
 #include "workspace/RunningIde.h"
 
 #include "workspace/FileOps.h"
+#include "workspace/Launch.h"
 
 #include <windows.h>
 #include <tlhelp32.h>
@@ -36,7 +37,11 @@ bool samePath(const std::wstring& a, const std::wstring& b) {
 bool isIdeRunning(const std::string& pathExe) {
     if (pathExe.empty())
         return false;
-    const std::wstring ide = finalPath(toFsPath(pathExe).wstring());
+    // The file starting the IDE would run: a bare name is looked up on PATH.
+    const std::string file = checkExecutable(pathExe).file;
+    if (file.empty())
+        return false;
+    const std::wstring ide = finalPath(toFsPath(file).wstring());
     if (ide.empty())
         return false;
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);

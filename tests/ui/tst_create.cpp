@@ -897,6 +897,9 @@ private slots:
         QVERIFY(QFileInfo(f.cartes + QStringLiteral("/Nouvelle")).isDir());
         QVERIFY(QFileInfo(f.applis + QStringLiteral("/Sous/Test1/Docs")).isDir());
         checkStartedOnceOn(f, f.applis + QStringLiteral("/Sous/Test1/Docs/Sous/Test1_v1"));
+        // The IDE opens that folder only because it holds "Test1_v1.ino".
+        QVERIFY(QFileInfo(f.applis + QStringLiteral("/Sous/Test1/Docs/Sous/Test1_v1/Test1_v1.ino"))
+                    .isFile());
     }
 
     // An executable file whose interpreter is gone passes every check and still cannot

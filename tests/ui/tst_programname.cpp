@@ -145,6 +145,8 @@ private slots:
     void unlistableBoardsFolderStopsTheHandler();
     void existingProgram_data();
     void existingProgram();
+    void lookAlikeNameIsTheExistingProgram_data();
+    void lookAlikeNameIsTheExistingProgram();
     void nonStaysMarkedForTheNextExistingName();
     void tooShortNameAfterAValidOneKeepsTheEarlierPaths();
     void nameLeavingTheApplicationsFolderIsRefused_data();
@@ -185,6 +187,8 @@ void TestProgramName::nameLength_data() {
     QTest::newRow("3 characters, 6 UTF-16 units")
         << QStringLiteral("\U0001F600\U0001F600\U0001F600")
         << QStringLiteral("\U0001F600\U0001F600\U0001F600") << false;
+    QTest::newRow("3 letters seen, one of them decomposed")
+        << QStringLiteral("Zoe\u0301") << QStringLiteral("Zoe\u0301") << false;
     QTest::newRow("4 letters") << "abcd"
                                << "abcd" << true;
     QTest::newRow("4 letters, spaces everywhere") << " ab c d "
@@ -268,7 +272,8 @@ void TestProgramName::derivedPaths() {
     QVERIFY(w);
     confirm(w, name);
     const AppState& s = w->state();
-    const QString last = QString(name).replace('\\', '/');
+    // The sketch file is named by the name's last component.
+    const QString last = QString(name).replace('\\', '/').section('/', -1);
     QCOMPARE(q(s.AppliPath), appli);
     QCOMPARE(q(s.YamlLocal), appli + "/arduino-cli.yaml");
     QCOMPARE(q(s.ProgPath), appli + "/Docs");
@@ -425,6 +430,48 @@ void TestProgramName::existingProgram() {
     QVERIFY(!w->RadioBout1->isVisible());
     QVERIFY(!w->RadioBout2->isVisible());
     QCOMPARE(w->Messereur->text(), QString());
+}
+
+// A folder synced from a Mac holds its name in decomposed form; the same name typed
+// here is composed. It is the same program, reached by its folder's own spelling.
+void TestProgramName::lookAlikeNameIsTheExistingProgram_data() {
+    QTest::addColumn<QString>("folder"); // under Applis, made with a Docs folder
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("nomProg");
+    QTest::addColumn<bool>("exists");
+    const QString decomposed = QStringLiteral("E\u0301le\u0300ve");
+    const QString composed = QStringLiteral("\u00C9l\u00E8ve");
+    QTest::newRow("decomposed folder, composed name")
+        << decomposed << composed << decomposed << true;
+    QTest::newRow("composed folder, decomposed name") << composed << decomposed << composed << true;
+    QTest::newRow("nested, decomposed folders")
+        << QStringLiteral("Cre\u0301ations/") + decomposed
+        << QStringLiteral("Cr\u00E9ations/") + composed
+        << QStringLiteral("Cre\u0301ations/") + decomposed << true;
+    QTest::newRow("look-alike family folder, new program in it")
+        << QStringLiteral("Cre\u0301ations/Autre") << QStringLiteral("Cr\u00E9ations/") + composed
+        << QStringLiteral("Cre\u0301ations/") + composed << false;
+    QTest::newRow("another name") << decomposed << QStringLiteral("Elevé")
+                                  << QStringLiteral("Elevé") << false;
+}
+
+void TestProgramName::lookAlikeNameIsTheExistingProgram() {
+    QFETCH(QString, folder);
+    QFETCH(QString, typed);
+    QFETCH(QString, nomProg);
+    QFETCH(bool, exists);
+    TestWorld world;
+    const QString applis = world.makeDir("Applis");
+    world.makeDir("Applis/" + folder + "/Docs");
+    const QStringList before = QDir(applis).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    FormMain* w = reachName(world, world.makeDir("Cartes"), applis);
+    QVERIFY(w);
+    confirm(w, typed);
+    QCOMPARE(w->MessModif->text(), exists ? kExists : kNew);
+    QCOMPARE(q(w->state().NomProg), nomProg);
+    QCOMPARE(q(w->state().AppliPath), applis + "/" + nomProg);
+    QCOMPARE(q(w->state().ProgPath), applis + "/" + nomProg + "/Docs");
+    QCOMPARE(QDir(applis).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
 }
 
 void TestProgramName::nonStaysMarkedForTheNextExistingName() {

@@ -13,14 +13,25 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include <sys/mount.h>
+#include <unistd.h>
 
 using namespace orvelin;
 using test::TestWorld;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -81,9 +92,13 @@ public:
         ASSERT_TRUE(plan.holds()) << plan.ErrMsg;
         const CreationOutcome outcome = applyCreation(plan);
         ASSERT_EQ(outcome.result, CreationOutcome::Result::Started) << outcome.message;
-        const QString p = applis + "/" + QString::fromStdString(r.NomProg);
-        EXPECT_TRUE(QFile::exists(p + "/Docs/" + QString::fromStdString(r.NomProg) + "_v1/" +
-                                  QString::fromStdString(r.NomProg) + "_v1.ino"));
+        const QString name = QString::fromStdString(r.NomProg);
+        const QString p = applis + "/" + name;
+        // The sketch folder holds "<its own name>.ino", whose first line names it.
+        const QString last = name.section('/', -1);
+        const QString sketch = p + "/Docs/" + name + "_v1/" + last + "_v1.ino";
+        ASSERT_TRUE(QFile::exists(sketch)) << s(sketch);
+        EXPECT_TRUE(readFileBytes(toFsPath(s(sketch))).starts_with("//" + s(last) + "_v1.ino\n"));
         EXPECT_EQ(readFileBytes(toFsPath(s(ideFile))),
                   readFileBytes(toFsPath(s(p + "/arduino-cli.yaml"))));
         QList<test::FakeIdeRun> runs;
@@ -207,10 +222,17 @@ const Refusal kRefusals[] = {
      }},
 };
 
-class CreationRefusal : public Creation, public ::testing::WithParamInterface<Refusal> {};
+class CreationRefusal : public Creation, public ::testing::WithParamInterface<Refusal> {
+public:
+    // newBoardResolved: the refusal comes after the board choice resolved to a new version.
+    void refusedThenCreatedOnceCorrected(const Refusal& c, bool newBoardResolved = false);
+};
 
 TEST_P(CreationRefusal, ChangesNothingThenGoesThroughOnceCorrected) {
-    const Refusal& c = GetParam();
+    refusedThenCreatedOnceCorrected(GetParam());
+}
+
+void CreationRefusal::refusedThenCreatedOnceCorrected(const Refusal& c, bool newBoardResolved) {
     CreationRequest r = request();
     c.arrange(*this, r);
     const auto before = snapshot();
@@ -218,7 +240,7 @@ TEST_P(CreationRefusal, ChangesNothingThenGoesThroughOnceCorrected) {
     const CreationPlan plan = planCreation(r);
 
     EXPECT_EQ(plan.ErrMsg, c.message(*this));
-    EXPECT_FALSE(plan.CreaCarte);
+    EXPECT_EQ(plan.CreaCarte, newBoardResolved);
     const auto after = snapshot();
     EXPECT_EQ(before, after) << test::snapshotDifference(before, after);
     EXPECT_TRUE(world.ideRuns().isEmpty());
@@ -229,6 +251,139 @@ TEST_P(CreationRefusal, ChangesNothingThenGoesThroughOnceCorrected) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Causes, CreationRefusal, ::testing::ValuesIn(kRefusals),
+                         [](const auto& info) { return test::caseName(info.param.cause); });
+
+void setMode(const QString& path, fs::perms mode) {
+    fs::permissions(toFsPath(s(path)), mode);
+}
+
+constexpr fs::perms kReadOnlyFolder = fs::perms::owner_read | fs::perms::owner_exec;
+constexpr fs::perms kOwnFolder = fs::perms::owner_all;
+
+// What the writes would meet and the plan must see first: folders that this process may
+// not write in. The writes replace the IDE's file by renaming a new one over it, so its
+// folder counts even when the file itself may be written.
+const Refusal kPermissionRefusals[] = {
+    {"read-only folder around the IDE's file",
+     [](Creation& t, CreationRequest&) { setMode(t.ideDir, kReadOnlyFolder); },
+     [](Creation& t, CreationRequest&) { setMode(t.ideDir, kOwnFolder); },
+     [](const Creation& t) {
+         return "Erreur : la configuration de l'IDE ne peut pas être remplacée dans son "
+                "dossier « " +
+                s(t.ideDir) + " » : accès refusé";
+     }},
+    {"read-only applications folder",
+     [](Creation& t, CreationRequest&) { setMode(t.applis, kReadOnlyFolder); },
+     [](Creation& t, CreationRequest&) { setMode(t.applis, kOwnFolder); },
+     [](const Creation& t) {
+         return "Erreur : impossible de créer le programme dans « " + s(t.applis) +
+                " » : accès refusé";
+     }},
+    {"read-only board-versions folder and a new version",
+     [](Creation& t, CreationRequest& r) {
+         setMode(t.cartes, kReadOnlyFolder);
+         r.selection = "AUTRE CARTE";
+         r.typedBoardName = "Nouvelle";
+     },
+     [](Creation& t, CreationRequest&) { setMode(t.cartes, kOwnFolder); },
+     [](const Creation& t) {
+         return "Erreur : impossible de créer la version de carte dans « " + s(t.cartes) +
+                " » : accès refusé";
+     }},
+};
+
+class CreationRefusalByPermission : public CreationRefusal {};
+
+TEST_P(CreationRefusalByPermission, ChangesNothingThenGoesThroughOnceCorrected) {
+    ORVELIN_NEEDS_PERMISSION_BITS();
+    refusedThenCreatedOnceCorrected(
+        GetParam(),
+        GetParam().cause == std::string_view("read-only board-versions folder and a new version"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, CreationRefusalByPermission,
+                         ::testing::ValuesIn(kPermissionRefusals),
+                         [](const auto& info) { return test::caseName(info.param.cause); });
+
+// Read-only file systems stop root too: each folder in turn is mounted again read-only
+// on itself (a bind mount), which needs the right to mount.
+class ReadOnlyMounts {
+public:
+    ~ReadOnlyMounts() {
+        for (auto it = m_mounted.rbegin(); it != m_mounted.rend(); ++it)
+            ::umount2(it->c_str(), MNT_DETACH);
+    }
+    // "" when mounted, else why not.
+    std::string mount(const QString& folder) {
+        const std::string path = QFile::encodeName(folder).toStdString();
+        if (::mount(path.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) != 0)
+            return "bind mount refused: " + std::string(std::strerror(errno));
+        m_mounted.push_back(path);
+        if (::mount(nullptr, path.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+            return "read-only remount refused: " + std::string(std::strerror(errno));
+        return {};
+    }
+    void unmount(const QString& folder) {
+        const std::string path = QFile::encodeName(folder).toStdString();
+        ASSERT_EQ(::umount2(path.c_str(), 0), 0) << std::strerror(errno);
+        m_mounted.erase(std::find(m_mounted.begin(), m_mounted.end(), path));
+    }
+
+private:
+    std::vector<std::string> m_mounted;
+};
+
+struct ReadOnlyCase {
+    const char* cause;
+    QString Creation::*folder;
+    bool newBoard;
+    std::function<std::string(const Creation&)> message;
+};
+
+const ReadOnlyCase kReadOnlyCases[] = {
+    {"IDE's folder", &Creation::ideDir, false,
+     [](const Creation& t) {
+         return "Erreur : la configuration de l'IDE « " + s(t.ideFile) +
+                " » ne peut pas être remplacée : système de fichiers en lecture seule";
+     }},
+    {"applications folder", &Creation::applis, false,
+     [](const Creation& t) {
+         return "Erreur : impossible de créer le programme dans « " + s(t.applis) +
+                " » : système de fichiers en lecture seule";
+     }},
+    {"board-versions folder with a new version", &Creation::cartes, true,
+     [](const Creation& t) {
+         return "Erreur : impossible de créer la version de carte dans « " + s(t.cartes) +
+                " » : système de fichiers en lecture seule";
+     }},
+};
+
+class CreationOnReadOnlyFileSystem : public Creation,
+                                     public ::testing::WithParamInterface<ReadOnlyCase> {
+public:
+    ReadOnlyMounts mounts;
+};
+
+TEST_P(CreationOnReadOnlyFileSystem, IsRefusedByThePlan) {
+    const ReadOnlyCase& c = GetParam();
+    const QString folder = this->*c.folder;
+    if (const std::string why = mounts.mount(folder); !why.empty())
+        GTEST_SKIP() << "this process may not mount (" << why << ")";
+    CreationRequest r = request();
+    if (c.newBoard) {
+        r.selection = "AUTRE CARTE";
+        r.typedBoardName = "Nouvelle";
+    }
+    const auto before = snapshot();
+    EXPECT_EQ(planCreation(r).ErrMsg, c.message(*this));
+    const auto after = snapshot();
+    EXPECT_EQ(before, after) << test::snapshotDifference(before, after);
+
+    mounts.unmount(folder);
+    expectCreated(r);
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, CreationOnReadOnlyFileSystem, ::testing::ValuesIn(kReadOnlyCases),
                          [](const auto& info) { return test::caseName(info.param.cause); });
 
 TEST_F(Creation, MessagesOfTheEmptySettingsStillWin) {
@@ -245,6 +400,88 @@ TEST_F(Creation, ShortNameMessageWinsOverItsForm) {
     CreationRequest r = request();
     r.NomProg = "../";
     EXPECT_EQ(planCreation(r).ErrMsg, "Le nom du programme doit avoir plus de 3 caractères");
+}
+
+// The IDE named by a bare name, as the settings may hold it: the check for a running IDE
+// looks at the file found on PATH, the one a start would run, not at the working folder.
+TEST_F(Creation, RunningIdeNamedByABareNameIsSeen) {
+    world.useFakeIde(ideFile, 60);
+    QProcess running;
+    running.start(ide, {"--deja-ouvert"});
+    ASSERT_TRUE(running.waitForStarted());
+    const auto stop = qScopeGuard([&] {
+        running.kill();
+        running.waitForFinished();
+    });
+    // Seen running by its full path, and its start recorded, before anything is asked.
+    for (int i = 0; i < 250 && (!isIdeRunning(s(ide)) || world.ideRuns().isEmpty()); ++i)
+        QTest::qWait(20);
+    ASSERT_TRUE(isIdeRunning(s(ide)));
+    ASSERT_EQ(world.ideRuns().size(), 1);
+
+    world.makeFile("Applis/Ancien/arduino-cli.yaml", kIdeConfig + "# Ancien\n");
+    const QString old = applis + "/Ancien";
+    const auto before = snapshot();
+
+    CreationRequest r = request();
+    r.PathExe = "arduino-ide";
+    EXPECT_EQ(planCreation(r).ErrMsg, std::string(kIdeRunningMessage));
+    const ReopenOutcome reopened =
+        reopenProgram({s(old + "/arduino-cli.yaml"), s(ideDir), s(old + "/Docs"), s(old), s(applis),
+                       s(cartes), "arduino-ide"});
+    EXPECT_FALSE(reopened.done);
+    EXPECT_EQ(reopened.message, std::string(kIdeRunningMessage));
+
+    const auto after = snapshot();
+    EXPECT_EQ(before, after) << test::snapshotDifference(before, after);
+}
+
+// Names made to the file system's own limit for one component (asked of it here): the
+// longest one that fits is made whole, one letter more is refused before anything is
+// made. "_v1.ino" makes the sketch file's name the longest of them.
+TEST_F(Creation, NamesUpToTheFileSystemsLimitAreMadeLongerOnesRefused) {
+    const long limit = ::pathconf(QFile::encodeName(applis).constData(), _PC_NAME_MAX);
+    ASSERT_GT(limit, 20);
+    const auto fitting = [&](const QString& letter) {
+        const int bytes = letter.toUtf8().size();
+        const long room = limit - 7; // "_v1.ino"
+        return QString(letter).repeated(int(room / bytes)) +
+               QString("a").repeated(int(room % bytes));
+    };
+    const QString ascii = QString("L").repeated(230);
+    const QString accented = fitting(QString::fromUtf8("é"));
+    ASSERT_EQ((accented + "_v1.ino").toUtf8().size(), limit);
+    expectCreated(request(ascii));
+    expectCreated(request(accented));
+
+    const QString tooLong = accented + QString::fromUtf8("é");
+    const auto before = snapshot();
+    const CreationPlan plan = planCreation(request(tooLong));
+    EXPECT_EQ(plan.ErrMsg, "Erreur : nom trop long pour le système de fichiers : « " + s(tooLong) +
+                               "_v1.ino » (" + std::to_string(limit + 2) + " octets, au plus " +
+                               std::to_string(limit) + ")");
+    const auto after = snapshot();
+    EXPECT_EQ(before, after) << test::snapshotDifference(before, after);
+
+    // A new board version's name too.
+    CreationRequest r = request();
+    r.selection = "AUTRE CARTE";
+    r.typedBoardName = s(QString("B").repeated(int(limit + 1)));
+    EXPECT_EQ(planCreation(r).ErrMsg, "Erreur : nom trop long pour le système de fichiers : « " +
+                                          r.typedBoardName + " » (" + std::to_string(limit + 1) +
+                                          " octets, au plus " + std::to_string(limit) + ")");
+    EXPECT_EQ(before, snapshot());
+    EXPECT_TRUE(world.startedOnlyAtBarrier("arduino-ide").isEmpty());
+}
+
+// A folder in decomposed form (synced from a Mac) is the program typed in composed form:
+// no second folder that looks the same is made.
+TEST_F(Creation, LookAlikeFolderIsAnExistingProgram) {
+    world.makeDir(QString::fromUtf8("Applis/E\xCC\x81le\xCC\x80ve/Docs"));
+    const auto before = snapshot();
+    EXPECT_EQ(planCreation(request(QString::fromUtf8("\xC3\x89l\xC3\xA8ve"))).ErrMsg,
+              "Erreur : ce programme existe déjà, répondre Oui pour le modifier");
+    EXPECT_EQ(before, snapshot());
 }
 
 struct LateFailure {
@@ -267,11 +504,21 @@ const LateFailure kLateFailures[] = {
          return t.world.makeFile("Applis/Sous", "x");
      },
      true},
-    {"a name longer than the file system allows for the sketch", nullptr, "Nouvelle",
-     [](Creation&) { return QString(); }, false},
     {"a folder in place of the configuration copy", "Test1", "",
      // The program folder, made by someone else meanwhile, is not this run's to remove.
      [](Creation& t) {
+         t.world.makeDir("Applis/Test1/arduino-cli.yaml");
+         return t.world.path("Applis/Test1");
+     },
+     true},
+    {"a dangling link at the icon's place and a folder in place of the configuration copy", "Test1",
+     "",
+     // The user's link stays; the icon written through it is this run's and goes.
+     [](Creation& t) {
+         t.world.makeDir("home/.local/share/icons");
+         t.world.makeDir("ailleurs");
+         QFile::link(t.world.path("ailleurs/Tovique.png"),
+                     t.world.path("home/.local/share/icons/Tovique.png"));
          t.world.makeDir("Applis/Test1/arduino-cli.yaml");
          return t.world.path("Applis/Test1");
      },
@@ -288,7 +535,7 @@ class CreationLateFailure : public Creation, public ::testing::WithParamInterfac
 
 TEST_P(CreationLateFailure, LeavesTheTreeAsItWas) {
     const LateFailure& c = GetParam();
-    CreationRequest r = request(c.name ? QString::fromUtf8(c.name) : QString(250, 'L'));
+    CreationRequest r = request(QString::fromUtf8(c.name));
     if (*c.newBoard) {
         r.selection = "AUTRE CARTE";
         r.typedBoardName = c.newBoard;

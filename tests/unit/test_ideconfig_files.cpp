@@ -165,13 +165,19 @@ TEST_F(ConfigFiles, FailedWritesLeaveEveryFileAsItWas) {
         FileError);
     EXPECT_THROW(makeProgramCopy(str(root_ / "missing.yaml"), str(prog_), "x.yaml"), FileError);
     EXPECT_EQ(snapshot(), before);
-    // A name so long that the temporary file beside it cannot be made: the rewrite reads
-    // the file, then fails to write and keeps it whole.
-    const fs::path longName = prog_ / (std::string(240, 'n') + ".yaml");
+    // A write cut short (a file-size limit stops root too): the rewrite reads the file,
+    // then fails to write and keeps it whole, under a name as long as a name may be.
+    const fs::path longName = prog_ / (std::string(250, 'n') + ".yaml");
     std::ofstream(longName, std::ios::binary) << kConfig;
     before = snapshot();
-    EXPECT_THROW(rewriteConfigFile(str(longName), "/cartes/avr", "/applis/Blink"), FileError);
+    {
+        test::FileSizeLimit limit(10);
+        EXPECT_THROW(rewriteConfigFile(str(longName), "/cartes/avr", "/applis/Blink"), FileError);
+    }
     EXPECT_EQ(snapshot(), before);
+    // Without the limit the same name takes its new text: the temporary name is short.
+    rewriteConfigFile(str(longName), "/cartes/avr", "/applis/Blink");
+    EXPECT_NE(snapshot(), before);
 }
 
 TEST_F(ConfigFiles, CopyNameMustBeAPlainFileName) {

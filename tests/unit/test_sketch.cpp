@@ -63,9 +63,13 @@ TEST(ProgramLayout, IsInNativeForm) {
         {"/home/zoé//Applis/./", "Test1", PathRules::Posix, "/home/zoé/Applis/Test1",
          "/home/zoé/Applis/Test1/Docs", "/home/zoé/Applis/Test1/Docs/Test1_v1",
          "/home/zoé/Applis/Test1/Docs/Test1_v1/Test1_v1.ino"},
-        // A name holding a separator names nested folders.
+        // A name holding a separator names nested folders; the sketch file is named by
+        // the last component, in the last folder, where the IDE looks for it.
         {"/a", "x/prog", PathRules::Posix, "/a/x/prog", "/a/x/prog/Docs",
-         "/a/x/prog/Docs/x/prog_v1", "/a/x/prog/Docs/x/prog_v1/x/prog_v1.ino"},
+         "/a/x/prog/Docs/x/prog_v1", "/a/x/prog/Docs/x/prog_v1/prog_v1.ino"},
+        {"D:\\Applis", "Robots\\Bras", PathRules::Windows, "D:\\Applis\\Robots\\Bras",
+         "D:\\Applis\\Robots\\Bras\\Docs", "D:\\Applis\\Robots\\Bras\\Docs\\Robots\\Bras_v1",
+         "D:\\Applis\\Robots\\Bras\\Docs\\Robots\\Bras_v1\\Bras_v1.ino"},
     };
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(std::string(c.applis) + " + " + c.name);

@@ -146,8 +146,9 @@ TEST_F(RealFailure, FileOperationsGiveTheFrenchReason) {
     std::ofstream(at("fichier")) << "x";
     const std::string longName = at(std::string(300, 'n'));
     const std::string missing = at("absent.yaml");
+    // The temporary file beside it has a short name of its own: the rename meets the limit.
     EXPECT_EQ(messageOf<FileError>([&] { writeFileAtomic(toFsPath(longName), "x"); }),
-              "impossible d'écrire « " + longName + " » : nom trop long");
+              "impossible de remplacer « " + longName + " » : nom trop long");
     EXPECT_EQ(messageOf<FileError>([&] { readFileBytes(toFsPath(missing)); }),
               "impossible de lire « " + missing + " » : fichier ou dossier introuvable");
     EXPECT_EQ(messageOf<FileError>([&] { makeFolders(longName); }),

@@ -5,6 +5,8 @@
 
 #include "WinTestSupport.h"
 #include "workspace/Creation.h"
+#include "workspace/LookAlike.h"
+#include "workspace/NameLength.h"
 #include "workspace/Moving.h"
 #include "workspace/RunningIde.h"
 
@@ -351,6 +353,24 @@ CreationRequest moveRequest(const CreationWorld& w) {
     return r;
 }
 
+std::string repeated(const std::string& letter, std::size_t times) {
+    std::string s;
+    for (std::size_t i = 0; i < times; ++i)
+        s += letter;
+    return s;
+}
+
+// The longest component the volume of `folder` allows, asked of Windows here.
+DWORD volumeComponentLimit(const fs::path& folder) {
+    wchar_t root[MAX_PATH + 1] = {};
+    if (!GetVolumePathNameW(folder.c_str(), root, MAX_PATH + 1))
+        return 0;
+    DWORD component = 0;
+    if (!GetVolumeInformationW(root, nullptr, 0, nullptr, &component, nullptr, nullptr, 0))
+        return 0;
+    return component;
+}
+
 } // namespace
 
 TEST(WindowsMove, MovesTheProgramAndStartsTheIdeOnItsNewestSketch) {
@@ -415,5 +435,97 @@ TEST(WindowsMove, ALateFailureIsTakenBack) {
     EXPECT_EQ(outcome.message, "Erreur : impossible d'écrire « " + narrow(w.ideFile().wstring()) +
                                    " » : fichier en lecture seule ; changement de version annulé");
     EXPECT_TRUE(outcome.left.empty());
+    EXPECT_EQ(snapshot(w.root()), before);
+}
+
+// Windows counts a name in UTF-16 units, 255 per component on its file systems, and the
+// plain path form stops at MAX_PATH (260 with its null; 248 for a folder).
+TEST(WindowsNameLength, LimitsAreTheVolumesAndMaxPath) {
+    CreationWorld w;
+    const NameLimits limits = nameLimitsFor(narrow(w.applis().wstring()));
+    const DWORD component = volumeComponentLimit(w.applis());
+    ASSERT_GT(component, 0u);
+    EXPECT_EQ(limits.component, component);
+    EXPECT_EQ(limits.filePath, 259u);
+    EXPECT_EQ(limits.folderPath, 247u);
+    EXPECT_TRUE(limits.utf16);
+    // A folder still to be made is measured on the volume that will hold it.
+    EXPECT_EQ(nameLimitsFor(narrow((w.applis() / L"a" / L"b").wstring())).component, component);
+}
+
+TEST(WindowsNameLength, ComponentsAreCountedInUtf16Units) {
+    const NameLimits limits{255, 259, 247, true};
+    const auto problem = [&](const std::string& name) {
+        return lengthProblem({{"C:\\A\\" + name, true}}, "C:\\A", limits, PathRules::Windows);
+    };
+    EXPECT_FALSE(problem(repeated("é", 200)).has_value()) << "400 bytes, 200 units";
+    // 255 units fit; one more does not. A character beyond U+FFFF is two units.
+    const NameLimits wide{255, 10000, 10000, true};
+    const auto component = [&](const std::string& name) {
+        return lengthProblem({{"C:\\A\\" + name, true}}, "C:\\A", wide, PathRules::Windows);
+    };
+    EXPECT_FALSE(component(repeated("é", 255)).has_value());
+    EXPECT_EQ(component(repeated("é", 256)).value_or(""),
+              "Erreur : nom trop long pour le système de fichiers : « " + repeated("é", 256) +
+                  " » (256 caractères, au plus 255)");
+    EXPECT_EQ(component(repeated("\xF0\x9F\x98\x80", 128)).value_or(""),
+              "Erreur : nom trop long pour le système de fichiers : « " +
+                  repeated("\xF0\x9F\x98\x80", 128) + " » (256 caractères, au plus 255)");
+}
+
+// The longest name whose paths all fit is made whole; one letter more is refused before
+// anything is made. The sketch file's path, which holds the name three times, is the
+// longest: A\N\Docs\N_v1\N_v1.ino.
+TEST(WindowsNameLength, NamesUpToTheLimitAreMadeLongerOnesRefused) {
+    CreationWorld w;
+    CreationRequest r = w.request();
+    const std::wstring applis = w.applis().wstring();
+    // "\", "\Docs\", "_v1\" and "_v1.ino": 18 units besides A and the name.
+    const std::size_t fixed = applis.size() + 18;
+    ASSERT_LT(fixed + 3 * 4, 259u);
+    const std::size_t longest = (259 - fixed) / 3;
+    const std::string fitting = repeated("é", longest);
+
+    r.NomProg = fitting + "é";
+    const auto before = snapshot(w.root());
+    const std::string tooLong = narrow(applis) + "\\" + r.NomProg + "\\Docs\\" + r.NomProg +
+                                "_v1\\" + r.NomProg + "_v1.ino";
+    EXPECT_EQ(planCreation(r).ErrMsg, "Erreur : chemin trop long pour le système : « " + tooLong +
+                                          " » (" + std::to_string(fixed + 3 * (longest + 1)) +
+                                          " caractères, au plus 259)");
+    EXPECT_EQ(snapshot(w.root()), before);
+
+    r.NomProg = fitting;
+    const CreationPlan plan = planCreation(r);
+    ASSERT_TRUE(plan.holds()) << plan.ErrMsg;
+    ASSERT_EQ(applyCreation(plan).result, CreationOutcome::Result::Started);
+    const std::wstring name = widen(fitting);
+    EXPECT_EQ(listNames(w.applis() / name / L"Docs" / (name + L"_v1")),
+              std::vector<std::wstring>{name + L"_v1.ino"});
+    waitForIdeRuns(w.recordFile(), 1);
+}
+
+// A folder whose name is in decomposed form (synced from a Mac) is the program typed in
+// composed form.
+TEST(WindowsLookAlike, DecomposedFolderIsTheProgramTypedComposed) {
+    const std::string composed = "\xC3\x89l\xC3\xA8ve";
+    const std::string decomposed = "E\xCC\x81le\xCC\x80ve";
+    EXPECT_EQ(composedForm(decomposed), composed);
+    EXPECT_EQ(visibleCharacterCount("Zoe\xCC\x81"), 3u);
+
+    CreationWorld w;
+    fs::create_directories(w.applis() / widen(decomposed) / L"Docs");
+    ASSERT_EQ(listNames(w.applis()), std::vector<std::wstring>{widen(decomposed)})
+        << "the file system keeps the decomposed spelling";
+    const std::string applis = narrow(w.applis().wstring());
+    EXPECT_EQ(existingSpelling(applis, composed, PathRules::Windows), decomposed);
+    EXPECT_EQ(existingSpelling(applis, "Robots\\" + composed, PathRules::Windows),
+              "Robots\\" + composed);
+
+    CreationRequest r = w.request();
+    r.NomProg = composed;
+    const auto before = snapshot(w.root());
+    EXPECT_EQ(planCreation(r).ErrMsg,
+              "Erreur : ce programme existe déjà, répondre Oui pour le modifier");
     EXPECT_EQ(snapshot(w.root()), before);
 }

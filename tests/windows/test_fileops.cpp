@@ -87,10 +87,21 @@ TEST_F(WindowsFileOps, RefusedTargets) {
     EXPECT_EQ(listNames(dir()), (std::vector<std::wstring>{L"Docs", L"fichier"}));
 }
 
+TEST_F(WindowsFileOps, ANameAsLongAsTheFileSystemAllowsIsWrittenWhole) {
+    // 255 UTF-16 units, the most a component may hold (in ASCII letters: under Wine the
+    // host's file system counts bytes): the temporary file beside it has a short name of
+    // its own, so the write does not fail on its account.
+    const fs::path target = temp_ / std::wstring(255, L'n');
+    writeFileNew(target, "x");
+    writeFileAtomic(target, "yz");
+    EXPECT_EQ(rawBytes(target), "yz");
+    EXPECT_EQ(listNames(dir()), std::vector<std::wstring>{std::wstring(255, L'n')});
+}
+
 TEST_F(WindowsFileOps, AFailedWriteNamesTheTargetNotItsTemporaryFile) {
-    // 240 characters are a valid name; with the temporary file's suffix the name is
-    // longer than the file system allows, so the write fails where the user cannot see.
-    const fs::path target = temp_ / std::wstring(240, L'n');
+    // A name Windows refuses: the temporary file is made, and its move to that name fails
+    // where the user cannot see it.
+    const fs::path target = temp_ / L"a|b.txt";
     const std::string shown = narrow(target.wstring());
     for (const bool fresh : {true, false}) {
         try {
@@ -101,8 +112,8 @@ TEST_F(WindowsFileOps, AFailedWriteNamesTheTargetNotItsTemporaryFile) {
             ADD_FAILURE() << "the write went through";
         } catch (const FileError& e) {
             const std::string message = e.what();
-            EXPECT_EQ(message.rfind("impossible d'écrire « " + shown + " » : ", 0), 0u) << message;
-            EXPECT_EQ(message.find(".tmp"), std::string::npos) << message;
+            EXPECT_NE(message.find("« " + shown + " » : "), std::string::npos) << message;
+            EXPECT_EQ(message.find(".orv-"), std::string::npos) << message;
         }
         EXPECT_TRUE(listNames(dir()).empty());
     }
