@@ -65,9 +65,9 @@ void showAnswer(const std::string& out, const std::string& err, bool refused) {
         return;
     // Started from a console (cmd.exe, PowerShell) with nothing redirected: its window.
     if (AttachConsole(ATTACH_PARENT_PROCESS)) {
-        const HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                           OPEN_EXISTING, 0, nullptr);
+        const HANDLE console =
+            CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
         const bool shown = console != INVALID_HANDLE_VALUE && writeConsole(console, left);
         if (console != INVALID_HANDLE_VALUE)
             CloseHandle(console);

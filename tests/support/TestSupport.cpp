@@ -35,6 +35,7 @@
 #include <fcntl.h>
 #ifdef _WIN32
 #include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
 
 #include <tlhelp32.h>
@@ -540,9 +541,9 @@ StreamCapture::StreamCapture(int fd) : m_fd(fd) {
     flushStandardStreams();
 #ifdef _WIN32
     // Bytes as written: no line-end translation on the captured stream.
-    const int out = ::_wopen(reinterpret_cast<const wchar_t*>(m_file.utf16()),
-                             _O_WRONLY | _O_CREAT | _O_TRUNC | _O_NOINHERIT | _O_BINARY,
-                             _S_IREAD | _S_IWRITE);
+    const int out =
+        ::_wopen(reinterpret_cast<const wchar_t*>(m_file.utf16()),
+                 _O_WRONLY | _O_CREAT | _O_TRUNC | _O_NOINHERIT | _O_BINARY, _S_IREAD | _S_IWRITE);
 #else
     const int out = ::open(QFile::encodeName(m_file).constData(),
                            O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -567,8 +568,8 @@ StreamCapture::~StreamCapture() {
         const QByteArray bytes = f.readAll();
         std::size_t done = 0;
         while (done < std::size_t(bytes.size())) {
-            const auto n = ::write(m_fd, bytes.constData() + done,
-                                   static_cast<unsigned>(bytes.size() - done));
+            const auto n =
+                ::write(m_fd, bytes.constData() + done, static_cast<unsigned>(bytes.size() - done));
             if (n <= 0)
                 break;
             done += std::size_t(n);
