@@ -4,10 +4,10 @@
 find_package(Qt6 REQUIRED COMPONENTS Test)
 
 set(ORVELIN_TESTS ${ORVELIN_ROOT}/tests)
-# The folders as the Windows program sees them through Wine's Z: drive; the runner
-# names them again through ORVELIN_TEST_BIN and ORVELIN_TEST_DATA.
-string(REPLACE "/" "\\\\" _bin_z "Z:${CMAKE_BINARY_DIR}/bin")
-string(REPLACE "/" "\\\\" _data_z "Z:${ORVELIN_TESTS}/data")
+# The folders as the Windows program sees them through Wine's Z: drive (Qt takes "/" on
+# Windows too); the runner names them again through ORVELIN_TEST_BIN and ORVELIN_TEST_DATA.
+set(_bin_z "Z:${CMAKE_BINARY_DIR}/bin")
+set(_data_z "Z:${ORVELIN_TESTS}/data")
 
 file(GLOB _support_sources CONFIGURE_DEPENDS ${ORVELIN_TESTS}/support/*.cpp)
 add_library(orvelin_test_support STATIC ${_support_sources})
