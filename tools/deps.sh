@@ -18,7 +18,7 @@ ORVELIN_TEST_PACKAGES=(
 # sources for Qt and libyaml, the installer maker, Wine to test it all.
 ORVELIN_WINDOWS_PACKAGES=(
   cmake ninja-build qt6-base-dev nlohmann-json3-dev qt6-translations-l10n fonts-liberation
-  g++-mingw-w64-x86-64 dpkg-dev xz-utils perl nsis zip wine wine64
+  g++-mingw-w64-x86-64 dpkg-dev xz-utils perl nsis zip wine wine64 xvfb
 )
 
 orvelin_install() {
