@@ -7,7 +7,9 @@
 # (/etc/apt/sources.list.d/orvelin-src.sources) and the package lists are updated: as
 # root, or through sudo.
 set -euo pipefail
-dest="$1"
+# Absolute: apt-get runs in a folder of its own below.
+mkdir -p "$1"
+dest="$(cd "$1" && pwd)"
 target="$dest/libyaml"
 if [ -f "$target/src/api.c" ] && [ -f "$target/include/yaml.h" ]; then
   exit 0
