@@ -7,6 +7,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${1:-$root/build/windows-app}"
 shift || true
+build="$(cd "$build" && pwd)"
 bin="$build/bin"
 programs=()
 if [ $# -gt 0 ]; then

@@ -142,9 +142,9 @@ private:
             QTest::mouseClick(w->ButtonOK0, Qt::LeftButton);
         }
 
+        // Typed or pasted (QTest types ASCII only).
         void confirmName(const QString& name) {
-            w->TextBox1->clear();
-            QTest::keyClicks(w->TextBox1, name);
+            w->TextBox1->setText(name);
             QTest::mouseClick(w->ButtonOK1, Qt::LeftButton);
         }
         // Picks an entry of the drop-down list as a user does: open it, pick the row.
@@ -394,7 +394,7 @@ private slots:
         }
         f.confirmName(QStringLiteral("Mon programme"));
         CHECK(f.choose(QStringLiteral("AUTRE CARTE")));
-        QTest::keyClicks(f.w->TextBox, QStringLiteral("Méga 2560"));
+        f.w->TextBox->setText(QStringLiteral("Méga 2560"));
         const auto before = test::treeSnapshot(f.world.root(), {"fakebin", "open-ide"});
 
         f.validate();
