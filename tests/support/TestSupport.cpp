@@ -170,10 +170,15 @@ TestWorld::TestWorld()
     // %LOCALAPPDATA%\Tovique, the fallback icon is looked for in %USERPROFILE%.
     m_oldUserProfile = qgetenv("USERPROFILE");
     m_oldLocalAppData = qgetenv("LOCALAPPDATA");
-    qputenv("USERPROFILE", QDir::toNativeSeparators(home()).toUtf8());
-    qputenv("LOCALAPPDATA", QDir::toNativeSeparators(localAppData()).toUtf8());
+    // Wide: the 8-bit forms would lose the accents of the world's folder.
+    const auto setWide = [](const wchar_t* name, const QString& value) {
+        _wputenv_s(name, reinterpret_cast<const wchar_t*>(value.utf16()));
+    };
+    setWide(L"USERPROFILE", QDir::toNativeSeparators(home()));
+    setWide(L"LOCALAPPDATA", QDir::toNativeSeparators(localAppData()));
     QDir().mkpath(localAppData());
-    qputenv("PATH", QDir::toNativeSeparators(fakeBin()).toUtf8() + ';' + m_oldPath);
+    setWide(L"PATH", QDir::toNativeSeparators(fakeBin()) + QLatin1Char(';') +
+                         QString::fromLocal8Bit(m_oldPath));
 #else
     qputenv("PATH", QFile::encodeName(fakeBin()) + ':' + m_oldPath);
     // Programs the tool starts detached are orphaned at once; they become this process's
