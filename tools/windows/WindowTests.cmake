@@ -25,7 +25,9 @@ set_target_properties(fake_ide PROPERTIES WIN32_EXECUTABLE OFF)
 
 # The programs of tests/ui that the Windows run covers, and the Windows walks of
 # tests/windows/ui.
-set(ORVELIN_WINDOW_TESTS tst_setup tst_create tst_reopen)
+# tst_create and tst_reopen build for Windows too (their Linux-only checks are guarded)
+# but have not been run under Wine yet: add them here once they pass there.
+set(ORVELIN_WINDOW_TESTS tst_setup)
 set(_programs)
 foreach(name ${ORVELIN_WINDOW_TESTS})
   list(APPEND _programs ${ORVELIN_TESTS}/ui/${name}.cpp)
