@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, running and testing need, when missing.
-# Sourced by run.sh and test.sh.
+# Sourced by run.sh, test.sh and windows.sh.
 set -euo pipefail
 
 ORVELIN_BUILD_PACKAGES=(
@@ -13,6 +13,12 @@ ORVELIN_TEST_PACKAGES=(
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64 googletest wine wine64
   dpkg-dev strace desktop-file-utils appstream util-linux
+)
+# The Windows build (tools/windows.sh): MinGW-w64, the host's Qt tools and Debian's
+# sources for Qt and libyaml, the installer maker, Wine to test it all.
+ORVELIN_WINDOWS_PACKAGES=(
+  cmake ninja-build qt6-base-dev nlohmann-json3-dev qt6-translations-l10n fonts-liberation
+  g++-mingw-w64-x86-64 dpkg-dev xz-utils perl nsis zip wine wine64 xvfb
 )
 
 orvelin_install() {

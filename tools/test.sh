@@ -24,8 +24,14 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   sed -n -e 's/^[0-9]*: //p' -e '/Test *#/p' -e '/tests passed/p')
 unset ASAN_OPTIONS UBSAN_OPTIONS
 
-# 2. The Windows pieces, cross-compiled with MinGW-w64, tested under Wine.
+# 2. The Windows pieces, cross-compiled with MinGW-w64, tested under Wine: the core, then
+#    the tool itself with its window tests (Qt for Windows is built on the first run of a
+#    machine, then taken from its cache), and the installer's round trip.
 bash "$here/tests/windows/run.sh" "$here/build/windows"
+bash "$here/tools/windows.sh" --tests
+bash "$here/tests/windows/run_ui.sh" "$here/build/windows-app"
+version="$(sed -n 's/^project(Orvelin VERSION \([0-9.]*\).*/\1/p' "$here/CMakeLists.txt")"
+bash "$here/tests/windows/check_installer.sh" "$here/dist/orvelin-$version-setup.exe"
 
 # 3. The main build and its whole suite; its summary closes the run.
 main="$here/build/ci"

@@ -11,6 +11,11 @@ namespace {
 // its configuration in the hidden folder ~/.arduinoIDE.
 QString choose(QWidget* parent, QFileDialog::FileMode mode) {
     QFileDialog dialog(parent);
+#ifdef _WIN32
+    // Windows' own dialog speaks the system's language: the toolkit's speaks French, as
+    // the rest of the tool does, whatever the language of the machine.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+#endif
     dialog.setFileMode(mode);
     dialog.setFilter(dialog.filter() | QDir::Hidden);
     if (dialog.exec() != QDialog::Accepted)

@@ -16,9 +16,12 @@ void useFrenchQtTexts() {
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     auto* translator = new QTranslator(app);
     translator->setObjectName(name);
-    // qtbase holds every text of the widgets the tool uses.
-    if (translator->load(QStringLiteral("qtbase_fr"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    // qtbase holds every text of the widgets the tool uses. The Windows build carries it
+    // in its resources (a Windows machine has no Qt translations folder); elsewhere it
+    // comes from the system's.
+    const QString file = QStringLiteral("qtbase_fr");
+    if (translator->load(file, QStringLiteral(":/translations")) ||
+        translator->load(file, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(translator);
 }
 

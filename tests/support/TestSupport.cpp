@@ -33,9 +33,17 @@
 #include <csignal>
 
 #include <fcntl.h>
+#ifdef _WIN32
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <tlhelp32.h>
+#else
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 namespace orvelin::test {
 
@@ -69,7 +77,7 @@ std::string caseName(std::string_view description) {
 }
 
 QString fakeIdePath() {
-    return binDir() + QStringLiteral("/fake_ide");
+    return binDir() + QStringLiteral("/fake_ide" ORVELIN_EXE_SUFFIX);
 }
 
 QList<FakeIdeRun> readFakeIdeRuns(const QString& recordFile) {
@@ -141,7 +149,12 @@ QString ScriptedChoosers::chooseFolder(QWidget*) {
     return answer;
 }
 
-TestWorld::TestWorld() {
+TestWorld::TestWorld()
+#ifdef _WIN32
+    // Paths as Windows users have them: a drive, spaces and accents.
+    : m_dir(QDir::tempPath() + QStringLiteral("/Essai Orvelin \u00e9t\u00e9-XXXXXX"))
+#endif
+{
     if (!m_dir.isValid())
         throw std::runtime_error("no temporary folder");
     m_oldCwd = QDir::currentPath();
@@ -152,11 +165,27 @@ TestWorld::TestWorld() {
     QDir().mkpath(fakeBin());
     QDir::setCurrent(work());
     qputenv("HOME", QFile::encodeName(home()));
+#ifdef _WIN32
+    // The user's folders are the world's too: the folder icon goes to
+    // %LOCALAPPDATA%\Tovique, the fallback icon is looked for in %USERPROFILE%.
+    m_oldUserProfile = qgetenv("USERPROFILE");
+    m_oldLocalAppData = qgetenv("LOCALAPPDATA");
+    // Wide: the 8-bit forms would lose the accents of the world's folder.
+    const auto setWide = [](const wchar_t* name, const QString& value) {
+        _wputenv_s(name, reinterpret_cast<const wchar_t*>(value.utf16()));
+    };
+    setWide(L"USERPROFILE", QDir::toNativeSeparators(home()));
+    setWide(L"LOCALAPPDATA", QDir::toNativeSeparators(localAppData()));
+    QDir().mkpath(localAppData());
+    setWide(L"PATH", QDir::toNativeSeparators(fakeBin()) + QLatin1Char(';') +
+                         QString::fromLocal8Bit(m_oldPath));
+#else
     qputenv("PATH", QFile::encodeName(fakeBin()) + ':' + m_oldPath);
     // Programs the tool starts detached are orphaned at once; they become this process's
     // children instead of init's, so a test can tell when they have ended.
     if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0)
         throw std::runtime_error("cannot adopt the programs the tool starts");
+#endif
 }
 
 TestWorld::~TestWorld() {
@@ -167,6 +196,10 @@ TestWorld::~TestWorld() {
     QDir::setCurrent(m_oldCwd);
     qputenv("HOME", m_oldHome);
     qputenv("PATH", m_oldPath);
+#ifdef _WIN32
+    qputenv("USERPROFILE", m_oldUserProfile);
+    qputenv("LOCALAPPDATA", m_oldLocalAppData);
+#endif
 }
 
 QString TestWorld::root() const {
@@ -180,6 +213,9 @@ QString TestWorld::home() const {
 }
 QString TestWorld::fakeBin() const {
     return root() + QStringLiteral("/fakebin");
+}
+QString TestWorld::localAppData() const {
+    return home() + QStringLiteral("/AppData/Local");
 }
 QString TestWorld::path(const QString& relative) const {
     return root() + QLatin1Char('/') + relative;
@@ -201,6 +237,12 @@ QString TestWorld::makeFile(const QString& relative, const QByteArray& bytes) co
 }
 
 void TestWorld::addRecordingTool(const QString& name, int exitCode) const {
+#ifdef _WIN32
+    // The desktop tools it stands for (gio, nemo, xdg-open) are Linux ones: Windows shows
+    // folders through its shell.
+    Q_UNUSED(name);
+    Q_UNUSED(exitCode);
+#else
     const QString log = fakeBin() + QLatin1Char('/') + name + QStringLiteral(".calls");
     const QString script =
         QStringLiteral("#!/bin/sh\n"
@@ -215,6 +257,7 @@ void TestWorld::addRecordingTool(const QString& name, int exitCode) const {
                                  QFileDevice::ExeOwner | QFileDevice::ReadGroup |
                                  QFileDevice::ExeGroup | QFileDevice::ReadOther |
                                  QFileDevice::ExeOther);
+#endif
 }
 
 QList<QStringList> TestWorld::callsOf(const QString& name) const {
@@ -245,7 +288,7 @@ QString TestWorld::useFakeIde(const QString& configFile, int staySeconds) const 
         qunsetenv("ORVELIN_FAKE_IDE_STAY");
     // A copy of its own per test: the tool refuses to hand over while the IDE it names
     // runs, so a fake IDE still ending from an earlier test must not count as this one's.
-    const QString own = fakeBin() + QStringLiteral("/arduino-ide");
+    const QString own = fakeBin() + QStringLiteral("/arduino-ide" ORVELIN_EXE_SUFFIX);
     if (!QFileInfo::exists(own)) {
         if (!QFile::copy(fakeIdePath(), own))
             throw std::runtime_error("cannot copy the fake IDE");
@@ -261,6 +304,35 @@ QList<FakeIdeRun> TestWorld::ideRuns() const {
 
 namespace {
 
+#ifdef _WIN32
+// The processes still running from `executable`. A program started detached on Windows
+// is nobody's child: the processes are found by their executable's path.
+QList<int> runningChildren(const QString& executable) {
+    QList<int> found;
+    const QString wanted = QDir::toNativeSeparators(QFileInfo(executable).absoluteFilePath());
+    const HANDLE all = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (all == INVALID_HANDLE_VALUE)
+        return found;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(all, &entry); more; more = Process32NextW(all, &entry)) {
+        const HANDLE process =
+            OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
+        if (!process)
+            continue;
+        wchar_t image[MAX_PATH * 4];
+        DWORD size = MAX_PATH * 4;
+        DWORD exitCode = 0;
+        if (QueryFullProcessImageNameW(process, 0, image, &size) &&
+            GetExitCodeProcess(process, &exitCode) && exitCode == STILL_ACTIVE &&
+            QString::fromWCharArray(image, int(size)).compare(wanted, Qt::CaseInsensitive) == 0)
+            found.append(int(entry.th32ProcessID));
+        CloseHandle(process);
+    }
+    CloseHandle(all);
+    return found;
+}
+#else
 // The children of this process (detached programs included, see TestWorld) whose command
 // line holds `executable` and that are still running: neither ended (zombie) nor gone.
 QList<int> runningChildren(const QString& executable) {
@@ -287,11 +359,12 @@ QList<int> runningChildren(const QString& executable) {
     }
     return found;
 }
+#endif
 
 } // namespace
 
 QString TestWorld::startsEnded(const QString& program) const {
-    const QString executable = fakeBin() + QLatin1Char('/') + program;
+    const QString executable = fakeBin() + QLatin1Char('/') + program + ORVELIN_EXE_SUFFIX;
     QElapsedTimer clock;
     clock.start();
     QList<int> running;
@@ -329,7 +402,7 @@ QString TestWorld::startedOnlyAtBarrier(const QString& program) const {
     env.remove(QStringLiteral("ORVELIN_FAKE_IDE_STAY"));
     barrier.setProcessEnvironment(env);
     // Both the fake IDE and the recording tools write their record before they end.
-    barrier.start(fakeBin() + QLatin1Char('/') + program, {marker});
+    barrier.start(fakeBin() + QLatin1Char('/') + program + ORVELIN_EXE_SUFFIX, {marker});
     if (!barrier.waitForFinished(30000) || barrier.exitStatus() != QProcess::NormalExit)
         return QStringLiteral("the barrier start of %1 did not end: %2")
             .arg(program, barrier.errorString());
@@ -381,6 +454,13 @@ Session& TestWorld::startSession(const StartupValues& values) {
     return *m_session;
 }
 
+#ifdef _WIN32
+// Windows has no limit of this kind: the tests that need one are skipped there.
+FileSizeLimit::FileSizeLimit(long long) {
+    throw std::runtime_error("no file size limit on Windows");
+}
+FileSizeLimit::~FileSizeLimit() = default;
+#else
 FileSizeLimit::FileSizeLimit(long long bytes) {
     rlimit lim{};
     ::getrlimit(RLIMIT_FSIZE, &lim);
@@ -398,9 +478,16 @@ FileSizeLimit::~FileSizeLimit() {
     ::setrlimit(RLIMIT_FSIZE, &lim);
     std::signal(SIGXFSZ, m_oldHandler);
 }
+#endif
 
 bool permissionsIgnored() {
+#ifdef _WIN32
+    // Windows keeps no permission bits (only a read-only attribute): the tests built on
+    // them have nothing to check there.
+    return true;
+#else
     return ::geteuid() == 0;
+#endif
 }
 
 void notePermissionTest(const char* suite, const char* name) {
@@ -473,8 +560,15 @@ StreamCapture::StreamCapture(int fd) : m_fd(fd) {
                                        .arg(fd)
                                        .arg(++serial));
     flushStandardStreams();
+#ifdef _WIN32
+    // Bytes as written: no line-end translation on the captured stream.
+    const int out =
+        ::_wopen(reinterpret_cast<const wchar_t*>(m_file.utf16()),
+                 _O_WRONLY | _O_CREAT | _O_TRUNC | _O_NOINHERIT | _O_BINARY, _S_IREAD | _S_IWRITE);
+#else
     const int out = ::open(QFile::encodeName(m_file).constData(),
                            O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+#endif
     if (out < 0)
         throw std::runtime_error("cannot create the capture file");
     m_saved = ::dup(fd);
@@ -495,7 +589,8 @@ StreamCapture::~StreamCapture() {
         const QByteArray bytes = f.readAll();
         std::size_t done = 0;
         while (done < std::size_t(bytes.size())) {
-            const ssize_t n = ::write(m_fd, bytes.constData() + done, bytes.size() - done);
+            const auto n =
+                ::write(m_fd, bytes.constData() + done, static_cast<unsigned>(bytes.size() - done));
             if (n <= 0)
                 break;
             done += std::size_t(n);

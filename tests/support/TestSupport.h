@@ -28,6 +28,14 @@ class FormMain;
 class Session;
 } // namespace orvelin
 
+// The file name ending of executables: the stand-ins are "fake_ide.exe", "arduino-ide.exe"
+// on Windows.
+#ifdef _WIN32
+#define ORVELIN_EXE_SUFFIX ".exe"
+#else
+#define ORVELIN_EXE_SUFFIX ""
+#endif
+
 namespace orvelin::test {
 
 // The folder that holds the built executables (the tool's, the fakes', the icons).
@@ -81,6 +89,7 @@ public:
     QString work() const;                        // working folder at start
     QString home() const;                        // HOME
     QString fakeBin() const;                     // first on PATH
+    QString localAppData() const;                // Windows: LOCALAPPDATA, under home()
     QString path(const QString& relative) const; // root joined with relative
 
     // Makes a folder (with parents) or a file under root; returns its absolute path.
@@ -135,6 +144,9 @@ private:
     QTemporaryDir m_dir;
     QString m_oldCwd;
     QByteArray m_oldHome, m_oldPath;
+#ifdef _WIN32
+    QByteArray m_oldUserProfile, m_oldLocalAppData;
+#endif
     std::unique_ptr<Session> m_session;
     ScriptedChoosers* m_choosers = nullptr;
 };

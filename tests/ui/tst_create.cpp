@@ -299,7 +299,7 @@ private:
     static void checkCreated(Fixture& f, const QString& name, const QString& board,
                              const QString& nomCarte) {
         const QString p = native(f.applis + QLatin1Char('/') + name);
-        const QString s = p + QStringLiteral("/Docs/") + name + QStringLiteral("_v1");
+        const QString s = native(p + QStringLiteral("/Docs/") + name + QStringLiteral("_v1"));
         QVERIFY(QFileInfo(p + QStringLiteral("/Docs")).isDir());
         const QByteArray sketch = bytesOf(s + QLatin1Char('/') + name + QStringLiteral("_v1.ino"));
         if (sketch != expectedSketch(name, f.day, nomCarte))
@@ -319,6 +319,12 @@ private:
         QCOMPARE(bytesOf(f.yamlFile), copy);
 
         // The folder carries the tool's icon.
+#ifdef _WIN32
+        // desktop.ini (hidden) names the icon's copy in %LOCALAPPDATA%\Tovique.
+        const QString icon = f.world.localAppData() + QStringLiteral("/Tovique/Tovique.ico");
+        QCOMPARE(bytesOf(icon), bytesOf(test::binDir() + QStringLiteral("/Tovique.ico")));
+        QVERIFY(QFileInfo(p + QStringLiteral("/desktop.ini")).isHidden());
+#else
         const QString icon = f.world.home() + QStringLiteral("/.local/share/icons/Tovique.png");
         QCOMPARE(bytesOf(icon), bytesOf(test::binDir() + QStringLiteral("/Tovique.png")));
         QCOMPARE(f.world.callsOf(QStringLiteral("gio")),
@@ -327,6 +333,7 @@ private:
                       QStringLiteral("metadata::custom-icon"), QStringLiteral("file://") + icon}}));
         QCOMPARE(f.world.callsOf(QStringLiteral("nemo")),
                  QList<QStringList>{{QStringLiteral("-q")}});
+#endif
 
         // The IDE was started once, on the sketch folder, and found the program's
         // configuration.
@@ -346,7 +353,7 @@ private:
         QTRY_COMPARE_WITH_TIMEOUT(f.world.ideRuns().size(), 1, 10000);
         QCOMPARE(f.world.startsEnded(QStringLiteral("arduino-ide")), QString());
         QCOMPARE(f.world.ideRuns().size(), 1);
-        QCOMPARE(f.world.ideRuns().first().args, QStringList{sketchFolder});
+        QCOMPARE(f.world.ideRuns().first().args, QStringList{native(sketchFolder)});
     }
 
     // Nothing started the IDE: proved by a start of the test's own, recorded alone.
@@ -666,6 +673,9 @@ private slots:
     }
 
     void awkwardPathsReachEachProgramAsOneArgument() {
+#ifdef _WIN32
+        QSKIP("quotes and the other shell characters cannot be in a Windows file name");
+#endif
         Fixture f;
         f.applis = f.world.makeDir(QStringLiteral("Mes Applis 'a' \"b\"; $(touch pwned) `c`"));
         f.param.RepertApplis = f.applis.toStdString();
@@ -695,7 +705,11 @@ private slots:
         QVERIFY(f.applisEntries().isEmpty());
         const QString p = other + QStringLiteral("/Test1");
         QVERIFY(QFile::exists(p + QStringLiteral("/Docs/Test1_v1/Test1_v1.ino")));
+#ifdef _WIN32
+        QVERIFY(QFileInfo(p + QStringLiteral("/desktop.ini")).isHidden());
+#else
         QCOMPARE(f.world.callsOf(QStringLiteral("gio")).value(0).value(3), p);
+#endif
     }
 
     void decorationFailuresDoNotStopTheCreation() {
@@ -715,6 +729,9 @@ private slots:
     }
 
     void missingIconIsTracedAndTheProgramMadeWithoutIt() {
+#ifdef _WIN32
+        QSKIP("the PNG icon and the desktop's metadata are Linux's; Windows uses the .ico");
+#endif
         Fixture f;
         StartupValues values = TestWorld::defaultStartupValues();
         values.resourceFolder = f.world.makeDir(QStringLiteral("ressources-vides")).toStdString();
@@ -738,7 +755,12 @@ private slots:
     // The icon folder cannot be made: the creation stops there and what it made goes.
     void iconFolderThatCannotBeMadeUndoesTheCreation() {
         Fixture f;
+#ifdef _WIN32
+        f.world.makeFile(QStringLiteral("home/AppData/Local/Tovique"),
+                         "a file where a folder must go");
+#else
         f.world.makeFile(QStringLiteral("home/.local"), "a file where a folder must go");
+#endif
         f.start();
         f.confirmName(QStringLiteral("Test1"));
         f.choose(QStringLiteral("Uno"));
@@ -879,10 +901,10 @@ private slots:
 
         f.validate();
 
-        QVERIFY2(
-            f.messereur().startsWith(QStringLiteral("Erreur : impossible de créer le dossier « ") +
-                                     f.applis + QStringLiteral("/Sous/Test1 »")),
-            qPrintable(f.messereur()));
+        QVERIFY2(f.messereur().startsWith(
+                     QStringLiteral("Erreur : impossible de créer le dossier « ") +
+                     native(f.applis + QStringLiteral("/Sous/Test1")) + QStringLiteral(" »")),
+                 qPrintable(f.messereur()));
         QVERIFY2(f.messereur().endsWith(QStringLiteral(" ; création annulée")),
                  qPrintable(f.messereur()));
         checkStillOpen(f);
@@ -907,8 +929,14 @@ private slots:
     // to reach it.
     void ideThatCannotStartLeavesTheProgramMade() {
         Fixture f;
+#ifdef _WIN32
+        // An .exe that is no program.
+        const QString ide =
+            f.world.makeFile(QStringLiteral("ide/arduino-ide.exe"), "MZ pas un programme\r\n");
+#else
         const QString ide = f.world.makeFile(QStringLiteral("ide/arduino-ide"),
                                              "#!/chemin/introuvable/interprete\n");
+#endif
         QVERIFY(QFile::setPermissions(ide, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                QFileDevice::ExeOwner));
         f.param.PathExe = ide.toStdString();
@@ -928,8 +956,9 @@ private slots:
         QCOMPARE(bytesOf(p + QStringLiteral("/Docs/Test1_v1/Test1_v1.ino")),
                  expectedSketch(QStringLiteral("Test1"), f.day, QStringLiteral("Uno")));
         const QByteArray copy = bytesOf(p + QStringLiteral("/arduino-cli.yaml"));
-        QCOMPARE(directoriesEntry(copy, QStringLiteral("data")), f.cartes + QStringLiteral("/Uno"));
-        QCOMPARE(directoriesEntry(copy, QStringLiteral("user")), p);
+        QCOMPARE(directoriesEntry(copy, QStringLiteral("data")),
+                 native(f.cartes + QStringLiteral("/Uno")));
+        QCOMPARE(directoriesEntry(copy, QStringLiteral("user")), native(p));
         QCOMPARE(bytesOf(f.yamlFile), copy);
     }
 

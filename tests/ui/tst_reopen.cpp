@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -70,7 +71,8 @@ private:
         ideFile = world->makeFile(QStringLiteral("ide/arduino-cli.yaml"), kIdeConfig);
         applis = world->makeDir(applisName);
         Param param;
-        param.PathExe = world->path(QStringLiteral("fakebin/arduino-ide")).toStdString();
+        param.PathExe =
+            world->path(QStringLiteral("fakebin/arduino-ide" ORVELIN_EXE_SUFFIX)).toStdString();
         param.CartesPath = world->makeDir(QStringLiteral("cartes")).toStdString();
         param.YamlPath = ideDir.toStdString();
         param.YamlFile = ideFile.toStdString();
@@ -137,6 +139,11 @@ private:
     // The file manager was started once, on path. After a refused answer, the start of
     // the corrected one is the barrier: a start the refusal made would show beside it.
     void verifyXdgOpenCalledWith(const QString& path) {
+#ifdef _WIN32
+        // Windows shows the folder through its shell (Explorer), which has no stand-in.
+        Q_UNUSED(path);
+        return;
+#endif
         QTRY_COMPARE(world->callsOf(QStringLiteral("xdg-open")).size(), 1);
         QCOMPARE(world->startsEnded(QStringLiteral("xdg-open")), QString());
         QCOMPARE(world->callsOf(QStringLiteral("xdg-open")), QList<QStringList>{{path}});
@@ -170,11 +177,20 @@ private slots:
         CHECK(startWith());
         const QString appli = makeProgram(QStringLiteral("Test1"));
         // A real program stands for the IDE, started from the configured PathExe.
-        const QString ide = world->path(QStringLiteral("fakebin/arduino-ide"));
+        const QString ide = world->path(QStringLiteral("fakebin/arduino-ide" ORVELIN_EXE_SUFFIX));
+        QProcess running;
+#ifdef _WIN32
+        // The stand-in IDE, left open.
+        QVERIFY(QFile::copy(test::fakeIdePath(), ide));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ORVELIN_FAKE_IDE_STAY"), QStringLiteral("60"));
+        running.setProcessEnvironment(env);
+        running.start(ide, {});
+#else
         QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), ide));
         QVERIFY(QFile::setPermissions(ide, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-        QProcess running;
         running.start(ide, {QStringLiteral("60")});
+#endif
         QVERIFY(running.waitForStarted());
         askFor(QStringLiteral("Test1"));
 
@@ -259,6 +275,9 @@ private slots:
     }
 
     void ouiHandsAnOddPathToXdgOpenAsOneArgument() {
+#ifdef _WIN32
+        QSKIP("xdg-open is Linux's; Windows shows the folder through its shell");
+#endif
         QFETCH(QString, applisName);
         QFETCH(QString, name);
         CHECK(startWith(applisName));
@@ -306,6 +325,9 @@ private slots:
     }
 
     void ouiWithoutAFileManagerKeepsTheWindowOpenAfterPublishing() {
+#ifdef _WIN32
+        QSKIP("the file manager is looked for on PATH on Linux only");
+#endif
         CHECK(startWith());
         const QString appli = makeProgram(QStringLiteral("Test1"));
         askFor(QStringLiteral("Test1"));
@@ -329,8 +351,10 @@ private slots:
         CHECK(verifyStillOpenWith(QStringLiteral("Erreur : ")));
         QVERIFY(window->Messereur->text().contains(QStringLiteral("n'est pas un dossier")));
         QCOMPARE(readAll(ideFile), kIdeConfig);
+#ifndef _WIN32
         const QString started = world->startedOnlyAtBarrier(QStringLiteral("xdg-open"));
         QVERIFY2(started.isEmpty(), qPrintable(started));
+#endif
     }
 
     // The configuration is published all the same, and the program folder is shown in
@@ -480,6 +504,9 @@ private slots:
     }
 
     void openPathKeepsAHyphenPathAPath() {
+#ifdef _WIN32
+        QSKIP("xdg-open's options are Linux's");
+#endif
         world->makeDir(QStringLiteral("work/-Prog"));
         open_path("-Prog");
         QTRY_COMPARE(world->callsOf(QStringLiteral("xdg-open")).size(), 1);

@@ -7,17 +7,15 @@
 # (/etc/apt/sources.list.d/orvelin-src.sources) and the package lists are updated: as
 # root, or through sudo.
 set -euo pipefail
-dest="$1"
+# Absolute: apt-get runs in a folder of its own below.
+mkdir -p "$1"
+dest="$(cd "$1" && pwd)"
 target="$dest/libyaml"
 if [ -f "$target/src/api.c" ] && [ -f "$target/include/yaml.h" ]; then
   exit 0
 fi
 
 started=$(date +%s%N)
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then
-  sudo="sudo"
-fi
 # Another engineer's apt may hold the lock for a while on a shared machine.
 apt_wait=(-o DPkg::Lock::Timeout=300)
 mkdir -p "$dest"
@@ -34,35 +32,8 @@ quietly() {
   fi
 }
 
-# shellcheck source=/dev/null
-codename="$(. /etc/os-release && echo "${VERSION_CODENAME:-}")"
-if [ -z "$codename" ]; then
-  echo "libyaml sources: no VERSION_CODENAME in /etc/os-release" >&2
-  exit 1
-fi
-# The index targets apt knows from its sources; "$(FIELD)" is apt's format syntax.
-targets() { apt-get indextargets --no-release-info --format "$1"; }
-
-# A source entry for the release's main component, from the same archive as the
-# machine's own packages.
-# shellcheck disable=SC2016
-if ! targets '$(TARGET_OF) $(RELEASE) $(COMPONENT)' | grep -qx "deb-src $codename main"; then
-  uri="$(targets '$(TARGET_OF) $(RELEASE) $(COMPONENT) $(REPO_URI)' |
-    awk -v s="$codename" '$1 == "deb" && $2 == s && $3 == "main" { print $4; exit }')"
-  entry="Types: deb-src
-URIs: ${uri:-http://deb.debian.org/debian/}
-Suites: $codename
-Components: main"
-  keyring=/usr/share/keyrings/debian-archive-keyring.gpg
-  if [ -f "$keyring" ]; then
-    entry="$entry
-Signed-By: $keyring"
-  fi
-  echo "$entry" | $sudo tee /etc/apt/sources.list.d/orvelin-src.sources >/dev/null
-fi
-if ! apt-cache showsrc libyaml 2>/dev/null | grep -q '^Package: libyaml$'; then
-  quietly $sudo apt-get "${apt_wait[@]}" update
-fi
+# A source entry for the machine's release, added when missing (shared with the Qt build).
+bash "$(dirname "${BASH_SOURCE[0]}")/../../tools/windows/deb_src.sh" libyaml
 
 # apt-get source downloads into the current folder and unpacks there with dpkg-source.
 chmod 755 "$work"

@@ -2,8 +2,9 @@
 // one record of what it was given (ide_record.h, as the Linux stand-in) to the file named
 // by ORVELIN_FAKE_IDE_RECORD: each argument as the program sees it (its command line
 // split by CommandLineToArgvW, in UTF-8), and the bytes of the configuration file named
-// by ORVELIN_FAKE_IDE_CONFIG as it found them; then it ends. A reader takes a run as
-// complete once its "end" line is there.
+// by ORVELIN_FAKE_IDE_CONFIG as it found them. With ORVELIN_FAKE_IDE_STAY=N it then
+// stays running for N seconds, like an IDE left open. A reader takes a run as complete
+// once its "end" line is there.
 
 #include "ide_record.h"
 
@@ -11,6 +12,7 @@
 
 #include <shellapi.h>
 
+#include <cwchar>
 #include <string>
 
 namespace {
@@ -80,5 +82,12 @@ int main() {
     const BOOL ok =
         WriteFile(h, record.data(), static_cast<DWORD>(record.size()), &written, nullptr);
     CloseHandle(h);
-    return ok && written == record.size() ? 0 : 2;
+    if (!ok || written != record.size())
+        return 2;
+
+    // Like an IDE left open.
+    const std::wstring stay = environmentValue(L"ORVELIN_FAKE_IDE_STAY");
+    if (const long seconds = stay.empty() ? 0 : std::wcstol(stay.c_str(), nullptr, 10); seconds > 0)
+        Sleep(static_cast<DWORD>(seconds) * 1000);
+    return 0;
 }

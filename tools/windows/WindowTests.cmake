@@ -1,0 +1,49 @@
+# The window tests (QtTest) built for Windows with the same static Qt, on the offscreen
+# platform, run under Wine by tests/windows/run_ui.sh. The stand-in IDE is the Windows
+# one (tests/windows/fakes/orvelin_recording_ide.cpp), copied in place of the Linux one.
+find_package(Qt6 REQUIRED COMPONENTS Test)
+
+set(ORVELIN_TESTS ${ORVELIN_ROOT}/tests)
+# The folders as the Windows program sees them through Wine's Z: drive (Qt takes "/" on
+# Windows too); the runner names them again through ORVELIN_TEST_BIN and ORVELIN_TEST_DATA.
+set(_bin_z "Z:${CMAKE_BINARY_DIR}/bin")
+set(_data_z "Z:${ORVELIN_TESTS}/data")
+
+file(GLOB _support_sources CONFIGURE_DEPENDS ${ORVELIN_TESTS}/support/*.cpp)
+add_library(orvelin_test_support STATIC ${_support_sources})
+target_include_directories(orvelin_test_support PUBLIC ${ORVELIN_TESTS})
+target_link_libraries(orvelin_test_support PUBLIC orvelin_ui Qt6::Test)
+target_compile_definitions(orvelin_test_support PUBLIC
+  ORVELIN_TEST_DATA_DIR="${_data_z}" ORVELIN_TEST_BIN_DIR="${_bin_z}")
+
+# The stand-in IDE, under the name the tests give it (fake_ide.exe).
+add_executable(fake_ide ${ORVELIN_ROOT}/tests/windows/fakes/orvelin_recording_ide.cpp)
+target_include_directories(fake_ide PRIVATE ${ORVELIN_TESTS}/fakes)
+target_link_libraries(fake_ide PRIVATE shell32)
+# A console program, as the IDE's own command-line tools are.
+set_target_properties(fake_ide PROPERTIES WIN32_EXECUTABLE OFF)
+
+# The programs of tests/ui that the Windows run covers, and the Windows walks of
+# tests/windows/ui.
+# tst_create and tst_reopen build for Windows too (their Linux-only checks are guarded)
+# but have not been run under Wine yet: add them here once they pass there.
+set(ORVELIN_WINDOW_TESTS tst_setup)
+set(_programs)
+foreach(name ${ORVELIN_WINDOW_TESTS})
+  list(APPEND _programs ${ORVELIN_TESTS}/ui/${name}.cpp)
+endforeach()
+file(GLOB _windows_programs CONFIGURE_DEPENDS ${ORVELIN_TESTS}/windows/ui/tst_*.cpp)
+list(APPEND _programs ${_windows_programs})
+
+add_custom_target(window_tests)
+foreach(src ${_programs})
+  get_filename_component(name ${src} NAME_WE)
+  add_executable(${name} ${src})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON WIN32_EXECUTABLE OFF)
+  target_link_libraries(${name} PRIVATE orvelin_test_support)
+  orvelin_embed_qt_french(${name})
+  qt_import_plugins(${name} INCLUDE Qt6::QOffscreenIntegrationPlugin
+                    EXCLUDE Qt6::QWindowsIntegrationPlugin)
+  add_dependencies(${name} fake_ide)
+  add_dependencies(window_tests ${name})
+endforeach()
