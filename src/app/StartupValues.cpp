@@ -1,8 +1,8 @@
 #include "app/StartupValues.h"
 
-#include "workspace/FileOps.h"
-#include "workspace/KeepIdeConfig.h"
-#include "workspace/Paths.h"
+#include "workspace/files/FileOps.h"
+#include "workspace/operations/KeepIdeConfig.h"
+#include "workspace/files/Paths.h"
 
 #include <cstdlib>
 #include <ctime>

@@ -1,7 +1,7 @@
 #include "settings/ParamFile.h"
 
-#include "workspace/FileOps.h"
-#include "workspace/Utf8.h"
+#include "workspace/files/FileOps.h"
+#include "workspace/files/Utf8.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,9 +1,9 @@
 #include "ui/FormMain.h"
 
 #include "ui/AlertWindow.h"
-#include "workspace/FileOps.h"
-#include "workspace/FolderListing.h"
-#include "workspace/SystemReason.h"
+#include "workspace/files/FileOps.h"
+#include "workspace/files/FolderListing.h"
+#include "workspace/files/SystemReason.h"
 
 #include <QAbstractItemView>
 #include <QCloseEvent>

@@ -1,11 +1,11 @@
 #include "ui/FormMain.h"
 
 #include "ui/AlertWindow.h"
-#include "workspace/BoardChoice.h"
-#include "workspace/Creation.h"
-#include "workspace/Moving.h"
-#include "workspace/Paths.h"
-#include "workspace/Trace.h"
+#include "workspace/operations/BoardChoice.h"
+#include "workspace/operations/Creation.h"
+#include "workspace/operations/Moving.h"
+#include "workspace/files/Paths.h"
+#include "workspace/files/Trace.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "ui/FormMain.h"
 
 #include "settings/ParamFile.h"
-#include "workspace/FileOps.h"
-#include "workspace/SystemReason.h"
-#include "workspace/Trace.h"
+#include "workspace/files/FileOps.h"
+#include "workspace/files/SystemReason.h"
+#include "workspace/files/Trace.h"
 
 #include <QLabel>
 

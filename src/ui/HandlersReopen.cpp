@@ -1,7 +1,7 @@
 #include "ui/FormMain.h"
 
-#include "workspace/Reopening.h"
-#include "workspace/Trace.h"
+#include "workspace/operations/Reopening.h"
+#include "workspace/files/Trace.h"
 
 #include <QLabel>
 

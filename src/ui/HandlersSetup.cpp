@@ -3,15 +3,15 @@
 
 #include "ui/FormMain.h"
 
-#include "workspace/Boards.h"
-#include "workspace/FileOps.h"
-#include "workspace/LookAlike.h"
-#include "workspace/Moving.h"
-#include "workspace/NameRules.h"
-#include "workspace/Paths.h"
-#include "workspace/Sketch.h"
-#include "workspace/SystemReason.h"
-#include "workspace/Trace.h"
+#include "workspace/program/Boards.h"
+#include "workspace/files/FileOps.h"
+#include "workspace/program/LookAlike.h"
+#include "workspace/operations/Moving.h"
+#include "workspace/program/NameRules.h"
+#include "workspace/files/Paths.h"
+#include "workspace/program/Sketch.h"
+#include "workspace/files/SystemReason.h"
+#include "workspace/files/Trace.h"
 
 #include <QComboBox>
 #include <QLabel>

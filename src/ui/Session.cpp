@@ -4,9 +4,9 @@
 #include "ui/AlertWindow.h"
 #include "ui/FormMain.h"
 #include "ui/QtFrench.h"
-#include "workspace/FileOps.h"
-#include "workspace/Paths.h"
-#include "workspace/Trace.h"
+#include "workspace/files/FileOps.h"
+#include "workspace/files/Paths.h"
+#include "workspace/files/Trace.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -6,7 +6,7 @@
 //   BM_Rewrite/<bytes>      BM_PassThrough/<bytes>      generated, 64 kB to 4 MB
 
 #include "bench/BenchRun.h"
-#include "workspace/IdeConfig.h"
+#include "workspace/config/IdeConfig.h"
 
 #include <benchmark/benchmark.h>
 #include <yaml.h>

@@ -2,7 +2,7 @@
 // refuses it with ConfigError or writes a text that reads back as the same data (with
 // `directories` -> `data` and `user` set), and that a second rewrite leaves unchanged.
 
-#include "workspace/IdeConfig.h"
+#include "workspace/config/IdeConfig.h"
 #include "workspace/yaml/Directories.h"
 #include "workspace/yaml/Reader.h"
 

@@ -3,7 +3,7 @@
 #include "app/StartupValues.h"
 #include "ui/FormMain.h"
 #include "ui/Session.h"
-#include "workspace/FileOps.h"
+#include "workspace/files/FileOps.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -6,10 +6,10 @@
 #include "ui/AlertWindow.h"
 #include "ui/FormMain.h"
 #include "ui/Session.h"
-#include "workspace/FileOps.h"
-#include "workspace/IdeConfig.h"
-#include "workspace/Paths.h"
-#include "workspace/Sketch.h"
+#include "workspace/files/FileOps.h"
+#include "workspace/config/IdeConfig.h"
+#include "workspace/files/Paths.h"
+#include "workspace/program/Sketch.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -5,7 +5,7 @@
 #include "support/TestSupport.h"
 #include "ui/FormMain.h"
 #include "ui/Session.h"
-#include "workspace/FileOps.h"
+#include "workspace/files/FileOps.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "support/TestSupport.h"
 #include "ui/FormMain.h"
 #include "ui/Session.h"
-#include "workspace/OpenPath.h"
+#include "workspace/platform/OpenPath.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "workspace/BoardChoice.h"
-#include "workspace/FileOps.h"
+#include "workspace/operations/BoardChoice.h"
+#include "workspace/files/FileOps.h"
 
 #include <QTemporaryDir>
 

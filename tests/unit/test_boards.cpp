@@ -1,8 +1,8 @@
 // Listing the board-version folders.
 
 #include "support/TestSupport.h"
-#include "workspace/Boards.h"
-#include "workspace/FileOps.h"
+#include "workspace/program/Boards.h"
+#include "workspace/files/FileOps.h"
 
 #include <gtest/gtest.h>
 

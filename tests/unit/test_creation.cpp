@@ -2,11 +2,11 @@
 // is refused before anything is made, and what a late failure takes back.
 
 #include "support/TestSupport.h"
-#include "workspace/Creation.h"
-#include "workspace/FileOps.h"
-#include "workspace/KeepIdeConfig.h"
-#include "workspace/Reopening.h"
-#include "workspace/RunningIde.h"
+#include "workspace/operations/Creation.h"
+#include "workspace/files/FileOps.h"
+#include "workspace/operations/KeepIdeConfig.h"
+#include "workspace/operations/Reopening.h"
+#include "workspace/platform/RunningIde.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "support/TestSupport.h"
-#include "workspace/Decoration.h"
-#include "workspace/FileOps.h"
+#include "workspace/platform/Decoration.h"
+#include "workspace/files/FileOps.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,8 +3,8 @@
 // was.
 
 #include "support/TestSupport.h"
-#include "workspace/FileOps.h"
-#include "workspace/IdeConfig.h"
+#include "workspace/files/FileOps.h"
+#include "workspace/config/IdeConfig.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // give NAME.expected.yaml exactly.
 
 #include "support/TestSupport.h"
-#include "workspace/FileOps.h"
-#include "workspace/IdeConfig.h"
+#include "workspace/files/FileOps.h"
+#include "workspace/config/IdeConfig.h"
 #include "workspace/yaml/Directories.h"
 #include "workspace/yaml/Reader.h"
 

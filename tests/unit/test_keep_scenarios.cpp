@@ -4,12 +4,12 @@
 // bytes. Real files, the stand-in IDE, a recording file manager.
 
 #include "support/TestSupport.h"
-#include "workspace/Creation.h"
-#include "workspace/FileOps.h"
-#include "workspace/IdeConfig.h"
-#include "workspace/KeepIdeConfig.h"
-#include "workspace/Reopening.h"
-#include "workspace/RunningIde.h"
+#include "workspace/operations/Creation.h"
+#include "workspace/files/FileOps.h"
+#include "workspace/config/IdeConfig.h"
+#include "workspace/operations/KeepIdeConfig.h"
+#include "workspace/operations/Reopening.h"
+#include "workspace/platform/RunningIde.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 // beside itself. Real files in a fresh world each.
 
 #include "support/TestSupport.h"
-#include "workspace/FileOps.h"
-#include "workspace/KeepIdeConfig.h"
-#include "workspace/Reopening.h"
+#include "workspace/files/FileOps.h"
+#include "workspace/operations/KeepIdeConfig.h"
+#include "workspace/operations/Reopening.h"
 
 #include <gtest/gtest.h>
 

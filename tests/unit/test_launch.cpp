@@ -3,7 +3,7 @@
 // system with real files.
 
 #include "support/TestSupport.h"
-#include "workspace/Launch.h"
+#include "workspace/platform/Launch.h"
 
 #include <gtest/gtest.h>
 

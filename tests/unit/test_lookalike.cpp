@@ -1,8 +1,8 @@
 // Names that look the same in two Unicode forms, with real folders: the composed form,
 // the count of what the user sees, and the spelling an existing folder gives a name.
 
-#include "workspace/FileOps.h"
-#include "workspace/LookAlike.h"
+#include "workspace/files/FileOps.h"
+#include "workspace/program/LookAlike.h"
 
 #include <gtest/gtest.h>
 

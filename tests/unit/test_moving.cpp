@@ -3,8 +3,8 @@
 // started on the newest sketch, refusals that change nothing, late failures taken back.
 
 #include "support/TestSupport.h"
-#include "workspace/FileOps.h"
-#include "workspace/Moving.h"
+#include "workspace/files/FileOps.h"
+#include "workspace/operations/Moving.h"
 
 #include <gtest/gtest.h>
 

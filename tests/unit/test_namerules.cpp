@@ -1,7 +1,7 @@
 // The names typed for a new program or board version: what stays inside its folder,
 // under both systems' rules.
 
-#include "workspace/NameRules.h"
+#include "workspace/program/NameRules.h"
 
 #include <gtest/gtest.h>
 

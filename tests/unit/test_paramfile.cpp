@@ -3,7 +3,7 @@
 
 #include "settings/ParamFile.h"
 #include "support/TestSupport.h"
-#include "workspace/FileOps.h"
+#include "workspace/files/FileOps.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The path rules, both platforms' rules checked on this machine.
 
-#include "workspace/Paths.h"
+#include "workspace/files/Paths.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // file manager.
 
 #include "support/TestSupport.h"
-#include "workspace/FileOps.h"
-#include "workspace/Reopening.h"
+#include "workspace/files/FileOps.h"
+#include "workspace/operations/Reopening.h"
 
 #include <gtest/gtest.h>
 

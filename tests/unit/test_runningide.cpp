@@ -1,7 +1,7 @@
 // The check for an IDE already running, against real running processes: a copy of
 // a small system program stands for the IDE.
 
-#include "workspace/RunningIde.h"
+#include "workspace/platform/RunningIde.h"
 
 #include <gtest/gtest.h>
 

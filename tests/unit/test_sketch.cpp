@@ -1,5 +1,5 @@
-#include "workspace/FileOps.h"
-#include "workspace/Sketch.h"
+#include "workspace/files/FileOps.h"
+#include "workspace/program/Sketch.h"
 
 #include <QTemporaryDir>
 

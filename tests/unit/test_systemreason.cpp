@@ -3,10 +3,10 @@
 // keep their French framing and end with the French reason.
 
 #include "support/TestSupport.h"
-#include "workspace/FileOps.h"
-#include "workspace/Launch.h"
-#include "workspace/Sketch.h"
-#include "workspace/SystemReason.h"
+#include "workspace/files/FileOps.h"
+#include "workspace/platform/Launch.h"
+#include "workspace/program/Sketch.h"
+#include "workspace/files/SystemReason.h"
 
 #include <gtest/gtest.h>
 

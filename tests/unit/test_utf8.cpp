@@ -1,7 +1,7 @@
 // The one UTF-8 reading of the tool: which bytes are characters, and what each is.
 
 #include "support/TestSupport.h"
-#include "workspace/Utf8.h"
+#include "workspace/files/Utf8.h"
 
 #include <gtest/gtest.h>
 

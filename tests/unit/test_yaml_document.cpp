@@ -1,6 +1,6 @@
 // Reading YAML into the document model and writing it back.
 
-#include "workspace/IdeConfig.h"
+#include "workspace/config/IdeConfig.h"
 #include "workspace/yaml/Document.h"
 #include "workspace/yaml/Reader.h"
 #include "workspace/yaml/Writer.h"

@@ -4,11 +4,11 @@
 // a stand-in that records its arguments and the configuration it found at start.
 
 #include "WinTestSupport.h"
-#include "workspace/Creation.h"
-#include "workspace/LookAlike.h"
-#include "workspace/NameLength.h"
-#include "workspace/Moving.h"
-#include "workspace/RunningIde.h"
+#include "workspace/operations/Creation.h"
+#include "workspace/program/LookAlike.h"
+#include "workspace/program/NameLength.h"
+#include "workspace/operations/Moving.h"
+#include "workspace/platform/RunningIde.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // of the file and of the folder, and the icon copy installed once under LOCALAPPDATA.
 
 #include "WinTestSupport.h"
-#include "workspace/FileOps.h"
+#include "workspace/files/FileOps.h"
 
 // The checks run once the decoration is part of the tool; until then they are skipped.
-#if __has_include("workspace/Decoration.h")
-#include "workspace/Decoration.h"
+#if __has_include("workspace/platform/Decoration.h")
+#include "workspace/platform/Decoration.h"
 #define ORVELIN_HAS_DECORATION 1
 #endif
 

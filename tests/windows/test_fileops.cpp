@@ -2,7 +2,7 @@
 // ends), UTF-16 names, the read-only attribute, and replacement of a file that is open.
 
 #include "WinTestSupport.h"
-#include "workspace/FileOps.h"
+#include "workspace/files/FileOps.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // arguments, split back by CommandLineToArgvW and by a started program.
 
 #include "WinTestSupport.h"
-#include "workspace/Launch.h"
+#include "workspace/platform/Launch.h"
 
 #include <gtest/gtest.h>
 

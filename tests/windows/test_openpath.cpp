@@ -2,14 +2,14 @@
 // default action itself would open a window and is left out.
 
 #include "WinTestSupport.h"
-#include "workspace/FileOps.h"
-#include "workspace/Paths.h"
+#include "workspace/files/FileOps.h"
+#include "workspace/files/Paths.h"
 
 #include <gtest/gtest.h>
 
 // The checks run once showing a folder is part of the tool; until then they are skipped.
-#if __has_include("workspace/OpenPath.h")
-#include "workspace/OpenPath.h"
+#if __has_include("workspace/platform/OpenPath.h")
+#include "workspace/platform/OpenPath.h"
 #define ORVELIN_HAS_OPEN_PATH 1
 #endif
 

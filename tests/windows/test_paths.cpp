@@ -2,8 +2,8 @@
 // checked against what Windows itself makes of the same paths.
 
 #include "WinTestSupport.h"
-#include "workspace/FileOps.h"
-#include "workspace/Paths.h"
+#include "workspace/files/FileOps.h"
+#include "workspace/files/Paths.h"
 
 #include <gtest/gtest.h>
 

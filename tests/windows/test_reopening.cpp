@@ -3,8 +3,8 @@
 // spaces and accents.
 
 #include "WinTestSupport.h"
-#include "workspace/KeepIdeConfig.h"
-#include "workspace/Reopening.h"
+#include "workspace/operations/KeepIdeConfig.h"
+#include "workspace/operations/Reopening.h"
 
 #include <gtest/gtest.h>
 

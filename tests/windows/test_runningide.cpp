@@ -2,9 +2,9 @@
 // small program of the tests' own.
 
 #include "WinTestSupport.h"
-#include "workspace/FileOps.h"
-#include "workspace/Paths.h"
-#include "workspace/RunningIde.h"
+#include "workspace/files/FileOps.h"
+#include "workspace/files/Paths.h"
+#include "workspace/platform/RunningIde.h"
 
 #include <gtest/gtest.h>
 

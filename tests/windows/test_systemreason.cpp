@@ -4,8 +4,8 @@
 // end with them.
 
 #include "WinTestSupport.h"
-#include "workspace/FileOps.h"
-#include "workspace/SystemReason.h"
+#include "workspace/files/FileOps.h"
+#include "workspace/files/SystemReason.h"
 
 #include <gtest/gtest.h>
 

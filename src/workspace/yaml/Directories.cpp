@@ -1,6 +1,6 @@
 #include "workspace/yaml/Directories.h"
 
-#include "workspace/IdeConfig.h"
+#include "workspace/config/IdeConfig.h"
 
 #include <string>
 

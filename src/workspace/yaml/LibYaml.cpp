@@ -1,6 +1,6 @@
 #include "workspace/yaml/LibYaml.h"
 
-#include "workspace/IdeConfig.h"
+#include "workspace/config/IdeConfig.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,0 +1,284 @@
+#include "workspace/files/FileOps.h"
+
+#include "workspace/files/SystemReason.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <random>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace orvelin {
+namespace {
+
+[[noreturn]] void fail(const std::string& what, const fs::path& p, const std::string& why) {
+    throw FileError(what + " « " + fromFsPath(p) + " » : " + why);
+}
+
+// The file a write to `target` really lands on: the end of a chain of links.
+fs::path resolveTarget(const fs::path& target) {
+    std::error_code ec;
+    fs::path current = target;
+    for (int hops = 0; hops < 40; ++hops) {
+        if (!fs::is_symlink(fs::symlink_status(current, ec)))
+            return current;
+        fs::path next = fs::read_symlink(current, ec);
+        if (ec)
+            fail("lien illisible", current, systemReason(ec));
+        current = next.is_absolute() ? next : current.parent_path() / next;
+    }
+    fail("trop de liens successifs", target, "boucle de liens");
+}
+
+// A hidden name of its own, short whatever the target's name: a target whose name is
+// as long as the file system allows still gets its temporary file.
+fs::path temporaryBeside(const fs::path& target) {
+    static std::mt19937_64 rng{std::random_device{}()};
+    char name[24];
+    std::snprintf(name, sizeof name, ".orv-%012llx",
+                  static_cast<unsigned long long>(rng() & 0xFFFFFFFFFFFFull));
+    return target.parent_path() / name;
+}
+
+bool writable(const fs::path& p) {
+#ifdef _WIN32
+    DWORD attrs = GetFileAttributesW(p.c_str());
+    return attrs == INVALID_FILE_ATTRIBUTES || !(attrs & FILE_ATTRIBUTE_READONLY);
+#else
+    return ::access(p.c_str(), W_OK) == 0;
+#endif
+}
+
+// Writes bytes into a new temporary file beside target, flushed to the disk, with the
+// permission bits perms when given. Returns its path; on failure nothing is left.
+fs::path writeTemporary(const fs::path& target, std::string_view bytes,
+                        std::optional<fs::perms> perms) {
+    const fs::path tmp = temporaryBeside(target);
+#ifdef _WIN32
+    // A new file only, and its bytes on the disk before it is renamed over the target.
+    // Failures name the target: the temporary file is hidden from the user.
+    HANDLE h = CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        fail("impossible d'écrire", target, windowsErrorReason(GetLastError()));
+    auto abandon = [&](DWORD err) {
+        CloseHandle(h);
+        DeleteFileW(tmp.c_str());
+        fail("impossible d'écrire", target, windowsErrorReason(err));
+    };
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const DWORD chunk =
+            static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+        DWORD written = 0;
+        if (!WriteFile(h, bytes.data() + done, chunk, &written, nullptr))
+            abandon(GetLastError());
+        if (written == 0)
+            abandon(ERROR_WRITE_FAULT);
+        done += written;
+    }
+    if (!FlushFileBuffers(h))
+        abandon(GetLastError());
+    CloseHandle(h);
+    if (perms) {
+        std::error_code ec;
+        fs::permissions(tmp, *perms, ec);
+    }
+#else
+    // Never wider than the bits the file ends with, so that a private file is not
+    // readable by others while it is being written.
+    const mode_t createMode = perms ? (static_cast<mode_t>(*perms) & 0666) : 0666;
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
+    if (fd < 0)
+        fail("impossible d'écrire", target, errnoReason(errno));
+    auto abandon = [&](const std::string& why) {
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        fail("impossible d'écrire", target, why);
+    };
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            abandon(errnoReason(errno));
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (perms && ::fchmod(fd, static_cast<mode_t>(*perms) & 07777) != 0)
+        abandon(errnoReason(errno));
+    if (::fsync(fd) != 0)
+        abandon(errnoReason(errno));
+    if (::close(fd) != 0) {
+        ::unlink(tmp.c_str());
+        fail("impossible d'écrire", target, errnoReason(errno));
+    }
+#endif
+    return tmp;
+}
+
+void requireFolderOf(const fs::path& target) {
+    std::error_code ec;
+    const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    if (!fs::is_directory(dir, ec))
+        fail("impossible d'écrire", target, "dossier introuvable");
+}
+
+void writeAndReplace(const fs::path& requested, std::string_view bytes,
+                     std::optional<fs::perms> perms) {
+    const fs::path target = resolveTarget(requested);
+    std::error_code ec;
+    const auto status = fs::status(target, ec);
+    if (fs::exists(status)) {
+        if (fs::is_directory(status))
+            fail("impossible d'écrire", target, "c'est un dossier");
+        if (!writable(target))
+            fail("impossible d'écrire", target, "fichier en lecture seule");
+        if (!perms)
+            perms = status.permissions();
+    }
+    requireFolderOf(target);
+
+    const fs::path tmp = writeTemporary(target, bytes, perms);
+#ifdef _WIN32
+    if (!MoveFileExW(tmp.c_str(), target.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const DWORD err = GetLastError();
+        fs::remove(tmp, ec);
+        fail("impossible de remplacer", target, windowsErrorReason(err));
+    }
+#else
+    if (::rename(tmp.c_str(), target.c_str()) != 0) {
+        int err = errno;
+        ::unlink(tmp.c_str());
+        fail("impossible de remplacer", target, errnoReason(err));
+    }
+#endif
+}
+
+} // namespace
+
+fs::path toFsPath(std::string_view utf8) {
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string fromFsPath(const fs::path& path) {
+    std::u8string s = path.u8string();
+    return std::string(s.begin(), s.end());
+}
+
+std::string currentFolder() {
+    std::error_code ec;
+    const fs::path cwd = fs::current_path(ec);
+    return ec ? std::string() : fromFsPath(cwd);
+}
+
+std::string_view nativeLineEnd() {
+#ifdef _WIN32
+    return "\r\n";
+#else
+    return "\n";
+#endif
+}
+
+std::string readFileBytes(const fs::path& file) {
+    std::error_code ec;
+    if (fs::is_directory(file, ec))
+        fail("impossible de lire", file, "c'est un dossier");
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        fail("impossible de lire", file, errnoReason(errno));
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        fail("impossible de lire", file, "erreur de lecture");
+    return bytes;
+}
+
+void writeFileAtomic(const fs::path& target, std::string_view bytes) {
+    writeAndReplace(target, bytes, std::nullopt);
+}
+
+void writeFileAtomic(const fs::path& target, std::string_view bytes, fs::perms perms) {
+    writeAndReplace(target, bytes, perms);
+}
+
+void writeFileNew(const fs::path& target, std::string_view bytes, std::optional<fs::perms> perms) {
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(target, ec)))
+        fail("impossible de créer", target, "un fichier ou un dossier porte déjà ce nom");
+    requireFolderOf(target);
+    const fs::path tmp = writeTemporary(target, bytes, perms);
+#ifdef _WIN32
+    // Without MOVEFILE_REPLACE_EXISTING the move fails when anything is at target.
+    if (!MoveFileExW(tmp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        const DWORD err = GetLastError();
+        fs::remove(tmp, ec);
+        fail("impossible de créer", target, windowsErrorReason(err));
+    }
+#else
+    // The temporary file takes the target's name only if that name is still free:
+    // renameat2 with RENAME_NOREPLACE, or a hard link where the file system lacks it.
+    int err = 0;
+    if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+        err = errno;
+        if (err == EINVAL || err == ENOSYS || err == ENOTSUP) {
+            err = ::link(tmp.c_str(), target.c_str()) == 0 ? 0 : errno;
+            ::unlink(tmp.c_str());
+        }
+    }
+    if (err != 0) {
+        ::unlink(tmp.c_str());
+        fail("impossible de créer", target, errnoReason(err));
+    }
+#endif
+}
+
+std::optional<std::string> writeRefusal(const fs::path& path) {
+#ifdef _WIN32
+    const DWORD attrs = GetFileAttributesW(path.c_str());
+    if (attrs != INVALID_FILE_ATTRIBUTES && !(attrs & FILE_ATTRIBUTE_DIRECTORY) &&
+        (attrs & FILE_ATTRIBUTE_READONLY))
+        return std::string("fichier en lecture seule");
+    return std::nullopt;
+#else
+    std::error_code ec;
+    const int mode = fs::is_directory(path, ec) ? (W_OK | X_OK) : W_OK;
+    if (::access(path.c_str(), mode) == 0)
+        return std::nullopt;
+    return errnoReason(errno);
+#endif
+}
+
+fs::path writeDestination(const fs::path& target) {
+    return resolveTarget(target);
+}
+
+fs::perms permissionsOf(const fs::path& file) {
+    std::error_code ec;
+    const auto status = fs::status(file, ec);
+    if (ec || !fs::exists(status))
+        fail("impossible de lire", file, "fichier introuvable");
+    return status.permissions();
+}
+
+void copyFileAtomic(const fs::path& source, const fs::path& target) {
+    std::error_code ec;
+    const auto status = fs::status(source, ec);
+    if (!fs::is_regular_file(status))
+        fail("impossible de copier", source, "fichier introuvable");
+    writeAndReplace(target, readFileBytes(source), status.permissions());
+}
+
+} // namespace orvelin

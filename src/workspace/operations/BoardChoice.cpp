@@ -1,0 +1,70 @@
+#include "workspace/operations/BoardChoice.h"
+
+#include "workspace/files/FileOps.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace orvelin {
+
+std::string listedBoardPath(std::string_view cartesPath, std::string_view entry, PathRules rules) {
+    return joinSlash(cartesPath, entry, rules);
+}
+
+BoardPlan planBoardChoice(const std::optional<std::string>& selection, std::string_view typedName,
+                          std::string_view cartesPath, PathRules rules) {
+    BoardPlan plan;
+    if (!selection)
+        return plan;
+    if (*selection != kAutreCarte) {
+        plan.kind = BoardPlan::Kind::Existing;
+        plan.name = *selection;
+        plan.folder = nativeForm(joinPath(cartesPath, *selection, rules), rules);
+        return plan;
+    }
+    std::string name(typedName);
+    name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+    plan.name = name;
+    if (name.empty()) {
+        plan.kind = BoardPlan::Kind::EmptyName;
+        return plan;
+    }
+    plan.kind = BoardPlan::Kind::New;
+    plan.folder = nativeForm(joinPath(cartesPath, name, rules), rules);
+    return plan;
+}
+
+BoardResolution resolveBoardChoice(const std::optional<std::string>& selection,
+                                   std::string_view typedName, std::string_view cartesPath) {
+    const BoardPlan plan = planBoardChoice(selection, typedName, cartesPath, hostRules());
+    BoardResolution r;
+    switch (plan.kind) {
+    case BoardPlan::Kind::NoChoice:
+        r.ErrMsg = "Choisir une version de carte";
+        break;
+    case BoardPlan::Kind::EmptyName:
+        r.ErrMsg = "Saisir le nom et numéro de version de la carte";
+        break;
+    case BoardPlan::Kind::Existing:
+        r.VersionCarte = plan.name;
+        r.CarteSelPath = plan.folder;
+        break;
+    case BoardPlan::Kind::New: {
+        r.VersionCarte = plan.folder;
+        std::error_code ec;
+        // Anything at all there (a file, a dangling link) counts as taken.
+        if (fs::exists(fs::symlink_status(toFsPath(plan.folder), ec))) {
+            r.ErrMsg = "La version de carte " + plan.name + " existe déjà !";
+            break;
+        }
+        r.CreaCarte = true;
+        r.CarteSelPath = plan.folder;
+        break;
+    }
+    }
+    return r;
+}
+
+} // namespace orvelin

@@ -1,0 +1,285 @@
+#include "workspace/operations/Creation.h"
+
+#include "workspace/operations/BoardChoice.h"
+#include "workspace/platform/Decoration.h"
+#include "workspace/files/FileOps.h"
+#include "workspace/config/IdeConfig.h"
+#include "workspace/operations/KeepIdeConfig.h"
+#include "workspace/platform/Launch.h"
+#include "workspace/program/LookAlike.h"
+#include "workspace/program/NameLength.h"
+#include "workspace/program/NameRules.h"
+#include "workspace/platform/RunningIde.h"
+#include "workspace/files/Trace.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace orvelin {
+namespace {
+
+bool somethingAt(const std::string& path) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(toFsPath(path), ec));
+}
+
+std::string quoted(const std::string& s) {
+    return "« " + s + " »";
+}
+
+std::string withoutSpaces(std::string s) {
+    s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
+    return s;
+}
+
+// The IDE's configuration: read, rewritten in memory for the new program, and its
+// publication checked. Returns the refusal, or fills the plan.
+std::string planConfiguration(const CreationRequest& r, CreationPlan& plan) {
+    std::error_code ec;
+    if (!fs::is_regular_file(toFsPath(r.YamlFile), ec))
+        return "Erreur : fichier de configuration de l'IDE introuvable";
+    try {
+        const std::string bytes = readFileBytes(toFsPath(r.YamlFile));
+        plan.configText = rewriteConfigText(bytes, plan.CarteSelPath.value_or(""),
+                                            plan.layout.programFolder, nativeLineEnd());
+        plan.configPerms = permissionsOf(toFsPath(r.YamlFile));
+    } catch (const ConfigError& e) {
+        return "Erreur : configuration de l'IDE inutilisable " + quoted(r.YamlFile) + " : " +
+               e.what();
+    } catch (const FileError& e) {
+        return std::string("Erreur : ") + e.what();
+    }
+    if (r.YamlName.empty() || r.YamlName == "." || r.YamlName == ".." ||
+        std::any_of(r.YamlName.begin(), r.YamlName.end(),
+                    [](char c) { return isSeparator(c, hostRules()) || c == '\0'; }))
+        return "Erreur : nom de fichier de configuration invalide " + quoted(r.YamlName);
+
+    // The publication replaces YamlPath/YamlName: its folder must be there, and the file
+    // there must be one that may be replaced.
+    plan.ideConfig = toFsPath(r.YamlPath) / toFsPath(r.YamlName);
+    if (r.YamlPath.empty() || !fs::is_directory(toFsPath(r.YamlPath), ec))
+        return "Erreur : le dossier de la configuration de l'IDE " + quoted(r.YamlPath) +
+               " n'existe pas";
+    const auto target = fs::status(plan.ideConfig, ec);
+    if (fs::is_directory(target))
+        return "Erreur : la configuration de l'IDE " + quoted(fromFsPath(plan.ideConfig)) +
+               " est un dossier";
+    if (fs::exists(target) && ((target.permissions() & fs::perms::owner_write) == fs::perms::none))
+        return "Erreur : la configuration de l'IDE " + quoted(fromFsPath(plan.ideConfig)) +
+               " est en lecture seule";
+    // Published through a link (or read from a file) into a program's folder or a board
+    // version, the configuration would replace that program's own copy.
+    for (const fs::path& file : {plan.ideConfig, toFsPath(r.YamlFile)})
+        if (auto refusal = ideFileIntoWorkspace(file, r.RepertApplis, r.CartesPath))
+            return *refusal;
+    return {};
+}
+
+std::string planExecutable(const CreationRequest& r, CreationPlan& plan) {
+    if (r.PathExe.empty())
+        return "Erreur : exécutable de l'IDE non renseigné";
+    const ExecutableCheck check = checkExecutable(r.PathExe);
+    if (!check.problem.empty())
+        return "Erreur : exécutable de l'IDE " + quoted(r.PathExe) + " : " + check.problem;
+    plan.executable = check.file;
+    return {};
+}
+
+// Every name the creation makes must fit the file system that will hold it: refused
+// here, before anything is made, rather than by a write part-way through.
+std::string planNameLengths(const CreationRequest& r, const CreationPlan& plan) {
+    const PathRules rules = hostRules();
+    std::vector<MadePath> made = {
+        {plan.layout.programFolder, true},
+        {plan.layout.docsFolder, true},
+        {plan.layout.sketchFolder, true},
+        {plan.layout.sketchFile, false},
+    };
+    if (!r.YamlName.empty())
+        made.push_back(
+            {nativeForm(joinPath(plan.layout.programFolder, r.YamlName, rules), rules), false});
+    if (auto problem = lengthProblem(made, nativeForm(r.RepertApplis, rules),
+                                     nameLimitsFor(plan.layout.programFolder), rules))
+        return *problem;
+    if (plan.CreaCarte && plan.CarteSelPath) {
+        const std::vector<MadePath> board = {{*plan.CarteSelPath, true}};
+        if (auto problem = lengthProblem(board, nativeForm(r.CartesPath, rules),
+                                         nameLimitsFor(*plan.CarteSelPath), rules))
+            return *problem;
+    }
+    return {};
+}
+
+// Whether the IDE's file can be replaced, asked as the publication will ask it: the
+// file itself (links followed, as the write follows them), and its folder, where the
+// new file is renamed over it.
+std::string planIdeFileAccess(const CreationPlan& plan) {
+    std::error_code ec;
+    if (!fs::exists(fs::status(plan.ideConfig, ec)))
+        return {};
+    fs::path target;
+    try {
+        target = writeDestination(plan.ideConfig);
+    } catch (const FileError& e) {
+        return std::string("Erreur : ") + e.what();
+    }
+    if (const auto why = writeRefusal(target))
+        return "Erreur : la configuration de l'IDE " + quoted(fromFsPath(target)) +
+               " ne peut pas être remplacée : " + *why;
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    if (const auto why = writeRefusal(folder))
+        return "Erreur : la configuration de l'IDE ne peut pas être remplacée dans son dossier " +
+               quoted(fromFsPath(folder)) + " : " + *why;
+    return {};
+}
+
+// Whether the folders can be made where they go: the program in the applications
+// folder, a new board version in the board-versions folder (each in the nearest folder
+// that exists, the first one the creation makes anything in).
+std::string planFolderAccess(const CreationPlan& plan) {
+    const std::string applis = nearestExistingFolder(plan.layout.programFolder);
+    if (const auto why = writeRefusal(toFsPath(applis)))
+        return "Erreur : impossible de créer le programme dans " + quoted(applis) + " : " + *why;
+    if (plan.CreaCarte && plan.CarteSelPath) {
+        const std::string cartes = nearestExistingFolder(*plan.CarteSelPath);
+        if (const auto why = writeRefusal(toFsPath(cartes)))
+            return "Erreur : impossible de créer la version de carte dans " + quoted(cartes) +
+                   " : " + *why;
+    }
+    return {};
+}
+
+} // namespace
+
+CreationPlan planCreation(const CreationRequest& r) {
+    return planCreationChecks(r, false);
+}
+
+CreationPlan planCreationChecks(const CreationRequest& r, bool existingProgram) {
+    CreationPlan plan;
+    const PathRules rules = hostRules();
+    std::string message;
+    const auto failing = [&message](std::string m) {
+        if (!m.empty())
+            message = std::move(m);
+    };
+
+    const BoardResolution board = resolveBoardChoice(r.selection, r.typedBoardName, r.CartesPath);
+    plan.VersionCarte = board.VersionCarte;
+    plan.CarteSelPath = board.CarteSelPath;
+    plan.CreaCarte = board.CreaCarte;
+    message = board.ErrMsg;
+    if (r.selection && *r.selection == kAutreCarte) {
+        const std::string name = withoutSpaces(r.typedBoardName);
+        if (const auto problem = name.empty() ? std::nullopt : nameProblem(name, rules)) {
+            // A name that leaves the board-versions folder resolves to nothing.
+            plan.CarteSelPath.reset();
+            plan.CreaCarte = false;
+            failing(boardNameMessage(*problem));
+        }
+    }
+
+    plan.layout = programLayout(r.RepertApplis, r.NomProg, rules);
+    // A folder that only looks different (another Unicode form) is this program too.
+    if (!existingProgram &&
+        (somethingAt(plan.layout.programFolder) ||
+         somethingAt(joinPath(r.RepertApplis, existingSpelling(r.RepertApplis, r.NomProg, rules),
+                              rules))))
+        failing("Erreur : ce programme existe déjà, répondre Oui pour le modifier");
+    if (const auto problem = r.NomProg.empty() ? std::nullopt : nameProblem(r.NomProg, rules))
+        failing(programNameMessage(*problem));
+    else if (!r.NomProg.empty() && !r.RepertApplis.empty()) {
+        failing(planNameLengths(r, plan));
+        failing(planFolderAccess(plan));
+    }
+    if (visibleCharacterCount(r.NomProg) <= 3)
+        failing("Le nom du programme doit avoir plus de 3 caractères");
+    if (const std::string refused = planConfiguration(r, plan); !refused.empty())
+        failing(refused);
+    else
+        failing(planIdeFileAccess(plan));
+    failing(planExecutable(r, plan));
+    // The IDE reads its configuration only when it starts: while it runs, a hand-over
+    // would look like success and leave it on another program's boards and libraries.
+    if (!r.PathExe.empty() && isIdeRunning(r.PathExe))
+        failing(std::string(kIdeRunningMessage));
+    if (r.RepertApplis.empty())
+        failing("Erreur : saisir le chemin du répertoire des applications");
+    if (r.NomProg.empty())
+        failing("Erreur : saisir un nom de programme");
+
+    plan.ErrMsg = message;
+    if (!plan.holds())
+        return plan;
+    plan.NomCarte = lastComponent(plan.VersionCarte.value_or(""), rules);
+    plan.sketchText =
+        sketchText(lastComponent(r.NomProg, rules), r.Datjour, plan.NomCarte, nativeLineEnd());
+    plan.configCopy = toFsPath(plan.layout.programFolder) / toFsPath(r.YamlName);
+    plan.iconFile = r.iconFile;
+    plan.RepertApplis = r.RepertApplis;
+    plan.YamlName = r.YamlName;
+    return plan;
+}
+
+CreationOutcome undoneOutcome(const KeepOutcome& kept, UndoLog& log, const std::string& what,
+                              const std::string& undone) {
+    CreationOutcome outcome;
+    outcome.result = CreationOutcome::Result::Undone;
+    outcome.left = undoKeep(kept);
+    for (std::string& path : log.undo())
+        outcome.left.push_back(std::move(path));
+    outcome.message = "Erreur : " + what + " ; " + undone;
+    if (!outcome.left.empty()) {
+        outcome.message += ", sauf :";
+        for (const std::string& path : outcome.left)
+            outcome.message += " " + quoted(path);
+    }
+    return outcome;
+}
+
+CreationOutcome applyCreation(const CreationPlan& plan) {
+    CreationOutcome outcome;
+    UndoLog log;
+    KeepOutcome kept;
+    try {
+        // Who owns the IDE's file is settled before anything of the new program exists:
+        // a program made again under an old name is never taken for its owner.
+        const KeepPlan keep = planKeep(plan.ideConfig, plan.RepertApplis, plan.YamlName);
+        if (plan.CreaCarte)
+            makeFolders(*plan.CarteSelPath, &log);
+        makeFolders(plan.layout.programFolder, &log);
+        makeFolders(plan.layout.docsFolder, &log);
+        makeFolders(plan.layout.sketchFolder, &log);
+        writeFileNew(toFsPath(plan.layout.sketchFile), plan.sketchText);
+        log.madeFile(toFsPath(plan.layout.sketchFile));
+
+#ifdef _WIN32
+        set_folder_icon_windows(plan.layout.programFolder, plan.iconFile, &log);
+#else
+        set_folder_icon_linux(plan.layout.programFolder, plan.iconFile, &log);
+#endif
+
+        writeFileNew(plan.configCopy, plan.configText, plan.configPerms);
+        log.madeFile(plan.configCopy);
+
+        kept = keepIdeConfig(keep, plan.configText, localTimeNow());
+        publishConfig(fromFsPath(plan.configCopy), fromFsPath(plan.ideConfig.parent_path()));
+    } catch (const std::exception& e) {
+        trace("Création annulée : " + std::string(e.what()));
+        return undoneOutcome(kept, log, e.what(), "création annulée");
+    }
+
+    try {
+        startDetached(plan.executable, {plan.layout.sketchFolder});
+    } catch (const std::exception& e) {
+        outcome.result = CreationOutcome::Result::StartFailed;
+        outcome.message = std::string("Erreur : le programme est créé mais l'IDE Arduino n'a pas "
+                                      "pu être lancé (") +
+                          e.what() + "). Pour l'ouvrir, confirmer son nom puis répondre Oui.";
+    }
+    return outcome;
+}
+
+} // namespace orvelin

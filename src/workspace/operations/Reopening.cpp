@@ -1,0 +1,158 @@
+#include "workspace/operations/Reopening.h"
+
+#include "workspace/files/FileOps.h"
+#include "workspace/config/IdeConfig.h"
+#include "workspace/operations/KeepIdeConfig.h"
+#include "workspace/platform/OpenPath.h"
+#include "workspace/files/Paths.h"
+#include "workspace/platform/RunningIde.h"
+#include "workspace/files/Trace.h"
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace orvelin {
+namespace {
+
+std::string quoted(const std::string& s) {
+    return "« " + s + " »";
+}
+
+} // namespace
+
+bool sameFolder(const std::string& a, const std::string& b) {
+    const PathRules rules = hostRules();
+    const std::string cwd = currentFolder();
+    if (foldCase(absoluteNormalised(a, cwd, rules), rules) ==
+        foldCase(absoluteNormalised(b, cwd, rules), rules))
+        return true;
+    std::error_code ec;
+    return fs::equivalent(toFsPath(a), toFsPath(b), ec) && !ec;
+}
+
+ReopenPlan planReopen(const ReopenRequest& r) {
+    ReopenPlan plan;
+    const PathRules rules = hostRules();
+    // Published through a link into a program's folder or a board version, this copy
+    // would replace another program's.
+    if (!r.YamlPath.empty()) {
+        const fs::path ideConfig = toFsPath(r.YamlPath) / toFsPath(r.YamlLocal).filename();
+        if (auto refusal = ideFileIntoWorkspace(ideConfig, r.RepertApplis, r.CartesPath)) {
+            plan.ErrMsg = *refusal;
+            return plan;
+        }
+    }
+    std::string bytes;
+    ConfigDirectories dirs;
+    try {
+        bytes = readFileBytes(toFsPath(r.YamlLocal));
+        dirs = readConfigDirectories(bytes);
+    } catch (const ConfigError& e) {
+        plan.ErrMsg = "Erreur : configuration du programme inutilisable " + quoted(r.YamlLocal) +
+                      " : " + e.what();
+        return plan;
+    } catch (const FileError& e) {
+        plan.ErrMsg = std::string("Erreur : ") + e.what();
+        return plan;
+    }
+
+    ConfigDirectories changes;
+    const std::string programFolder = nativeForm(r.AppliPath, rules);
+    if (!dirs.user || !sameFolder(*dirs.user, programFolder)) {
+        changes.user = programFolder;
+        plan.repairs.push_back("user de " + r.YamlLocal +
+                               " remis sur le dossier du programme : " + programFolder);
+    }
+    std::error_code ec;
+    if (dirs.data && !dirs.data->empty() && !fs::exists(fs::status(toFsPath(*dirs.data), ec)) &&
+        !r.CartesPath.empty()) {
+        const std::string last = lastComponent(nativeForm(*dirs.data, rules), rules);
+        const std::string candidate = nativeForm(joinPath(r.CartesPath, last, rules), rules);
+        if (!last.empty() && last != "." && last != ".." &&
+            fs::is_directory(toFsPath(candidate), ec)) {
+            changes.data = candidate;
+            plan.repairs.push_back("data de " + r.YamlLocal +
+                                   " remis sur la version de carte : " + candidate);
+        }
+    }
+
+    if (!changes.user && !changes.data) {
+        plan.text = std::move(bytes);
+        return plan;
+    }
+    try {
+        plan.text = rewriteSomeDirectories(bytes, changes, nativeLineEnd());
+    } catch (const ConfigError& e) {
+        plan.ErrMsg = "Erreur : configuration du programme inutilisable " + quoted(r.YamlLocal) +
+                      " : " + e.what();
+        return plan;
+    }
+    plan.repaired = true;
+    return plan;
+}
+
+ReopenOutcome reopenProgram(const ReopenRequest& r) {
+    ReopenOutcome outcome;
+    std::error_code ec;
+    const auto refused = [&outcome](std::string message) {
+        outcome.message = std::move(message);
+        return outcome;
+    };
+
+    if (fs::exists(toFsPath(r.YamlLocal), ec)) {
+        // A running IDE would keep the configuration it loaded: publish nothing then.
+        if (isIdeRunning(r.PathExe))
+            return refused(std::string(kIdeRunningMessage));
+        ReopenPlan plan = planReopen(r);
+        if (!plan.holds())
+            return refused(plan.ErrMsg);
+        if (r.YamlPath.empty() || !fs::is_directory(toFsPath(r.YamlPath), ec))
+            return refused("Erreur : publication impossible : le dossier " + quoted(r.YamlPath) +
+                           " n'existe pas");
+
+        const fs::path copy = toFsPath(r.YamlLocal);
+        const fs::path ideConfig = toFsPath(r.YamlPath) / copy.filename();
+        KeepOutcome kept;
+        try {
+            kept = keepIdeConfig(ideConfig, plan.text, r.RepertApplis, fromFsPath(copy.filename()),
+                                 localTimeNow());
+            // The IDE's changes went into this very copy: publish them, not the older text.
+            if (kept.kind == KeepOutcome::Kind::IntoProgram &&
+                fs::equivalent(kept.path, copy, ec)) {
+                plan = planReopen(r);
+                if (!plan.holds())
+                    return refused(plan.ErrMsg);
+            }
+            if (plan.repaired) {
+                for (const std::string& line : plan.repairs)
+                    trace(line);
+                writeFileAtomic(copy, plan.text);
+            }
+            publishConfig(r.YamlLocal, r.YamlPath);
+        } catch (const std::exception& e) {
+            // Nothing published: the copies and backups go back to how they were.
+            std::string message = std::string("Erreur : ") + e.what();
+            const std::vector<std::string> left = undoKeep(kept);
+            if (!left.empty()) {
+                message += " ; restés :";
+                for (const std::string& path : left)
+                    message += " " + quoted(path);
+            }
+            return refused(message);
+        }
+        outcome.opened = fs::is_directory(toFsPath(r.ProgPath), ec) ? r.ProgPath : r.AppliPath;
+    } else {
+        outcome.opened = r.AppliPath;
+    }
+
+    try {
+        open_path(outcome.opened);
+    } catch (const std::exception& e) {
+        return refused(std::string("Erreur : ") + e.what());
+    }
+    outcome.done = true;
+    return outcome;
+}
+
+} // namespace orvelin

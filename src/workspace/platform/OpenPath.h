@@ -1,0 +1,19 @@
+#pragma once
+// Showing a folder in the desktop's file manager. The file manager is started without
+// waiting for it; that the folder then shows is its business, not checked here.
+
+#include "workspace/files/FileOps.h"
+#include "workspace/platform/Launch.h"
+
+#include <string>
+
+namespace orvelin {
+
+// Shows the folder at path (UTF-8) in the file manager: on Windows through the shell's
+// default action for the folder, elsewhere by starting "xdg-open" with the path as its
+// one argument. Only folders are shown: anything else at path (a file, which the
+// default action would open or run, or nothing at all) throws FileError. Throws
+// LaunchError when the file manager cannot be started.
+void open_path(const std::string& path);
+
+} // namespace orvelin

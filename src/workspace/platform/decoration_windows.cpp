@@ -1,0 +1,132 @@
+// Folder decoration with the Windows shell: a "desktop.ini" naming an installed copy of
+// the icon, the attributes that make Explorer read it, and a change notification.
+// Built without Qt.
+
+#include "workspace/platform/Decoration.h"
+
+#include "workspace/files/Paths.h"
+#include "workspace/program/Sketch.h"
+#include "workspace/files/SystemReason.h"
+#include "workspace/files/Trace.h"
+#include "workspace/platform/WinText.h"
+
+#include <windows.h>
+
+#include <shlobj.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace fs = std::filesystem;
+
+namespace orvelin {
+namespace {
+
+class DecorationError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void fail(const std::string& what, const std::string& path, DWORD code) {
+    throw DecorationError(what + " « " + path + " » : " + windowsErrorReason(code));
+}
+
+// The absolute path of an existing file with every link resolved, as Explorer shows it.
+std::string finalPath(const std::string& file) {
+    const std::wstring wide = widen(file);
+    HANDLE h = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        fail("chemin introuvable", file, GetLastError());
+    std::wstring buffer(MAX_PATH, L'\0');
+    DWORD n = 0;
+    for (;;) {
+        n = GetFinalPathNameByHandleW(h, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (n < buffer.size())
+            break;
+        buffer.resize(n + 1); // n is the size needed, with the terminating null
+    }
+    const DWORD err = GetLastError();
+    CloseHandle(h);
+    if (n == 0)
+        fail("chemin introuvable", file, err);
+    buffer.resize(n);
+    return withoutVerbatimPrefix(narrow(buffer));
+}
+
+void writeWhole(const std::string& file, const std::string& bytes) {
+    const std::wstring wide = widen(file);
+    // An earlier hidden or system "desktop.ini" would refuse CREATE_ALWAYS.
+    SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+    HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        fail("impossible d'écrire", file, GetLastError());
+    DWORD written = 0;
+    const BOOL ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    const DWORD err = GetLastError();
+    CloseHandle(h);
+    if (!ok || written != bytes.size()) {
+        DeleteFileW(wide.c_str());
+        fail("impossible d'écrire", file, ok ? ERROR_WRITE_FAULT : err);
+    }
+}
+
+// Adds attributes, keeping the others; a failure is of no consequence.
+void addAttributes(const std::string& path, DWORD added) {
+    constexpr DWORD settable = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                               FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                               FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE |
+                               FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    const std::wstring wide = widen(path);
+    const DWORD current = GetFileAttributesW(wide.c_str());
+    if (current == INVALID_FILE_ATTRIBUTES)
+        return;
+    SetFileAttributesW(wide.c_str(), (current & settable) | added);
+}
+
+void decorate(const std::string& programFolder, const std::string& iconPath, UndoLog* log) {
+    const std::string localAppData = environmentValue(L"LOCALAPPDATA");
+    if (localAppData.empty())
+        throw DecorationError("variable d'environnement LOCALAPPDATA absente");
+
+    // One copy of the icon for every program, made the first time; an older copy is kept.
+    const std::string iconFolder = joinPath(localAppData, "Tovique", PathRules::Windows);
+    makeFolders(iconFolder, log);
+    const std::string installed =
+        joinPath(iconFolder, lastComponent(iconPath, PathRules::Windows), PathRules::Windows);
+    if (GetFileAttributesW(widen(installed).c_str()) == INVALID_FILE_ATTRIBUTES) {
+        if (!CopyFileW(widen(iconPath).c_str(), widen(installed).c_str(), TRUE))
+            fail("impossible de copier l'icône", iconPath, GetLastError());
+        if (log)
+            log->madeFile(fs::path(widen(installed)));
+    }
+    const std::string iconResource = finalPath(installed);
+
+    const std::string ini = joinPath(programFolder, "desktop.ini", PathRules::Windows);
+    const bool iniExisted = GetFileAttributesW(widen(ini).c_str()) != INVALID_FILE_ATTRIBUTES;
+    writeWhole(ini, desktopIniBytes(iconResource));
+    if (log && !iniExisted)
+        log->madeFile(fs::path(widen(ini)));
+    addAttributes(ini, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    addAttributes(programFolder, FILE_ATTRIBUTE_SYSTEM);
+
+    SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
+}
+
+} // namespace
+
+void set_folder_icon_windows(const std::string& programFolder, const std::string& iconPath,
+                             UndoLog* log) {
+    try {
+        decorate(programFolder, iconPath, log);
+    } catch (const std::exception& e) {
+        trace(std::string("Erreur icône dossier : ") + e.what());
+    }
+}
+
+} // namespace orvelin

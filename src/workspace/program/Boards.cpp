@@ -1,0 +1,42 @@
+#include "workspace/program/Boards.h"
+
+#include "workspace/files/FileOps.h"
+#include "workspace/files/FolderListing.h"
+#include "workspace/files/SystemReason.h"
+
+#include <system_error>
+
+namespace orvelin {
+namespace {
+
+// A missing board-versions folder is named as such; the other reasons as for any file.
+std::string reason(const std::error_code& ec) {
+    if (ec == std::errc::no_such_file_or_directory)
+        return "dossier introuvable";
+    return systemReason(ec);
+}
+
+[[noreturn]] void cannotList(std::string_view folder, const std::string& why) {
+    throw FileError("impossible de lire le répertoire des versions de cartes « " +
+                    std::string(folder) + " » : " + why);
+}
+
+} // namespace
+
+std::vector<std::string> listBoardVersions(std::string_view cartesPath) {
+    if (cartesPath.empty())
+        cannotList(cartesPath, "aucun répertoire indiqué");
+    std::error_code ec;
+    std::vector<std::string> names = subFolderNames(cartesPath, ec);
+    if (ec)
+        cannotList(cartesPath, reason(ec));
+    return names;
+}
+
+std::vector<std::string> boardChoices(std::string_view cartesPath) {
+    std::vector<std::string> choices = listBoardVersions(cartesPath);
+    choices.emplace_back(kAutreCarte);
+    return choices;
+}
+
+} // namespace orvelin

@@ -1,0 +1,66 @@
+#include "workspace/program/NameLength.h"
+
+#include "workspace/files/FileOps.h"
+#include "workspace/files/Utf8.h"
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace orvelin {
+
+std::string nearestExistingFolder(const std::string& folder) {
+    std::error_code ec;
+    fs::path p = toFsPath(folder);
+    while (!p.empty() && !fs::is_directory(p, ec)) {
+        const fs::path parent = p.parent_path();
+        if (parent == p)
+            break;
+        p = parent;
+    }
+    return p.empty() ? std::string(".") : fromFsPath(p);
+}
+
+std::size_t nameUnits(std::string_view text, const NameLimits& limits) {
+    if (!limits.utf16)
+        return text.size();
+    std::size_t units = 0;
+    while (!text.empty()) {
+        const Utf8Char c = readUtf8Char(text);
+        units += c.code >= 0x10000 ? 2 : 1;
+        text.remove_prefix(c.length);
+    }
+    return units;
+}
+
+std::optional<std::string> lengthProblem(const std::vector<MadePath>& paths,
+                                         std::string_view existing, const NameLimits& limits,
+                                         PathRules rules) {
+    const std::string unit = limits.utf16 ? " caractères" : " octets";
+    const auto measure = [&](std::size_t n, std::size_t max) {
+        return " (" + std::to_string(n) + unit + ", au plus " + std::to_string(max) + ")";
+    };
+    for (const MadePath& made : paths) {
+        std::string_view rest = made.path;
+        if (!existing.empty() && rest.substr(0, existing.size()) == existing)
+            rest.remove_prefix(existing.size());
+        std::size_t start = 0;
+        while (start <= rest.size()) {
+            std::size_t end = start;
+            while (end < rest.size() && !isSeparator(rest[end], rules))
+                ++end;
+            const std::string_view component = rest.substr(start, end - start);
+            if (const std::size_t n = nameUnits(component, limits); n > limits.component)
+                return "Erreur : nom trop long pour le système de fichiers : « " +
+                       std::string(component) + " »" + measure(n, limits.component);
+            start = end + 1;
+        }
+        const std::size_t max = made.folder ? limits.folderPath : limits.filePath;
+        if (const std::size_t n = nameUnits(made.path, limits); n > max)
+            return "Erreur : chemin trop long pour le système : « " + made.path + " »" +
+                   measure(n, max);
+    }
+    return std::nullopt;
+}
+
+} // namespace orvelin
