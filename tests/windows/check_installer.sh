@@ -18,17 +18,14 @@ if [ -z "$version" ]; then
 fi
 started=$(date +%s)
 
-scratch="$(mktemp -d)"
-export WINEPREFIX="$scratch/prefix" WINEARCH=win64 WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-unset DISPLAY WAYLAND_DISPLAY
+# shellcheck source=tests/windows/wine_prefix.sh
+source "$root/tests/windows/wine_prefix.sh"
 xvfb=""
 cleanup() {
-  wineserver -k >/dev/null 2>&1 || true
   if [ -n "$xvfb" ]; then
     kill "$xvfb" 2>/dev/null || true
   fi
-  rm -rf "$scratch"
+  wine_prefix_cleanup
 }
 trap cleanup EXIT
 fail() {
@@ -36,10 +33,7 @@ fail() {
   exit 1
 }
 
-if ! timeout 300 wine wineboot --init </dev/null >"$scratch/boot.log" 2>&1; then
-  cat "$scratch/boot.log" >&2
-  fail "Wine could not prepare its prefix"
-fi
+wine_prefix_boot
 # The folders as this Windows user has them, in Linux form.
 folder() {
   local windows
@@ -97,7 +91,8 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -s "$scratch/display" ] || fail "Xvfb did not start: $(cat "$scratch/xvfb.log")"
-export DISPLAY=":$(head -n 1 "$scratch/display")"
+DISPLAY=":$(head -n 1 "$scratch/display")"
+export DISPLAY
 (cd "$app_data/Orvelin" && exec wine "$installed/orvelin.exe" </dev/null >"$scratch/tool.log" 2>&1) &
 title="$(timeout 180 wine "$scratch/probe.exe" wait "Orvelin : " 150 </dev/null)" ||
   fail "the installed tool showed no window: $(cat "$scratch/tool.log")"

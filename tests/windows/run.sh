@@ -24,24 +24,11 @@ cmake -S "$root/tests/windows" -B "$build" "${configure[@]}" >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
 echo "Windows build: $(seconds_since "$step_start") s"
 
-# A fresh prefix each run, removed afterwards; no display, no debug channels, and no
-# offer to install Mono or Gecko (they are not needed and would want a window).
-scratch="$(mktemp -d)"
-export WINEPREFIX="$scratch/prefix" WINEARCH=win64 WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-unset DISPLAY WAYLAND_DISPLAY
-cleanup() {
-  wineserver -k >/dev/null 2>&1 || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-
+# A fresh prefix each run, removed afterwards.
+# shellcheck source=tests/windows/wine_prefix.sh
+source "$root/tests/windows/wine_prefix.sh"
 boot_start=$(date +%s%N)
-if ! timeout 300 wine wineboot --init </dev/null >"$scratch/boot.log" 2>&1; then
-  echo "Wine could not prepare its prefix:" >&2
-  cat "$scratch/boot.log" >&2
-  exit 1
-fi
+wine_prefix_boot
 echo "Wine first start (new prefix): $(seconds_since "$boot_start") s"
 
 timeout 600 wine "$build/bin/orvelin_windows_tests.exe" --gtest_brief=1 "$@" </dev/null

@@ -25,36 +25,29 @@ started=$(date +%s)
 # A Linux path as the Windows program sees it, through Wine's Z: drive.
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
-scratch="$(mktemp -d)"
-export WINEPREFIX="$scratch/prefix" WINEARCH=win64 WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-unset DISPLAY WAYLAND_DISPLAY
-cleanup() {
-  wineserver -k >/dev/null 2>&1 || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-if ! timeout 300 wine wineboot --init </dev/null >"$scratch/boot.log" 2>&1; then
-  echo "Wine could not prepare its prefix:" >&2
-  cat "$scratch/boot.log" >&2
-  exit 1
-fi
+# shellcheck source=tests/windows/wine_prefix.sh
+source "$root/tests/windows/wine_prefix.sh"
+wine_prefix_boot
 
 # Wine hands WINEQT_X to the program as QT_X (plain QT_ variables are kept from it).
 # QtTest writes to the debugger channel when its output is no console: stderr instead.
 export WINEQT_QPA_PLATFORM=offscreen WINEQT_FORCE_STDERR_LOGGING=1
-export WINEQT_QPA_FONTDIR="$(windows_path /usr/share/fonts/truetype/liberation)"
-export ORVELIN_TEST_BIN="$(windows_path "$bin")"
-export ORVELIN_TEST_DATA="$(windows_path "$root/tests/data")"
+WINEQT_QPA_FONTDIR="$(windows_path /usr/share/fonts/truetype/liberation)"
+ORVELIN_TEST_BIN="$(windows_path "$bin")"
+ORVELIN_TEST_DATA="$(windows_path "$root/tests/data")"
+export WINEQT_QPA_FONTDIR ORVELIN_TEST_BIN ORVELIN_TEST_DATA
 
 status=0
 for program in "${programs[@]}"; do
   name="$(basename "$program" .exe)"
   echo "== $name (Windows, under Wine)"
+  # Into a file first: a program the test starts (Explorer showing a folder) inherits
+  # the output and may outlive the test, so a pipe would never see its end.
   set +e
-  timeout 900 wine "$program" "$@" </dev/null 2>&1 | tr -d '\r'
-  result=${PIPESTATUS[0]}
+  timeout 900 wine "$program" "$@" </dev/null >"$scratch/$name.log" 2>&1
+  result=$?
   set -e
+  tr -d '\r' <"$scratch/$name.log"
   if [ "$result" -ne 0 ]; then
     echo "$name: exit status $result" >&2
     status=1

@@ -365,7 +365,6 @@ private slots:
         QTest::newRow("IDE running") << "running";
     }
     void refusedValidation() {
-        QSKIP("stops under Wine after the refusal of the missing executable: to be looked into");
         QFETCH(QString, cause);
         Fixture f;
         QProcess ide;
