@@ -6,6 +6,7 @@
 #include "workspace/files/FileOps.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -676,6 +677,15 @@ QString FileDialogAnswer::outcome() {
 
 FormMain* TestWorld::window() const {
     return m_session ? m_session->mainWindow() : nullptr;
+}
+
+void chooseInList(QComboBox* combo, const QString& entry) {
+    const int row = combo->findText(entry);
+    QVERIFY2(row >= 0, qPrintable(entry));
+    combo->showPopup();
+    QAbstractItemView* view = combo->view();
+    view->setCurrentIndex(combo->model()->index(row, 0));
+    QTest::keyClick(view, Qt::Key_Return);
 }
 
 } // namespace orvelin::test

@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+class QComboBox;
 class QFileDialog;
 
 namespace orvelin {
@@ -238,5 +239,9 @@ private:
     struct Watch;
     std::unique_ptr<Watch> m_watch;
 };
+
+// Picks an entry of a drop-down list as a user does: opens it and picks the row. Fails
+// the running test when the list does not offer the entry.
+void chooseInList(QComboBox* combo, const QString& entry);
 
 } // namespace orvelin::test

@@ -187,15 +187,7 @@ private:
         }
 
         // Picks an entry of the drop-down list as a user does: open it, pick the row.
-        void choose(const QString& entry) {
-            QComboBox* combo = w->ComboBox;
-            const int row = combo->findText(entry);
-            QVERIFY2(row >= 0, qPrintable(entry));
-            combo->showPopup();
-            QAbstractItemView* view = combo->view();
-            view->setCurrentIndex(combo->model()->index(row, 0));
-            QTest::keyClick(view, Qt::Key_Return);
-        }
+        void choose(const QString& entry) { test::chooseInList(w->ComboBox, entry); }
 
         void typeNewBoard(const QString& name) {
             w->TextBox->clear();

@@ -148,15 +148,7 @@ private:
             QTest::mouseClick(w->ButtonOK1, Qt::LeftButton);
         }
         // Picks an entry of the drop-down list as a user does: open it, pick the row.
-        void choose(const QString& entry) {
-            QComboBox* combo = w->ComboBox;
-            const int row = combo->findText(entry);
-            QVERIFY2(row >= 0, qPrintable(entry));
-            combo->showPopup();
-            QAbstractItemView* view = combo->view();
-            view->setCurrentIndex(combo->model()->index(row, 0));
-            QTest::keyClick(view, Qt::Key_Return);
-        }
+        void choose(const QString& entry) { test::chooseInList(w->ComboBox, entry); }
         void validate() { QTest::mouseClick(w->Boutonvalid, Qt::LeftButton); }
         QStringList applisEntries() const {
             return QDir(applis).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
