@@ -1,10 +1,10 @@
 #include "app/StartupValues.h"
 
 #include "workspace/files/FileOps.h"
-#include "workspace/operations/KeepIdeConfig.h"
 #include "workspace/files/Paths.h"
+#include "workspace/operations/KeepIdeConfig.h"
+#include "workspace/platform/UserFolders.h"
 
-#include <cstdlib>
 #include <ctime>
 
 namespace fs = std::filesystem;
@@ -43,12 +43,7 @@ StartupValues computeStartupValues(const fs::path& exeDir) {
     if (fs::is_regular_file(toFsPath(ico), ec)) {
         v.iconPath = ico;
     } else {
-#ifdef _WIN32
-        const char* home = std::getenv("USERPROFILE");
-#else
-        const char* home = std::getenv("HOME");
-#endif
-        v.iconPath = joinPath(home ? home : "", "Tovique.ico", hostRules());
+        v.iconPath = joinPath(userHomeFolder(), "Tovique.ico", hostRules());
     }
     v.Datjour = todayStamp();
     v.LocActu = fromFsPath(fs::current_path());

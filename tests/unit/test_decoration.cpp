@@ -1,6 +1,6 @@
 #include "support/TestSupport.h"
-#include "workspace/platform/Decoration.h"
 #include "workspace/files/FileOps.h"
+#include "workspace/platform/Decoration.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,7 +25,7 @@ std::string utf16le(std::u16string_view text) {
 
 } // namespace
 
-TEST(DesktopIni, IsTwoCrLfLinesInUtf16LittleEndianWithoutMark) {
+TEST(DesktopIni, IsTwoCrLfLinesInUtf16LittleEndianAfterItsMark) {
     struct Case {
         const char* icon;
         std::u16string_view expectedPath;
@@ -46,9 +46,10 @@ TEST(DesktopIni, IsTwoCrLfLinesInUtf16LittleEndianWithoutMark) {
         const std::string bytes = desktopIniBytes(c.icon);
         const std::u16string text = std::u16string(u"[.ShellClassInfo]\r\nIconResource=") +
                                     std::u16string(c.expectedPath) + u",0\r\n";
-        EXPECT_EQ(bytes, utf16le(text));
-        ASSERT_GE(bytes.size(), 2u);
-        EXPECT_EQ(bytes.substr(0, 2), std::string("[\0", 2)) << "no byte-order mark";
+        EXPECT_EQ(bytes, "\xFF\xFE" + utf16le(text));
+        ASSERT_GE(bytes.size(), 4u);
+        EXPECT_EQ(bytes.substr(0, 4), std::string("\xFF\xFE[\0", 4))
+            << "the byte-order mark, then the first line";
     }
 }
 

@@ -123,12 +123,20 @@ std::wstring longPath(const fs::path& p) {
 
 std::string expectedDesktopIni(const std::wstring& iconPath) {
     const std::wstring text = L"[.ShellClassInfo]\r\nIconResource=" + iconPath + L",0\r\n";
-    std::string bytes;
+    std::string bytes = "\xFF\xFE";
     for (wchar_t c : text) {
         bytes += static_cast<char>(c & 0xFF);
         bytes += static_cast<char>((c >> 8) & 0xFF);
     }
     return bytes;
+}
+
+std::wstring profileString(const fs::path& ini, const wchar_t* section, const wchar_t* key) {
+    std::wstring value(32768, L'\0');
+    const DWORD n = GetPrivateProfileStringW(section, key, L"", value.data(),
+                                             static_cast<DWORD>(value.size()), ini.c_str());
+    value.resize(n);
+    return value;
 }
 
 fs::path besideThisProgram(const wchar_t* name) {

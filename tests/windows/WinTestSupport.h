@@ -53,9 +53,14 @@ std::wstring fullPathOf(const std::wstring& path);
 // 8.3 short form on Windows).
 std::wstring longPath(const fs::path& p);
 
-// "desktop.ini" as Explorer reads it for an icon at iconPath: UTF-16 little-endian
-// without byte-order mark, two lines each ended by CR LF.
+// "desktop.ini" as Explorer reads it for an icon at iconPath: the byte-order mark
+// FF FE, then two lines each ended by CR LF, in UTF-16 little-endian.
 std::string expectedDesktopIni(const std::wstring& iconPath);
+
+// A key of an INI file read as Explorer reads "desktop.ini": through
+// GetPrivateProfileStringW, which takes the file as UTF-16 only after its byte-order
+// mark. "" when the key reads back empty or is missing.
+std::wstring profileString(const fs::path& ini, const wchar_t* section, const wchar_t* key);
 
 // A file built beside the test program (the stand-ins of tests/windows/fakes).
 fs::path besideThisProgram(const wchar_t* name);

@@ -5,8 +5,11 @@
 # %APPDATA%\Orvelin, the entry of "Apps & features"), runs the installed
 # "orvelin.exe --version > v.txt" and reads the version, starts it as its shortcut does
 # on a virtual X display (Xvfb) and looks for the first-use window and its French chooser
-# (tests/windows/probe/orvelin_window_probe.cpp), leaves a settings file of the user's in
-# the working folder, uninstalls silently and checks that only that file is left of it all.
+# (tests/windows/probe/orvelin_window_probe.cpp), installs again while it runs (refused
+# with a non-zero status, the installation left whole) and once it has ended (an
+# upgrade), leaves a settings file of the user's in the working folder, uninstalls
+# silently and checks that only that file is left of it all. The publisher is checked in
+# the uninstall entry and in the version information of the installer and the tool.
 #   bash tests/windows/check_installer.sh dist/orvelin-<version>-setup.exe
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -57,9 +60,20 @@ for f in orvelin.exe Tovique.ico Tovique.png desinstaller.exe; do
 done
 [ -f "$start_menu/Orvelin.lnk" ] || fail "no Start-menu shortcut in $start_menu"
 [ -d "$app_data/Orvelin" ] || fail "no working folder $app_data/Orvelin"
-wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Orvelin' \
-  /v DisplayVersion </dev/null 2>/dev/null | tr -d '\r' | grep -q "$version" ||
-  fail "no uninstall entry with version $version"
+uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Orvelin'
+# One value of the uninstall entry, or nothing.
+entry() {
+  wine reg query "$uninstall_key" /v "$1" </dev/null 2>/dev/null | tr -d '\r' |
+    sed -n "s/^ *$1 *REG_SZ *//p"
+}
+[ "$(entry DisplayVersion)" = "$version" ] || fail "no uninstall entry with version $version"
+# The publisher, in the uninstall entry and in both programs' version information
+# (UTF-16 texts: the key, then its value).
+[ "$(entry Publisher)" = "Orvelin" ] || fail "the uninstall entry names no publisher"
+for program in "$setup" "$installed/orvelin.exe"; do
+  [ "$(strings -el "$program" | grep -A1 -x CompanyName | tail -n 1)" = "Orvelin" ] ||
+    fail "no publisher (CompanyName) in the version information of $program"
+done
 # What Wine itself makes while the tool runs (caches, temporary files) is no concern of
 # the uninstaller: it is told apart below.
 (cd "$user_root" && find . | sort) >"$scratch/installed.txt"
@@ -106,12 +120,38 @@ wine "$scratch/probe.exe" click "Orvelin : " 100 108 </dev/null || fail "cannot 
 chooser="$(timeout 60 wine "$scratch/probe.exe" wait "Ouvrir" 45 </dev/null)" ||
   fail "no French chooser ('Ouvrir') after a click on the configuration file's button"
 echo "Its chooser: '${chooser%$'\r'}'"
+
+# An upgrade while the installed tool runs: the silent installer stops with a non-zero
+# status before writing anything. The installation is first made recognisable as an
+# older one (another version in its entry, other bytes in an icon), which a completed
+# installation would replace.
+wine reg add "$uninstall_key" /v DisplayVersion /d 0.0.1-ancienne /f </dev/null >/dev/null 2>&1
+printf 'ancienne' >>"$installed/Tovique.png"
+(cd "$installed" && sha256sum -- *) >"$scratch/old.sha"
+status=0
+timeout 300 wine "$setup" /S </dev/null || status=$?
+[ "$status" -ne 0 ] || fail "setup.exe /S over a running orvelin.exe reported success"
+[ "$status" -ne 124 ] || fail "setup.exe /S over a running orvelin.exe did not end"
+(cd "$installed" && sha256sum -- *) >"$scratch/refused.sha"
+cmp -s "$scratch/old.sha" "$scratch/refused.sha" ||
+  fail "the refused upgrade changed the installed files: $(diff "$scratch/old.sha" "$scratch/refused.sha")"
+[ "$(entry DisplayVersion)" = "0.0.1-ancienne" ] ||
+  fail "the refused upgrade changed the uninstall entry to $(entry DisplayVersion)"
+echo "setup.exe /S over the running tool: status $status, the installation left whole"
+
 wineserver -k >/dev/null 2>&1 || true
 wineserver -w
 kill "$xvfb" 2>/dev/null || true
 wait "$xvfb" 2>/dev/null || true
 xvfb=""
 unset DISPLAY
+
+# Once the tool has ended, the same command upgrades.
+timeout 300 wine "$setup" /S </dev/null || fail "setup.exe /S after the tool ended failed (status $?)"
+wineserver -w
+[ "$(entry DisplayVersion)" = "$version" ] || fail "the upgrade left the entry at $(entry DisplayVersion)"
+cmp -s "$installed/Tovique.png" "$root/resources/Tovique.png" || fail "the upgrade left the old icon"
+echo "setup.exe /S once the tool ended: upgraded to $version"
 [ ! -e "$app_data/Orvelin/Fiparam.json" ] || fail "the first-use window saved settings unasked"
 (cd "$user_root" && find . | sort) >"$scratch/ran.txt"
 comm -13 "$scratch/installed.txt" "$scratch/ran.txt" >"$scratch/made-by-running.txt"
@@ -125,8 +165,7 @@ wineserver -w
 [ ! -e "$installed" ] || fail "left behind: $(find "$installed")"
 [ ! -e "$start_menu/Orvelin.lnk" ] || fail "the Start-menu shortcut is left"
 [ -f "$app_data/Orvelin/Fiparam.json" ] || fail "the user's Fiparam.json was removed"
-if wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Orvelin' \
-  </dev/null >/dev/null 2>&1; then
+if wine reg query "$uninstall_key" </dev/null >/dev/null 2>&1; then
   fail "the uninstall entry is left"
 fi
 if wine reg query 'HKCU\Software\Orvelin' </dev/null >/dev/null 2>&1; then

@@ -5,10 +5,10 @@
 
 #include "WinTestSupport.h"
 #include "workspace/operations/Creation.h"
-#include "workspace/program/LookAlike.h"
-#include "workspace/program/NameLength.h"
 #include "workspace/operations/Moving.h"
 #include "workspace/platform/RunningIde.h"
+#include "workspace/program/LookAlike.h"
+#include "workspace/program/NameLength.h"
 
 #include <gtest/gtest.h>
 
@@ -158,6 +158,9 @@ TEST(WindowsCreation, MakesTheProgramPublishesItsConfigurationAndStartsTheIde) {
     const fs::path installed = w.root() / L"Local" / L"Tovique" / L"Tovique.ico";
     EXPECT_EQ(rawBytes(installed), kIconBytes);
     EXPECT_EQ(rawBytes(p / L"desktop.ini"), expectedDesktopIni(longPath(installed)));
+    EXPECT_EQ(profileString(p / L"desktop.ini", L".ShellClassInfo", L"IconResource"),
+              longPath(installed) + L",0")
+        << "Explorer reads the icon's path back";
     constexpr DWORD hiddenSystem = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
     EXPECT_EQ(attributes(p / L"desktop.ini") & hiddenSystem, hiddenSystem);
     EXPECT_NE(attributes(p) & FILE_ATTRIBUTE_SYSTEM, 0u);

@@ -75,6 +75,9 @@ TEST_F(WindowsDecoration, WritesDesktopIniAndSetsTheAttributes) {
 
     ASSERT_EQ(rawBytes(installedIcon()), iconBytes_);
     EXPECT_EQ(rawBytes(appli_ / L"desktop.ini"), expectedDesktopIni(longPath(installedIcon())));
+    // Read as Explorer reads it: the icon's path, accents included.
+    EXPECT_EQ(profileString(appli_ / L"desktop.ini", L".ShellClassInfo", L"IconResource"),
+              longPath(installedIcon()) + L",0");
     const DWORD ini = attributes(appli_ / L"desktop.ini");
     EXPECT_EQ(ini & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM),
               DWORD{FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM});

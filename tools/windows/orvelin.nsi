@@ -13,6 +13,9 @@ Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 ManifestDPIAware true
+; A file that cannot be written stops the installation: skipped, it would leave the old
+; file under the new version.
+AllowSkipFiles off
 
 !include "MUI2.nsh"
 !include "LogicLib.nsh"
@@ -20,6 +23,8 @@ ManifestDPIAware true
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Orvelin"
 !define OWN_KEY "Software\Orvelin"
 !define UNINSTALLER "desinstaller.exe"
+; The publisher shown in the version information and in "Applications et fonctionnalités".
+!define PUBLISHER "Orvelin"
 
 Name "Orvelin ${VERSION}"
 OutFile "${OUTFILE}"
@@ -28,6 +33,7 @@ InstallDirRegKey HKCU "${OWN_KEY}" "InstallDir"
 
 VIProductVersion "${VERSION}.0"
 VIAddVersionKey /LANG=1036 "ProductName" "Orvelin"
+VIAddVersionKey /LANG=1036 "CompanyName" "${PUBLISHER}"
 VIAddVersionKey /LANG=1036 "FileDescription" "Installation d'Orvelin"
 VIAddVersionKey /LANG=1036 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1036 "ProductVersion" "${VERSION}"
@@ -63,6 +69,34 @@ Function un.onInit
   SetShellVarContext current
 FunctionEnd
 
+; A running orvelin.exe cannot be replaced, and an installation that went on would leave
+; the old program under the new version's entry. Windows refuses to open a running
+; program for writing (a sharing violation): that is asked before anything is written,
+; so a refusal leaves the installed version whole. Interactive: the user is asked to
+; close the tool (Retry / Cancel). Silent: the installation stops with exit code 2.
+Function CheckToolNotRunning
+  ${Do}
+    System::Call 'kernel32::CreateFileW(w "$INSTDIR\orvelin.exe", i 0x40000000, i 7, p 0, i 3, i 0x80, p 0) p .r0 ?e'
+    Pop $1
+    ${If} $0 P<> -1
+      System::Call 'kernel32::CloseHandle(p r0)'
+      ${Break}
+    ${EndIf}
+    ; ERROR_SHARING_VIOLATION: the program runs. Anything else (no program there yet) is
+    ; no reason to stop.
+    ${If} $1 <> 32
+      ${Break}
+    ${EndIf}
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION \
+      "Orvelin est ouvert. Fermez Orvelin, puis cliquez sur « Réessayer » pour continuer l'installation, ou sur « Annuler » pour l'arrêter." \
+      /SD IDCANCEL IDRETRY next
+    DetailPrint "Installation arrêtée : Orvelin est ouvert ($INSTDIR\orvelin.exe)."
+    SetErrorLevel 2
+    Abort "Installation arrêtée : Orvelin est ouvert. Rien n'a été modifié."
+    next:
+  ${Loop}
+FunctionEnd
+
 Function StartTool
   !insertmacro UseWorkingFolder
   Exec '"$INSTDIR\orvelin.exe"'
@@ -70,6 +104,8 @@ FunctionEnd
 
 Section "Orvelin" SectionTool
   SectionIn RO
+  ; Nothing is written before this check.
+  Call CheckToolNotRunning
   SetOutPath "$INSTDIR"
   File "${STAGE}/orvelin.exe"
   File "${STAGE}/Tovique.ico"
@@ -83,6 +119,7 @@ Section "Orvelin" SectionTool
   WriteRegStr HKCU "${OWN_KEY}" "InstallDir" "$INSTDIR"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "Orvelin"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\orvelin.exe"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\${UNINSTALLER}"'

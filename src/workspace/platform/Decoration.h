@@ -10,9 +10,9 @@
 
 namespace orvelin {
 
-// The bytes of "desktop.ini" for an icon at iconPath (UTF-8, native form): the two
-// lines "[.ShellClassInfo]" and "IconResource=<iconPath>,0", each ended by CR LF, in
-// UTF-16 little-endian without byte-order mark.
+// The bytes of "desktop.ini" for an icon at iconPath (UTF-8, native form): the
+// byte-order mark FF FE, then the two lines "[.ShellClassInfo]" and
+// "IconResource=<iconPath>,0", each ended by CR LF, in UTF-16 little-endian.
 std::string desktopIniBytes(std::string_view iconPath);
 
 // A path as GetFinalPathNameByHandle gives it, without its "\\?\" prefix:

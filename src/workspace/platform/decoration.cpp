@@ -35,7 +35,10 @@ void appendUtf16le(std::string& bytes, std::string_view utf8) {
 } // namespace
 
 std::string desktopIniBytes(std::string_view iconPath) {
-    std::string bytes;
+    // The byte-order mark is what makes Windows' INI reader (the profile functions, which
+    // Explorer uses for this file) read it as UTF-16; without it the file is taken as ANSI
+    // and IconResource reads back empty.
+    std::string bytes("\xFF\xFE", 2);
     appendUtf16le(bytes, "[.ShellClassInfo]\r\nIconResource=");
     appendUtf16le(bytes, iconPath);
     appendUtf16le(bytes, ",0\r\n");

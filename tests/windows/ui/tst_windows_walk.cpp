@@ -199,6 +199,17 @@ private:
             reinterpret_cast<const wchar_t*>((p + QStringLiteral("\\desktop.ini")).utf16()));
         QVERIFY(attributes != INVALID_FILE_ATTRIBUTES);
         QVERIFY(attributes & FILE_ATTRIBUTE_HIDDEN);
+        // Read back as Explorer reads it (the profile functions take it as UTF-16 only
+        // after its byte-order mark), in a folder marked system, which Explorer needs.
+        wchar_t resource[MAX_PATH * 2] = {};
+        GetPrivateProfileStringW(
+            L".ShellClassInfo", L"IconResource", L"", resource, MAX_PATH * 2,
+            reinterpret_cast<const wchar_t*>((p + QStringLiteral("\\desktop.ini")).utf16()));
+        const QString read = QString::fromWCharArray(resource);
+        QVERIFY2(read.compare(native(icon) + QStringLiteral(",0"), Qt::CaseInsensitive) == 0,
+                 qPrintable(read));
+        QVERIFY(GetFileAttributesW(reinterpret_cast<const wchar_t*>(p.utf16())) &
+                FILE_ATTRIBUTE_SYSTEM);
 
         checkStartedOnceOn(f, sketch, copy);
     }

@@ -1,0 +1,23 @@
+#include "workspace/platform/UserFolders.h"
+
+#include "workspace/platform/WinText.h"
+
+#include <windows.h>
+
+#include <knownfolders.h>
+#include <shlobj.h>
+
+namespace orvelin {
+
+std::string userHomeFolder() {
+    std::string home = environmentValue(L"USERPROFILE");
+    if (!home.empty())
+        return home;
+    PWSTR known = nullptr;
+    if (SHGetKnownFolderPath(FOLDERID_Profile, 0, nullptr, &known) == S_OK && known)
+        home = narrow(known);
+    CoTaskMemFree(known);
+    return home;
+}
+
+} // namespace orvelin
