@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <winioctl.h>
+
 #include <algorithm>
 #include <optional>
 #include <random>
@@ -32,11 +34,77 @@ void clearAttributesBelow(const fs::path& p) {
         clearAttributesBelow(entry.path());
 }
 
+bool isReparsePoint(const fs::path& p) {
+    const DWORD a = GetFileAttributesW(p.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// Under Wine: the Unix path of a Windows path, through Wine's own export.
+std::optional<std::wstring> unixPathUnderWine(const fs::path& p) {
+    using UnixName = char*(CDECL*)(const wchar_t*);
+    const auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (!unixName)
+        return std::nullopt;
+    char* name = unixName(p.c_str());
+    if (!name)
+        return std::nullopt;
+    std::wstring out = widen(name);
+    HeapFree(GetProcessHeap(), 0, name);
+    return out;
+}
+
+// Starts a Unix program under Wine, which runs a file that is no Windows program as a
+// Unix process. Wine gives no handle to wait on or exit status of such a process: the
+// caller looks for its result.
+bool startUnix(std::wstring commandLine) {
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &si, &pi))
+        return false;
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return true;
+}
+
+// The links made by makeLink, which the temporary folders remove before the rest.
+std::vector<fs::path>& madeLinks() {
+    static std::vector<fs::path> links;
+    return links;
+}
+
+// Removes a link (not what it leads to). Under Wine a Unix link is neither an empty
+// folder nor a file for Windows' calls, and std::filesystem never ends on it: /bin/rm
+// removes it.
+void removeLink(const fs::path& link) {
+    if (const auto unixLink = unixPathUnderWine(link)) {
+        if (startUnix(L"/bin/rm -f -- \"" + *unixLink + L"\""))
+            for (int i = 0; i < 100 && attributes(link) != INVALID_FILE_ATTRIBUTES; ++i)
+                Sleep(50);
+        return;
+    }
+    if (!RemoveDirectoryW(link.c_str()))
+        DeleteFileW(link.c_str());
+}
+
 } // namespace
 
 TempFolder::~TempFolder() {
     if (path_.empty())
         return;
+    auto& links = madeLinks();
+    for (auto it = links.begin(); it != links.end();) {
+        const auto [end, inside] =
+            std::mismatch(path_.begin(), path_.end(), it->begin(), it->end());
+        if (end == path_.end()) {
+            removeLink(*it);
+            it = links.erase(it);
+        } else {
+            ++it;
+        }
+    }
     clearAttributesBelow(path_);
     std::error_code ec;
     fs::remove_all(path_, ec);
@@ -137,6 +205,105 @@ std::wstring profileString(const fs::path& ini, const wchar_t* section, const wc
                                              static_cast<DWORD>(value.size()), ini.c_str());
     value.resize(n);
     return value;
+}
+
+namespace {
+
+// A junction: a folder whose reparse data names the target's NT path ("\??\C:\...").
+DWORD makeJunction(const fs::path& link, const fs::path& target) {
+    if (!CreateDirectoryW(link.c_str(), nullptr))
+        return GetLastError();
+    HANDLE h = CreateFileW(link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        RemoveDirectoryW(link.c_str());
+        return error;
+    }
+    const std::wstring print = target.wstring();
+    const std::wstring substitute = L"\\??\\" + print;
+    // REPARSE_DATA_BUFFER for a mount point: tag, data length, reserved, then four
+    // offsets and lengths (bytes) and the two names, each ended by a null.
+    std::vector<BYTE> data;
+    auto put16 = [&](WORD v) { data.insert(data.end(), {BYTE(v & 0xFF), BYTE(v >> 8)}); };
+    auto putText = [&](const std::wstring& t) {
+        for (wchar_t c : t + L'\0')
+            put16(static_cast<WORD>(c));
+    };
+    const WORD subBytes = static_cast<WORD>(substitute.size() * 2);
+    const WORD printBytes = static_cast<WORD>(print.size() * 2);
+    const DWORD tag = IO_REPARSE_TAG_MOUNT_POINT;
+    put16(static_cast<WORD>(tag & 0xFFFF));
+    put16(static_cast<WORD>(tag >> 16));
+    put16(static_cast<WORD>(8 + subBytes + 2 + printBytes + 2));
+    put16(0);
+    put16(0);
+    put16(subBytes);
+    put16(static_cast<WORD>(subBytes + 2));
+    put16(printBytes);
+    putText(substitute);
+    putText(print);
+    DWORD returned = 0;
+    const BOOL ok =
+        DeviceIoControl(h, FSCTL_SET_REPARSE_POINT, data.data(), static_cast<DWORD>(data.size()),
+                        nullptr, 0, &returned, nullptr);
+    const DWORD error = ok ? 0 : GetLastError();
+    CloseHandle(h);
+    if (!ok)
+        RemoveDirectoryW(link.c_str());
+    return error;
+}
+
+} // namespace
+
+MadeLink makeLink(const fs::path& link, const fs::path& target) {
+    MadeLink m;
+    const DWORD targetAttributes = GetFileAttributesW(target.c_str());
+    const bool folder = targetAttributes != INVALID_FILE_ATTRIBUTES &&
+                        (targetAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    constexpr DWORD unprivileged = 0x2; // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
+    const BOOL reported = CreateSymbolicLinkW(
+        link.c_str(), target.c_str(), (folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0) | unprivileged);
+    if (isReparsePoint(link)) {
+        m.made = true;
+        m.how = "symbolic link (CreateSymbolicLinkW)";
+        madeLinks().push_back(link);
+        return m;
+    }
+    m.how = reported ? "CreateSymbolicLinkW reported success and made nothing"
+                     : "CreateSymbolicLinkW failed (error " + std::to_string(GetLastError()) + ")";
+    if (folder) {
+        const DWORD error = makeJunction(link, target);
+        if (error == 0 && isReparsePoint(link)) {
+            m.made = true;
+            m.how += "; junction (FSCTL_SET_REPARSE_POINT)";
+            madeLinks().push_back(link);
+            return m;
+        }
+        m.how +=
+            "; FSCTL_SET_REPARSE_POINT refused a junction (error " + std::to_string(error) + ")";
+    }
+    const auto unixTarget = unixPathUnderWine(target);
+    const auto unixLink = unixPathUnderWine(link);
+    if (unixTarget && unixLink) {
+        if (!startUnix(L"/bin/ln -s -- \"" + *unixTarget + L"\" \"" + *unixLink + L"\"")) {
+            m.how += "; /bin/ln could not be started";
+            return m;
+        }
+        // Wine shows a link to a folder as a reparse point, a link to a file as a plain
+        // file: it is there once it leads to the target.
+        for (int i = 0; i < 100 && attributes(link) == INVALID_FILE_ATTRIBUTES; ++i)
+            Sleep(50);
+        if (attributes(link) != INVALID_FILE_ATTRIBUTES) {
+            m.made = true;
+            m.how += "; Unix symbolic link made by /bin/ln, which Wine follows (a folder's "
+                     "shows as a reparse point, a file's as a plain file)";
+            madeLinks().push_back(link);
+            return m;
+        }
+        m.how += "; /bin/ln made no link Wine shows";
+    }
+    return m;
 }
 
 fs::path besideThisProgram(const wchar_t* name) {

@@ -62,6 +62,22 @@ std::string expectedDesktopIni(const std::wstring& iconPath);
 // mark. "" when the key reads back empty or is missing.
 std::wstring profileString(const fs::path& ini, const wchar_t* section, const wchar_t* key);
 
+// How a test made a link, or why it could not.
+struct MadeLink {
+    bool made = false;
+    std::string how; // what made it, and what failed before (for the test's output)
+};
+
+// Makes `link` lead to `target`, an existing file or folder given by its absolute path:
+// a symbolic link (CreateSymbolicLinkW, unprivileged where Windows allows it), else for
+// a folder a junction (FSCTL_SET_REPARSE_POINT), else under Wine a Unix symbolic link
+// made by /bin/ln, which Wine shows as a reparse point and follows as Windows follows a
+// link. Wine 8 can make neither of the first two: its CreateSymbolicLinkW reports
+// success and makes nothing, and it refuses FSCTL_SET_REPARSE_POINT; it shows a Unix
+// link to a folder as a reparse point, one to a file as a plain file. The temporary
+// folder that holds a link made here removes it first.
+MadeLink makeLink(const fs::path& link, const fs::path& target);
+
 // A file built beside the test program (the stand-ins of tests/windows/fakes).
 fs::path besideThisProgram(const wchar_t* name);
 

@@ -1,0 +1,25 @@
+#pragma once
+// Where a path really leads on this system: links followed as the system follows them.
+// On Linux, symbolic links; on Windows, symbolic links and junctions, followed through an
+// opened handle (GetFinalPathNameByHandleW), since MinGW's std::filesystem neither reads
+// nor follows them.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace orvelin {
+
+// An absolute path (UTF-8, either separator on Windows) with every link resolved as far
+// as the path exists: its longest existing leading part as the system finds it (links
+// followed; on Windows also each name's own spelling), the rest appended as written.
+// Native form. The path in native form when not even its root can be opened.
+std::string resolveLinks(std::string_view absolutePath);
+
+// The file a write to `file` lands on: the end of its chain of links, or `file` itself
+// when it is no link (or does not exist). Throws FileError when a link cannot be
+// followed (a loop; on Windows also a link that leads nowhere). Links of the folders
+// above are not followed: they lead to the same folder.
+std::filesystem::path writeTarget(const std::filesystem::path& file);
+
+} // namespace orvelin

@@ -1,0 +1,16 @@
+#include "workspace/platform/NameCase.h"
+
+#include "workspace/platform/WinText.h"
+
+#include <windows.h>
+
+namespace orvelin {
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+    const std::wstring wa = widen(a);
+    const std::wstring wb = widen(b);
+    return CompareStringOrdinal(wa.data(), static_cast<int>(wa.size()), wb.data(),
+                                static_cast<int>(wb.size()), TRUE) == CSTR_EQUAL;
+}
+
+} // namespace orvelin
