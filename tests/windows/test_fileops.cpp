@@ -3,6 +3,7 @@
 
 #include "WinTestSupport.h"
 #include "workspace/files/FileOps.h"
+#include "workspace/platform/Links.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,22 @@ TEST_F(WindowsFileOps, NewFileHoldsExactlyTheBytesAndNoLeftover) {
     EXPECT_EQ(rawBytes(target), kTricky);
     EXPECT_EQ(readFileBytes(target), kTricky);
     EXPECT_EQ(listNames(dir()), std::vector<std::wstring>{L"arduino-cli.yaml"});
+}
+
+TEST_F(WindowsFileOps, AWriteThroughALinkReplacesTheFileItLeadsToAndKeepsTheLink) {
+    fs::create_directories(temp_ / L"Réel");
+    const fs::path real = temp_ / L"Réel" / L"arduino-cli.yaml";
+    putRawBytes(real, "avant");
+    const fs::path link = temp_ / L"arduino-cli.yaml";
+    const MadeLink made = makeLink(link, longPath(real));
+    if (!made.made)
+        GTEST_SKIP() << "no link can be made here: " << made.how;
+    writeFileAtomic(link, kTricky);
+    EXPECT_EQ(rawBytes(real), kTricky);
+    EXPECT_EQ(rawBytes(link), kTricky) << "the link still leads there";
+    EXPECT_EQ(writeTarget(link).wstring(), longPath(real)) << "still a link";
+    EXPECT_EQ(listNames(dir()), (std::vector<std::wstring>{L"Réel", L"arduino-cli.yaml"}));
+    EXPECT_EQ(listNames(temp_ / L"Réel"), std::vector<std::wstring>{L"arduino-cli.yaml"});
 }
 
 TEST_F(WindowsFileOps, ReplacesAnExistingFileWhole) {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 using namespace orvelin;
 using namespace orvelin::wintest;
 
@@ -152,6 +154,25 @@ TEST_F(WindowsReopening, AnIdeFileInsideTheApplicationsFolderIsRefused) {
     EXPECT_EQ(listNames(serre()), std::vector<std::wstring>{L"arduino-cli.yaml"});
 }
 
+TEST_F(WindowsReopening, AnIdeFileReachedThroughALinkIntoTheApplicationsFolderIsRefused) {
+    // YamlPath is a link outside the workspace that leads into a program folder.
+    const fs::path link = temp_ / L"Préférences IDE";
+    const MadeLink made = makeLink(link, longPath(serre()));
+    if (!made.made)
+        GTEST_SKIP() << "no link can be made here: " << made.how;
+    const std::string serreText = config(text(board()), text(serre()), "fr");
+    ReopenRequest r = request();
+    r.YamlPath = slashed(text(link));
+    const ReopenOutcome outcome = reopenProgram(r);
+    EXPECT_FALSE(outcome.done);
+    EXPECT_TRUE(outcome.message.starts_with("Erreur : le fichier de configuration de l'IDE « "))
+        << outcome.message;
+    EXPECT_NE(outcome.message.find("dans le répertoire des applications"), std::string::npos)
+        << outcome.message;
+    EXPECT_EQ(rawBytes(serre() / L"arduino-cli.yaml"), serreText);
+    EXPECT_EQ(listNames(serre()), std::vector<std::wstring>{L"arduino-cli.yaml"});
+}
+
 namespace {
 
 // The IDE's folder T\.arduinoIDE, without its file yet, and an empty applications folder
@@ -240,6 +261,22 @@ TEST_F(WindowsKeepIdeConfig, OwnerNamesTheSameFoldersWithoutCase) {
     EXPECT_EQ(owner(narrow((boards / L"AVR").wstring()), narrow(prog.wstring())), "<none>");
     EXPECT_EQ(owner(narrow((boards / L"ESP32 été").wstring()), narrow(applis().wstring())),
               "<none>");
+
+    // Accented letters in another case are the same names, as NTFS has them.
+    std::wstring upper = (boards / L"ESP32 été").wstring();
+    CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
+    EXPECT_NE(owner(narrow(upper), narrow(prog.wstring())), "<none>") << narrow(upper);
+    // The program's folder named through a link to the applications folder.
+    const fs::path link = temp_ / L"Raccourci applis";
+    const MadeLink made = makeLink(link, longPath(applis()));
+    if (made.made)
+        EXPECT_NE(owner(narrow((boards / L"ESP32 été").wstring()),
+                        narrow((link / L"Serre connectée").wstring())),
+                  "<none>")
+            << "through a link: " << made.how;
+    else
+        std::cout << "No link can be made here (" << made.how
+                  << "): the owner through a link is not tried" << std::endl;
 
     // The owner's copy takes the IDE's bytes, its earlier bytes kept beside it.
     const std::string changed = config(slashed(lower), narrow(prog.wstring()), "en");

@@ -1,6 +1,7 @@
 #include "workspace/files/FileOps.h"
 
 #include "workspace/files/SystemReason.h"
+#include "workspace/platform/Links.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -26,19 +27,10 @@ namespace {
     throw FileError(what + " « " + fromFsPath(p) + " » : " + why);
 }
 
-// The file a write to `target` really lands on: the end of a chain of links.
+// The file a write to `target` really lands on: the end of a chain of links, followed
+// as the system follows them.
 fs::path resolveTarget(const fs::path& target) {
-    std::error_code ec;
-    fs::path current = target;
-    for (int hops = 0; hops < 40; ++hops) {
-        if (!fs::is_symlink(fs::symlink_status(current, ec)))
-            return current;
-        fs::path next = fs::read_symlink(current, ec);
-        if (ec)
-            fail("lien illisible", current, systemReason(ec));
-        current = next.is_absolute() ? next : current.parent_path() / next;
-    }
-    fail("trop de liens successifs", target, "boucle de liens");
+    return writeTarget(target);
 }
 
 // A hidden name of its own, short whatever the target's name: a target whose name is

@@ -1,5 +1,7 @@
 #include "workspace/files/Paths.h"
 
+#include "workspace/platform/NameCase.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -237,14 +239,17 @@ std::optional<std::string> relativeInside(std::string_view inner, std::string_vi
         out += '/';
     // Both are in "/"-form without doubled separators: inner lies inside outer when it
     // begins with outer and a separator, and goes on after them.
-    if (in.size() <= out.size() ||
-        foldCase(in.substr(0, out.size()), rules) != foldCase(out, rules))
+    if (in.size() <= out.size() || !samePathText(in.substr(0, out.size()), out, rules))
         return std::nullopt;
     return in.substr(out.size());
 }
 
 std::string foldCase(std::string_view path, PathRules rules) {
     return rules == PathRules::Windows ? asciiLower(path) : std::string(path);
+}
+
+bool samePathText(std::string_view a, std::string_view b, PathRules rules) {
+    return rules == PathRules::Windows ? sameIgnoringCase(a, b) : a == b;
 }
 
 std::size_t characterCount(std::string_view utf8) {

@@ -62,6 +62,12 @@ std::optional<std::string> relativeInside(std::string_view inner, std::string_vi
 // rules, which ignore case; unchanged under the Linux rules.
 std::string foldCase(std::string_view path, PathRules rules);
 
+// Whether two paths or names are the same text as the file system compares them:
+// exactly under the Linux rules; without case under the Windows rules, as NTFS
+// compares names on a Windows build ("É" = "é"), by ASCII letters where those rules are
+// only tested.
+bool samePathText(std::string_view a, std::string_view b, PathRules rules);
+
 // Number of characters (Unicode code points) in a UTF-8 text.
 std::size_t characterCount(std::string_view utf8);
 

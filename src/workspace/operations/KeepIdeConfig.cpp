@@ -1,9 +1,10 @@
 #include "workspace/operations/KeepIdeConfig.h"
 
-#include "workspace/files/FileOps.h"
 #include "workspace/config/IdeConfig.h"
+#include "workspace/files/FileOps.h"
 #include "workspace/files/Paths.h"
 #include "workspace/files/Trace.h"
+#include "workspace/platform/Links.h"
 
 #include <cstdio>
 #include <vector>
@@ -13,10 +14,9 @@ namespace fs = std::filesystem;
 namespace orvelin {
 namespace {
 
-// The components of an absolute, normalised "/"-form path; compared without case on
-// Windows, where the file system ignores it.
-std::vector<std::string> components(const std::string& path, PathRules rules) {
-    const std::string text = foldCase(path, rules);
+// The components of an absolute, normalised "/"-form path.
+std::vector<std::string> components(const std::string& path) {
+    const std::string& text = path;
     std::vector<std::string> parts;
     std::size_t start = 0;
     while (start <= text.size()) {
@@ -30,22 +30,34 @@ std::vector<std::string> components(const std::string& path, PathRules rules) {
     return parts;
 }
 
-// True when inner lies strictly below outer.
-bool strictlyInside(const std::string& inner, const std::string& outer, PathRules rules) {
-    const auto in = components(inner, rules);
-    const auto out = components(outer, rules);
-    if (in.size() <= out.size())
+// Whether the first outer.size() components of `in` are those of outer, compared as the
+// file system compares names (without case on Windows).
+bool startsWith(const std::vector<std::string>& in, const std::vector<std::string>& out,
+                PathRules rules) {
+    if (in.size() < out.size())
         return false;
     for (std::size_t i = 0; i < out.size(); ++i)
-        if (in[i] != out[i])
+        if (!samePathText(in[i], out[i], rules))
             return false;
     return true;
 }
 
+bool samePath(const std::string& a, const std::string& b, PathRules rules) {
+    const auto pa = components(a);
+    const auto pb = components(b);
+    return pa.size() == pb.size() && startsWith(pa, pb, rules);
+}
+
+// True when inner lies strictly below outer.
+bool strictlyInside(const std::string& inner, const std::string& outer, PathRules rules) {
+    const auto in = components(inner);
+    const auto out = components(outer);
+    return in.size() > out.size() && startsWith(in, out, rules);
+}
+
 // True when inner is outer or lies below it.
 bool insideOrAt(const std::string& inner, const std::string& outer, PathRules rules) {
-    return strictlyInside(inner, outer, rules) ||
-           components(inner, rules) == components(outer, rules);
+    return startsWith(components(inner), components(outer), rules);
 }
 
 // A path's absolute normalised form, and the same with every link resolved (as far as
@@ -58,10 +70,7 @@ struct Forms {
 Forms forms(const std::string& path, const std::string& cwd) {
     Forms f;
     f.lexical = absoluteNormalised(path, cwd, hostRules());
-    std::error_code ec;
-    const fs::path canonical = fs::weakly_canonical(toFsPath(f.lexical), ec);
-    if (!ec)
-        f.resolved = slashForm(fromFsPath(canonical));
+    f.resolved = slashForm(resolveLinks(f.lexical));
     return f;
 }
 
@@ -71,10 +80,9 @@ bool sameFolder(const std::string& a, const std::string& b, const std::string& c
     const PathRules rules = hostRules();
     const Forms fa = forms(a, cwd);
     const Forms fb = forms(b, cwd);
-    if (components(fa.lexical, rules) == components(fb.lexical, rules))
+    if (samePath(fa.lexical, fb.lexical, rules))
         return true;
-    return fa.resolved && fb.resolved &&
-           components(*fa.resolved, rules) == components(*fb.resolved, rules);
+    return fa.resolved && fb.resolved && samePath(*fa.resolved, *fb.resolved, rules);
 }
 
 bool present(const std::optional<std::string>& s) {

@@ -1,12 +1,12 @@
 #include "workspace/operations/Reopening.h"
 
-#include "workspace/files/FileOps.h"
 #include "workspace/config/IdeConfig.h"
+#include "workspace/files/FileOps.h"
+#include "workspace/files/Paths.h"
+#include "workspace/files/Trace.h"
 #include "workspace/operations/KeepIdeConfig.h"
 #include "workspace/platform/OpenPath.h"
-#include "workspace/files/Paths.h"
 #include "workspace/platform/RunningIde.h"
-#include "workspace/files/Trace.h"
 
 #include <filesystem>
 
@@ -24,8 +24,7 @@ std::string quoted(const std::string& s) {
 bool sameFolder(const std::string& a, const std::string& b) {
     const PathRules rules = hostRules();
     const std::string cwd = currentFolder();
-    if (foldCase(absoluteNormalised(a, cwd, rules), rules) ==
-        foldCase(absoluteNormalised(b, cwd, rules), rules))
+    if (samePathText(absoluteNormalised(a, cwd, rules), absoluteNormalised(b, cwd, rules), rules))
         return true;
     std::error_code ec;
     return fs::equivalent(toFsPath(a), toFsPath(b), ec) && !ec;
