@@ -645,6 +645,8 @@ void RandomWalk::deleteProgram() {
     const std::string folder = anyProgram();
     const fs::path where = world_.at(m_.applis + "/" + folder);
     std::error_code ec;
+    // Read-only entries go too (on Windows the attribute would stop the removal).
+    fs::permissions(where, fs::perms::owner_write, fs::perm_options::add, ec);
     for (auto i = fs::recursive_directory_iterator(where, ec);
          i != fs::recursive_directory_iterator(); i.increment(ec))
         fs::permissions(i->path(), fs::perms::owner_write, fs::perm_options::add, ec);
