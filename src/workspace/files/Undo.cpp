@@ -14,26 +14,29 @@ void allowRemoval(const fs::path& path) {
     const auto status = fs::symlink_status(path, ec);
     if (ec || fs::is_symlink(status))
         return;
-    fs::permissions(path, fs::perms::owner_write, fs::perm_options::add, ec);
+    try {
+        setPermissions(path, fs::perms::owner_write, fs::perm_options::add);
+    } catch (const FileError&) {
+    }
     if (fs::is_directory(status))
         for (const auto& entry : fs::directory_iterator(path, ec))
             allowRemoval(entry.path());
 }
 
-bool removeEntry(const fs::path& path, bool folder) {
+bool tryRemove(const fs::path& path) {
+    try {
+        orvelin::removeEntry(path);
+    } catch (const FileError&) {
+    }
     std::error_code ec;
-    if (folder)
-        fs::remove_all(path, ec);
-    else
-        fs::remove(path, ec);
-    if (!fs::exists(fs::symlink_status(path, ec)))
+    return !fs::exists(fs::symlink_status(path, ec));
+}
+
+bool removeMade(const fs::path& path) {
+    if (tryRemove(path))
         return true;
     allowRemoval(path);
-    if (folder)
-        fs::remove_all(path, ec);
-    else
-        fs::remove(path, ec);
-    return !fs::exists(fs::symlink_status(path, ec));
+    return tryRemove(path);
 }
 
 // Puts the earlier bytes of a replaced file back, unless it holds them already.
@@ -66,7 +69,7 @@ std::vector<std::string> UndoLog::undo() noexcept {
     try {
         for (auto it = entries_.rbegin(); it != entries_.rend(); ++it)
             if (it->earlierBytes ? !restoreEntry(it->path, *it->earlierBytes)
-                                 : !removeEntry(it->path, it->folder))
+                                 : !removeMade(it->path))
                 left.push_back(fromFsPath(it->path));
     } catch (...) {
         // Only an allocation can throw here; what is not removed stays, as on a failure.

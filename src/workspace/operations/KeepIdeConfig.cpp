@@ -1,7 +1,7 @@
 #include "workspace/operations/KeepIdeConfig.h"
 
-#include "workspace/files/FileOps.h"
 #include "workspace/config/IdeConfig.h"
+#include "workspace/files/FileOps.h"
 #include "workspace/files/Paths.h"
 #include "workspace/files/Trace.h"
 
@@ -125,12 +125,20 @@ Kept keepOnceBeside(const fs::path& file, const std::string& bytes, fs::perms pe
 // file) refuses to go on Windows until the owner may write it.
 bool removeBackup(const fs::path& file) {
     std::error_code ec;
-    fs::remove(file, ec);
-    if (!fs::exists(fs::symlink_status(file, ec)))
+    auto attempt = [&] {
+        try {
+            removeEntry(file);
+        } catch (const FileError&) {
+        }
+        return !fs::exists(fs::symlink_status(file, ec));
+    };
+    if (attempt())
         return true;
-    fs::permissions(file, fs::perms::owner_write, fs::perm_options::add, ec);
-    fs::remove(file, ec);
-    return !fs::exists(fs::symlink_status(file, ec));
+    try {
+        setPermissions(file, fs::perms::owner_write, fs::perm_options::add);
+    } catch (const FileError&) {
+    }
+    return attempt();
 }
 
 std::optional<std::string> readIfThere(const fs::path& file) {

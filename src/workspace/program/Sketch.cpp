@@ -76,10 +76,15 @@ void makeFolders(const std::string& folder, UndoLog* log) {
         p = parent;
     }
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-        const bool made = fs::create_directory(*it, ec);
-        if (ec)
-            throw FileError("impossible de créer le dossier « " + folder +
-                            " » : " + systemReason(ec));
+        bool made = false;
+        try {
+            made = makeFolder(*it);
+        } catch (const FileError& e) {
+            const std::string what = e.what();
+            const auto colon = what.rfind(" : ");
+            throw FileError("impossible de créer le dossier « " + folder + " »" +
+                            (colon == std::string::npos ? std::string() : what.substr(colon)));
+        }
         if (made && log)
             log->madeFolder(*it);
     }
