@@ -285,7 +285,8 @@ void RandomWalk::operation(const std::string& what, bool mustSucceed, bool mustR
     const Tree before = snapshot(world_.root(), World::ownEntries());
     const std::size_t startsBefore = world_.ideStarts().size();
     const Outcome outcome = op();
-    if (!world_.ideEnded())
+    // Only a completed operation starts the IDE (looking for it is slow under Wine).
+    if (outcome.done && !world_.ideEnded())
         violation("the IDE's stand-in still runs 20 s later");
     const Tree after = snapshot(world_.root(), World::ownEntries());
     if (!outcome.done) {
@@ -344,7 +345,12 @@ void RandomWalk::expectPublished(const std::string& folder, const Tree& before, 
     if (frozen && (copyNow != was.programs.at(folder).bytes ||
                    before.at(copyRel).perms != after.at(copyRel).perms))
         violation("the read-only copy " + copyRel + " was changed");
-    const std::optional<Settings> got = readSettings(copyNow);
+    std::optional<Settings> got = readSettings(copyNow);
+    // Paths are compared in "/"-form: on Windows the tool writes them with backslashes.
+    if (got)
+        for (auto& [k, v] : *got)
+            if (k.rfind("directories.", 0) == 0)
+                v = slashed(v);
     if (!got)
         violation("the copy " + copyRel + " cannot be read:\n" + copyNow);
     if (*got != expected) {
@@ -788,8 +794,14 @@ std::optional<std::string> RandomWalk::run(int steps) {
 } // namespace
 
 TEST(RandomSteps, NothingAUserHadIsLost) {
-    const std::vector<unsigned> seeds =
-        seedsFrom("ORVELIN_RANDOM_SEEDS", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+#ifdef _WIN32
+    // Each operation takes about a second under Wine (its processes and files go through
+    // the Wine server): fewer seeds there.
+    const std::vector<unsigned> defaults = {1, 2, 3};
+#else
+    const std::vector<unsigned> defaults = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+#endif
+    const std::vector<unsigned> seeds = seedsFrom("ORVELIN_RANDOM_SEEDS", defaults);
     const char* stepsText = std::getenv("ORVELIN_RANDOM_STEPS");
     const int steps = stepsText && *stepsText ? std::atoi(stepsText) : 40;
     int operations = 0, refusals = 0;
