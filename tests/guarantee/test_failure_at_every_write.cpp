@@ -169,8 +169,7 @@ std::string unnamedDifferences(const Tree& before, const Tree& after, const Worl
     std::string unnamed;
     const auto named = [&](const std::string& relative) {
         const std::string full = textOf(world.at(relative));
-        return message.find(full) != std::string::npos ||
-               message.find(slashed(full)) != std::string::npos;
+        return slashed(message).find(slashed(full)) != std::string::npos;
     };
     for (const auto& [path, e] : before)
         if ((!after.count(path) || !(after.at(path) == e)) && !named(path))
