@@ -85,7 +85,7 @@ public:
     // steps so far.
     std::optional<std::string> run(int steps);
 
-    int operations = 0, refusals = 0;
+    int operations = 0, refusals = 0, ideStarts = 0;
 
 private:
     World world_;
@@ -778,6 +778,7 @@ std::optional<std::string> RandomWalk::run(int steps) {
                 continue;
             table[k].run();
         }
+        ideStarts = static_cast<int>(world_.ideStarts().size());
     } catch (const Violation& v) {
         std::ostringstream out;
         out << v.what << "\nafter the steps:\n";
@@ -804,7 +805,7 @@ TEST(RandomSteps, NothingAUserHadIsLost) {
     const std::vector<unsigned> seeds = seedsFrom("ORVELIN_RANDOM_SEEDS", defaults);
     const char* stepsText = std::getenv("ORVELIN_RANDOM_STEPS");
     const int steps = stepsText && *stepsText ? std::atoi(stepsText) : 40;
-    int operations = 0, refusals = 0;
+    int operations = 0, refusals = 0, ideStarts = 0;
     const auto began = std::chrono::steady_clock::now();
     for (unsigned seed : seeds) {
         RandomWalk walk(seed);
@@ -813,9 +814,11 @@ TEST(RandomSteps, NothingAUserHadIsLost) {
                           << ",): " << *broken;
         operations += walk.operations;
         refusals += walk.refusals;
+        ideStarts += walk.ideStarts;
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    std::printf("%zu seeds x %d steps: %d operations (%d refused) in %.1f s\n", seeds.size(), steps,
-                operations, refusals, seconds);
+    std::printf("%zu seeds x %d steps: %d operations (%d refused, %d IDE starts in the walks "
+                "that passed) in %.1f s\n",
+                seeds.size(), steps, operations, refusals, ideStarts, seconds);
 }
