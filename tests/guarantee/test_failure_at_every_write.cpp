@@ -88,6 +88,12 @@ public:
     }
 
     Tree tree() const { return snapshot(w_.root(), World::ownEntries()); }
+    // The program the operation publishes: its copy, below the root.
+    std::string published() const {
+        const bool creation =
+            case_.operation == Operation::Create || case_.operation == Operation::CreateNewBoard;
+        return std::string(creation ? "Applis/Prog C/" : "Applis/Prog B/") + kYaml;
+    }
     const World& world() const { return w_; }
 
     Outcome run() const {
@@ -237,6 +243,10 @@ TEST(FailureAtEveryWrite, LeavesTheTreeAsItWasOrNamesWhatStayed) {
             if (counted < n) {
                 // The operation made fewer changes than n: it ran whole, nothing failed.
                 EXPECT_TRUE(outcome.done) << c.name << ": without a failure: " << outcome.message;
+                const std::string ideRel = std::string("ide/") + kYaml;
+                EXPECT_TRUE(after.count(scenario.published()) && after.count(ideRel) &&
+                            after.at(scenario.published()).bytes == after.at(ideRel).bytes)
+                    << c.name << ": the IDE's file is not the copy published";
                 std::printf(
                     "%s: %d changes, %.2f s\n", c.name, counted,
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - caseBegan)
