@@ -76,7 +76,12 @@ Tree snapshot(const fs::path& root, const std::vector<std::string>& skip) {
         e.perms = static_cast<unsigned>(st.permissions()) & 07777;
         if (fs::is_regular_file(st)) {
             e.kind = Entry::Kind::File;
-            e.bytes = readBytes(it->path());
+            // A file this process may not read (left by another account) is seen as such.
+            try {
+                e.bytes = readBytes(it->path());
+            } catch (const std::exception&) {
+                e.bytes = "<unreadable>";
+            }
         } else if (fs::is_directory(st)) {
             e.kind = Entry::Kind::Folder;
         } else if (fs::is_symlink(st)) {

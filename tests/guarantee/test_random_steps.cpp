@@ -2,8 +2,10 @@
 // the core's operations (a creation on an existing board version or on a new one,
 // "Oui", a move to another board version) between what users and the IDE do while the
 // tool is closed (the IDE saves a preference, a copy is edited by hand, a program folder
-// is deleted, renamed or moved away, the applications or board-versions folder is moved
-// and the settings follow, a name is stored decomposed, a file is made read-only).
+// is deleted, renamed (on Linux sometimes to a name as long as the file system allows)
+// or moved away, the applications or board-versions folder is moved and the settings
+// follow, a name is stored decomposed, a file is made read-only, a sudo run leaves an
+// unreadable backup beside the IDE's file).
 // After every operation the world is checked against the test's own model: the
 // settings each copy must hold, the bytes it recorded, the folders it made.
 //
@@ -151,6 +153,7 @@ private:
     void moveBoardVersions();
     void decomposeName();
     void toggleReadOnly();
+    void unreadableBackup();
 
     // --- the operations and their checks ---
     CreationRequest request(const std::string& nomProg, const std::string& selection,
@@ -663,8 +666,16 @@ void RandomWalk::deleteProgram() {
 
 void RandomWalk::renameProgram() {
     const std::string folder = anyProgram();
-    const std::string to =
+    std::string to =
         m_.programs.at(folder).composed + " renomm\u00e9 " + std::to_string(++m_.counter);
+#ifndef _WIN32
+    // Sometimes as long as the file system allows, less what the tool adds to names it
+    // makes ("_v1.ino"): the program exists, so a move or "Oui" makes no sketch.
+    if (chance(25)) {
+        to = "Long " + std::to_string(m_.counter) + " ";
+        to += std::string(250 - to.size(), 'x');
+    }
+#endif
     fs::rename(world_.at(m_.applis + "/" + folder), world_.at(m_.applis + "/" + to));
     Program p = m_.programs.at(folder);
     p.composed = to;
@@ -730,6 +741,20 @@ void RandomWalk::decomposeName() {
     log_.push_back("board version \"" + kAccentedBoard.composed + "\" stored decomposed");
 }
 
+// An IDE run with sudo left a backup beside the IDE's file that this account may not
+// read (for root it stays readable): of the IDE's file's size, other bytes.
+void RandomWalk::unreadableBackup() {
+    const fs::path backup = world_.at(std::string("ide/") + kYaml + ".sauvegarde-20200101-000000");
+    std::error_code ec;
+    if (fs::exists(backup, ec) || m_.ideBytes.empty())
+        return;
+    std::string bytes = m_.ideBytes;
+    bytes.back() = bytes.back() == '#' ? '!' : '#';
+    writeBytes(backup, bytes);
+    fs::permissions(backup, fs::perms::none);
+    log_.push_back("an unreadable backup is left beside the IDE's file");
+}
+
 // The IDE's file or a copy made read-only, or writable again.
 void RandomWalk::toggleReadOnly() {
     if (m_.programs.empty() || chance(30)) {
@@ -755,15 +780,26 @@ std::optional<std::string> RandomWalk::run(int steps) {
         bool needsProgram;
         std::function<void()> run;
     };
+    // One step per line: weight, whether it needs a program, what it does.
+    // clang-format off
     const std::vector<Step> table = {
-        {14, false, [&] { create(false); }},     {6, false, [&] { create(true); }},
-        {12, true, [&] { reopen(); }},           {10, true, [&] { move(false); }},
-        {4, true, [&] { move(true); }},          {12, false, [&] { ideSavesPreference(); }},
-        {6, true, [&] { editCopy(); }},          {2, true, [&] { deleteProgram(); }},
-        {3, true, [&] { renameProgram(); }},     {2, true, [&] { moveProgramAway(); }},
-        {2, false, [&] { moveApplications(); }}, {2, false, [&] { moveBoardVersions(); }},
-        {3, true, [&] { decomposeName(); }},     {4, false, [&] { toggleReadOnly(); }},
+        {14, false, [&] { create(false); }},
+        {6,  false, [&] { create(true); }},
+        {12, true,  [&] { reopen(); }},
+        {10, true,  [&] { move(false); }},
+        {4,  true,  [&] { move(true); }},
+        {12, false, [&] { ideSavesPreference(); }},
+        {6,  true,  [&] { editCopy(); }},
+        {2,  true,  [&] { deleteProgram(); }},
+        {3,  true,  [&] { renameProgram(); }},
+        {2,  true,  [&] { moveProgramAway(); }},
+        {2,  false, [&] { moveApplications(); }},
+        {2,  false, [&] { moveBoardVersions(); }},
+        {3,  true,  [&] { decomposeName(); }},
+        {4,  false, [&] { toggleReadOnly(); }},
+        {1,  false, [&] { unreadableBackup(); }},
     };
+    // clang-format on
     int total = 0;
     for (const Step& s : table)
         total += s.weight;
