@@ -169,8 +169,9 @@ private:
                          const Model& was, bool fresh,
                          const std::function<void(Settings&)>& change);
     void expectNothingLost(const Tree& before, const Tree& after) const;
+    // The newest backup beside a file holds one of `allowed`.
     void expectNewestBackup(const Tree& after, const std::string& fileRelative,
-                            const std::string& bytes, const std::string& what) const;
+                            const std::vector<std::string>& allowed, const std::string& what) const;
     void expectFoldersAsModelled(const Tree& after) const;
 
     [[noreturn]] void violation(const std::string& what) const { throw Violation{what}; }
@@ -235,7 +236,8 @@ void RandomWalk::expectNothingLost(const Tree& before, const Tree& after) const 
 // The newest backup beside a file (its name followed by ".sauvegarde-AAAAMMJJ-HHMMSS",
 // then "-N" for the N-th of the same second) holds `bytes`.
 void RandomWalk::expectNewestBackup(const Tree& after, const std::string& fileRelative,
-                                    const std::string& bytes, const std::string& what) const {
+                                    const std::vector<std::string>& allowed,
+                                    const std::string& what) const {
     const std::string prefix = fileRelative + ".sauvegarde-";
     std::string newest;
     std::pair<std::string, int> newestKey;
@@ -251,10 +253,10 @@ void RandomWalk::expectNewestBackup(const Tree& after, const std::string& fileRe
         }
     }
     if (newest.empty())
-        violation("no backup beside " + fileRelative + " keeps " + what + ":\n" + bytes);
-    if (after.at(newest).bytes != bytes)
+        violation("no backup beside " + fileRelative + " keeps " + what + ":\n" + allowed.front());
+    if (std::find(allowed.begin(), allowed.end(), after.at(newest).bytes) == allowed.end())
         violation("the newest backup " + newest + " is not " + what + ":\n" +
-                  after.at(newest).bytes + "\nexpected:\n" + bytes);
+                  after.at(newest).bytes + "\nexpected:\n" + allowed.front());
 }
 
 // The applications and board-versions folders hold what the model says, nothing more.
@@ -388,7 +390,7 @@ void RandomWalk::expectPublished(const std::string& folder, const Tree& before, 
         if (ownerMayWrite(copyOf(other)) == q.readOnly)
             violation("the write bit of " + rel + " changed");
         if (own == other && intoOwner) {
-            expectNewestBackup(after, rel, q.bytes, "the copy's bytes before the IDE's came in");
+            expectNewestBackup(after, rel, {q.bytes}, "the copy's bytes before the IDE's came in");
             q.settings = was.ide;
         }
         q.bytes = now;
@@ -396,11 +398,18 @@ void RandomWalk::expectPublished(const std::string& folder, const Tree& before, 
     // The program's own copy: its earlier states kept beside it, the newest last.
     if (!fresh) {
         const std::string earlier = was.programs.at(folder).bytes;
+        // When the IDE's bytes came into this very copy and the copy then changed again,
+        // the copy went through them (two changes: the newest backup is the IDE's bytes)
+        // or straight to its new state (one change: the copy's earlier bytes); either way
+        // nothing is lost, which expectNothingLost checks.
         const std::string middle = (own == folder && intoOwner) ? was.ideBytes : earlier;
         if (copyNow != middle)
-            expectNewestBackup(after, copyRel, middle, "the copy's bytes before the last change");
+            expectNewestBackup(after, copyRel,
+                               middle != earlier ? std::vector{middle, earlier}
+                                                 : std::vector{earlier},
+                               "the copy's bytes before the last change");
         else if (middle != earlier)
-            expectNewestBackup(after, copyRel, earlier,
+            expectNewestBackup(after, copyRel, {earlier},
                                "the copy's bytes before the IDE's came in");
         if (!frozen && !ownerMayWrite(copyOf(folder)))
             violation("the copy " + copyRel + " was made read-only");
@@ -408,7 +417,7 @@ void RandomWalk::expectPublished(const std::string& folder, const Tree& before, 
     // The IDE's earlier file: in its owner's copy, or kept beside it.
     const bool inOwner = own && (intoOwner || was.programs.at(*own).bytes == was.ideBytes);
     if (!inOwner && was.ideBytes != ideNow)
-        expectNewestBackup(after, ideRel, was.ideBytes, "the IDE's earlier file");
+        expectNewestBackup(after, ideRel, {was.ideBytes}, "the IDE's earlier file");
 
     Program& p = m_.programs[folder];
     p.settings = expected;
