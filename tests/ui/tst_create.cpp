@@ -795,7 +795,11 @@ private slots:
             f.choose(QStringLiteral("Uno"));
         }
         f.validate();
-        QVERIFY2(f.messereur().startsWith(QStringLiteral("Erreur : ")), qPrintable(f.messereur()));
+        // A board version is one plain folder name: the nested one is refused by the plan.
+        QVERIFY2(f.messereur().startsWith(arrange == QLatin1String("board")
+                                              ? QStringLiteral("Nom de version de carte invalide")
+                                              : QStringLiteral("Erreur : ")),
+                 qPrintable(f.messereur()));
         checkStillOpen(f);
         QCOMPARE(bytesOf(f.yamlFile), ideBefore);
         if (arrange == QLatin1String("board"))

@@ -9,8 +9,11 @@
 // first). Any other IDE file is kept beside itself. Nothing is ever kept twice with the
 // same bytes, and no backup name is ever refused for being taken.
 
+#include "workspace/files/Journal.h"
+
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,6 +74,9 @@ struct KeepOutcome {
     std::filesystem::perms earlierPerms = std::filesystem::perms::none;
     std::filesystem::path earlierBackup;
     bool earlierBackupMade = false;
+
+    // What the keep step changed, to take it back (undoKeep).
+    std::shared_ptr<Journal> journal;
 };
 
 // Keeps what publishing `incoming` over the IDE's file would lose. When the file is
@@ -94,8 +100,8 @@ KeepOutcome keepIdeConfig(const std::filesystem::path& ideFile, std::string_view
 std::vector<std::string> undoKeep(const KeepOutcome& outcome) noexcept;
 
 // Keeps bytes beside file, under backupName(its file name, when) with the permission
-// bits perms, unless a backup of file with the same bytes is there already: BackedUp
-// with the new backup's path, or AlreadyBackedUp with the earlier one's. Throws
+// bits perms, unless the newest backup of file holds the same bytes already: BackedUp
+// with the new backup's path, or AlreadyBackedUp with the newest one's. Throws
 // FileError when it cannot be written.
 KeepOutcome keepBeside(const std::filesystem::path& file, std::string_view bytes,
                        std::filesystem::perms perms, const std::tm& when);

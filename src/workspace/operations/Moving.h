@@ -46,6 +46,9 @@ struct MovePlan {
     std::string RepertApplis;
     std::string YamlName;
 
+    // Every effect of the move, in order, checked.
+    Change change;
+
     bool holds() const { return ErrMsg.empty(); }
 };
 

@@ -84,7 +84,7 @@ void addAttributes(const std::string& path, DWORD added) {
     }
 }
 
-void decorate(const std::string& programFolder, const std::string& iconPath, UndoLog* log) {
+void decorate(const std::string& programFolder, const std::string& iconPath, Journal* log) {
     const std::string localAppData = environmentValue(L"LOCALAPPDATA");
     if (localAppData.empty())
         throw DecorationError("variable d'environnement LOCALAPPDATA absente");
@@ -103,10 +103,13 @@ void decorate(const std::string& programFolder, const std::string& iconPath, Und
     const std::string iconResource = finalPath(installed);
 
     const std::string ini = joinPath(programFolder, "desktop.ini", PathRules::Windows);
-    const bool iniExisted = GetFileAttributesW(widen(ini).c_str()) != INVALID_FILE_ATTRIBUTES;
+    const fs::path iniPath(widen(ini));
+    const bool iniExisted = GetFileAttributesW(iniPath.c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (log && iniExisted)
+        log->replacedFile(iniPath, readFileBytes(iniPath), permissionsOf(iniPath));
     writeWhole(ini, desktopIniBytes(iconResource));
     if (log && !iniExisted)
-        log->madeFile(fs::path(widen(ini)));
+        log->madeFile(iniPath);
     addAttributes(ini, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
     addAttributes(programFolder, FILE_ATTRIBUTE_SYSTEM);
 
@@ -116,7 +119,7 @@ void decorate(const std::string& programFolder, const std::string& iconPath, Und
 } // namespace
 
 void set_folder_icon_windows(const std::string& programFolder, const std::string& iconPath,
-                             UndoLog* log) {
+                             Journal* log) {
     try {
         decorate(programFolder, iconPath, log);
     } catch (const std::exception& e) {

@@ -56,7 +56,7 @@ std::string sketchText(std::string_view nomProg, std::string_view datjour,
     return text;
 }
 
-void makeFolders(const std::string& folder, UndoLog* log) {
+void makeFolders(const std::string& folder, Journal* log) {
     fs::path target = toFsPath(folder).lexically_normal();
     if (!target.has_filename() && target.has_parent_path() && target != target.root_path())
         target = target.parent_path();

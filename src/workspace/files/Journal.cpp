@@ -1,4 +1,4 @@
-#include "workspace/files/Undo.h"
+#include "workspace/files/Journal.h"
 
 #include "workspace/files/FileOps.h"
 
@@ -25,7 +25,7 @@ void allowRemoval(const fs::path& path) {
 
 bool tryRemove(const fs::path& path) {
     try {
-        orvelin::removeEntry(path);
+        removeEntry(path);
     } catch (const FileError&) {
     }
     std::error_code ec;
@@ -39,11 +39,20 @@ bool removeMade(const fs::path& path) {
     return tryRemove(path);
 }
 
-// Puts the earlier bytes of a replaced file back, unless it holds them already.
-bool restoreEntry(const fs::path& path, const std::string& earlierBytes) {
+// Puts the earlier bytes and bits of a replaced file back, unless it holds them already.
+bool restoreEntry(const fs::path& path, const std::string& earlierBytes, fs::perms earlierPerms) {
     try {
-        if (readFileBytes(path) != earlierBytes)
-            writeFileAtomic(path, earlierBytes);
+        const fs::perms now = permissionsOf(path);
+        if (readFileBytes(path) == earlierBytes) {
+            if (now != earlierPerms)
+                setPermissions(path, earlierPerms);
+            return true;
+        }
+        // A file this run left read-only is made writable again to take it back; one
+        // that was read-only before the run is never made writable.
+        if ((now & fs::perms::owner_write) == fs::perms::none && now != earlierPerms)
+            setPermissions(path, fs::perms::owner_write, fs::perm_options::add);
+        writeFileAtomic(path, earlierBytes, earlierPerms);
         return true;
     } catch (const std::exception&) {
         return false;
@@ -52,27 +61,27 @@ bool restoreEntry(const fs::path& path, const std::string& earlierBytes) {
 
 } // namespace
 
-void UndoLog::madeFolder(const fs::path& folder) {
+void Journal::madeFolder(const fs::path& folder) {
     entries_.push_back({folder, true, std::nullopt});
 }
 
-void UndoLog::madeFile(const fs::path& file) {
+void Journal::madeFile(const fs::path& file) {
     entries_.push_back({file, false, std::nullopt});
 }
 
-void UndoLog::replacedFile(const fs::path& file, std::string earlierBytes) {
-    entries_.push_back({file, false, std::move(earlierBytes)});
+void Journal::replacedFile(const fs::path& file, std::string earlierBytes, fs::perms earlierPerms) {
+    entries_.push_back({file, false, std::move(earlierBytes), earlierPerms});
 }
 
-std::vector<std::string> UndoLog::undo() noexcept {
+std::vector<std::string> Journal::revert() noexcept {
     std::vector<std::string> left;
     try {
         for (auto it = entries_.rbegin(); it != entries_.rend(); ++it)
-            if (it->earlierBytes ? !restoreEntry(it->path, *it->earlierBytes)
+            if (it->earlierBytes ? !restoreEntry(it->path, *it->earlierBytes, it->earlierPerms)
                                  : !removeMade(it->path))
                 left.push_back(fromFsPath(it->path));
     } catch (...) {
-        // Only an allocation can throw here; what is not removed stays, as on a failure.
+        // Only an allocation can throw here; what is not taken back stays, as on a failure.
     }
     entries_.clear();
     return left;
