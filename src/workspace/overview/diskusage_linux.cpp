@@ -122,7 +122,9 @@ private:
     DiskUsage m_usage;
     std::unordered_set<FileId, FileIdHash> m_seen;
     unsigned m_sinceReport = 0;
-    std::chrono::steady_clock::time_point m_lastReport = std::chrono::steady_clock::now();
+    // The first report comes after the first few thousand entries, the others at most
+    // every 100 ms.
+    std::chrono::steady_clock::time_point m_lastReport{};
 };
 
 } // namespace

@@ -134,7 +134,9 @@ private:
     unsigned long m_volume = 0;
     std::unordered_set<FileId, FileIdHash> m_seen;
     unsigned m_sinceReport = 0;
-    std::chrono::steady_clock::time_point m_lastReport = std::chrono::steady_clock::now();
+    // The first report comes after the first few thousand entries, the others at most
+    // every 100 ms.
+    std::chrono::steady_clock::time_point m_lastReport{};
 };
 
 // The path in the form that lifts the 260-character limit (board versions hold deep
