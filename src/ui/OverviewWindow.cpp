@@ -80,10 +80,10 @@ OverviewWindow::OverviewWindow(const OverviewRequest& request, QWidget* parent)
     bold.setBold(true);
     versionsTitle->setFont(bold);
     layout->addWidget(versionsTitle);
-    m_versions = makeList(this, "VersionsList",
-                          {QStringLiteral("Version"), QStringLiteral("Plateformes"),
-                           QStringLiteral("Taille"), QStringLiteral("Programmes"),
-                           QStringLiteral("IDE")});
+    m_versions =
+        makeList(this, "VersionsList",
+                 {QStringLiteral("Version"), QStringLiteral("Plateformes"),
+                  QStringLiteral("Taille"), QStringLiteral("Programmes"), QStringLiteral("IDE")});
     layout->addWidget(m_versions, 3);
     m_detail = new QLabel(this);
     m_detail->setObjectName(QStringLiteral("VersionDetail"));
@@ -174,8 +174,8 @@ void OverviewWindow::refresh() {
                                                           : QStringLiteral("…"));
         item->setTextAlignment(VersionSize, Qt::AlignRight | Qt::AlignVCenter);
         item->setText(VersionUsers, QString::number(v->users.size()));
-        item->setToolTip(VersionUsers, v->users.empty() ? QStringLiteral("aucun programme")
-                                                        : joined(v->users));
+        item->setToolTip(VersionUsers,
+                         v->users.empty() ? QStringLiteral("aucun programme") : joined(v->users));
         item->setText(VersionIde, v->namedByIde ? QStringLiteral("oui") : QString());
         item->setData(VersionName, Qt::UserRole, qs(v->name));
     }
@@ -230,12 +230,14 @@ void OverviewWindow::startSizes() {
             const auto post = [&](const DiskUsage& usage, bool final) {
                 // Queued to the window's thread; dropped if the window is gone by then.
                 QMetaObject::invokeMethod(
-                    this, [this, generation, name, usage, final] {
+                    this,
+                    [this, generation, name, usage, final] {
                         showSize(generation, name, usage, final);
                     },
                     Qt::QueuedConnection);
             };
-            const DiskUsage usage = diskUsage(folder, stop, [&](const DiskUsage& u) { post(u, false); });
+            const DiskUsage usage =
+                diskUsage(folder, stop, [&](const DiskUsage& u) { post(u, false); });
             if (usage.stopped)
                 return;
             post(usage, true);
@@ -243,8 +245,8 @@ void OverviewWindow::startSizes() {
     });
 }
 
-void OverviewWindow::showSize(unsigned generation, const std::string& version, const DiskUsage& usage,
-                              bool final) {
+void OverviewWindow::showSize(unsigned generation, const std::string& version,
+                              const DiskUsage& usage, bool final) {
     if (generation != m_generation)
         return;
     if (final) {
@@ -267,14 +269,15 @@ void OverviewWindow::showSize(unsigned generation, const std::string& version, c
         else if (usage.unreadable > 0)
             text = QStringLiteral("%1 (au moins)").arg(text);
         item->setText(VersionSize, text);
-        item->setToolTip(VersionSize,
-                         final ? QStringLiteral("%1 octets sur le disque, %2 entrées%3")
-                                     .arg(QLocale(QLocale::French).toString(qulonglong(usage.bytes)))
-                                     .arg(usage.entries)
-                                     .arg(usage.unreadable > 0
-                                              ? QStringLiteral(", %1 illisibles").arg(usage.unreadable)
-                                              : QString())
-                               : QStringLiteral("calcul en cours"));
+        item->setToolTip(
+            VersionSize,
+            final ? QStringLiteral("%1 octets sur le disque, %2 entrées%3")
+                        .arg(QLocale(QLocale::French).toString(qulonglong(usage.bytes)))
+                        .arg(usage.entries)
+                        .arg(usage.unreadable > 0
+                                 ? QStringLiteral(", %1 illisibles").arg(usage.unreadable)
+                                 : QString())
+                  : QStringLiteral("calcul en cours"));
     }
     if (final)
         m_progressText->setText(m_pending > 0 ? QStringLiteral("Calcul des tailles : %1 / %2")
@@ -288,7 +291,8 @@ const BoardVersionEntry* OverviewWindow::selectedVersion() const {
     const auto selected = m_versions->selectedItems();
     if (selected.isEmpty())
         return nullptr;
-    const std::string name = selected.first()->data(VersionName, Qt::UserRole).toString().toStdString();
+    const std::string name =
+        selected.first()->data(VersionName, Qt::UserRole).toString().toStdString();
     for (const auto& v : m_overview.versions)
         if (v.name == name)
             return &v;
@@ -338,15 +342,17 @@ void OverviewWindow::ClicCorbeille() {
         if (p.use.kind == BoardVersionUse::Kind::Unreadable)
             unknown << qs(p.name);
     if (!unknown.isEmpty())
-        question += QStringLiteral("\n\nAttention : la copie de configuration de %1 est illisible ; "
-                                   "la version de carte qu'elle utilise n'est pas connue.")
-                        .arg(unknown.join(QStringLiteral(", ")));
+        question +=
+            QStringLiteral("\n\nAttention : la copie de configuration de %1 est illisible ; "
+                           "la version de carte qu'elle utilise n'est pas connue.")
+                .arg(unknown.join(QStringLiteral(", ")));
     question += QStringLiteral("\n\nElle pourra être restaurée depuis la corbeille.");
 
     QMessageBox box(QMessageBox::Question, QStringLiteral("Mettre à la corbeille"), question,
                     QMessageBox::NoButton, this);
     box.setObjectName(QStringLiteral("ConfirmCorbeille"));
-    QPushButton* yes = box.addButton(QStringLiteral("Mettre à la corbeille"), QMessageBox::AcceptRole);
+    QPushButton* yes =
+        box.addButton(QStringLiteral("Mettre à la corbeille"), QMessageBox::AcceptRole);
     yes->setObjectName(QStringLiteral("Confirmer"));
     QPushButton* no = box.addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole);
     no->setObjectName(QStringLiteral("Annuler"));

@@ -59,7 +59,8 @@ protected:
 private:
     void stopSizes();
     void startSizes();
-    void showSize(unsigned generation, const std::string& version, const DiskUsage& usage, bool final);
+    void showSize(unsigned generation, const std::string& version, const DiskUsage& usage,
+                  bool final);
     void showMessage(const QString& text, bool error);
     const BoardVersionEntry* selectedVersion() const;
 

@@ -126,7 +126,8 @@ TEST_F(OverviewTree, ListsProgramsAsTheLabelUnderTheQuestionShowsTheirVersion) {
         EXPECT_EQ(p.folder, s(applis) + "/" + e.name);
         EXPECT_EQ(p.use.kind, e.kind) << e.name;
         // Word for word what the window under the name question says.
-        const std::string label = currentBoardVersionText(p.folder + "/arduino-cli.yaml", s(cartes));
+        const std::string label =
+            currentBoardVersionText(p.folder + "/arduino-cli.yaml", s(cartes));
         EXPECT_EQ("Version de carte actuelle : " + p.use.shown, label) << e.name;
         if (e.shown)
             EXPECT_EQ(p.use.shown, e.shown) << e.name;
@@ -170,7 +171,9 @@ long long duBytes(const QString& folder) {
     du.start(QStringLiteral("du"), {QStringLiteral("-s"), QStringLiteral("-B1"), folder});
     if (!du.waitForFinished(60000) || du.exitCode() != 0)
         return -1;
-    return QString::fromUtf8(du.readAllStandardOutput()).section(QLatin1Char('\t'), 0, 0).toLongLong();
+    return QString::fromUtf8(du.readAllStandardOutput())
+        .section(QLatin1Char('\t'), 0, 0)
+        .toLongLong();
 }
 
 TEST(DiskUsageCount, CountsBlocksOnceAndFollowsNoLink) {
@@ -200,15 +203,20 @@ TEST(DiskUsageCount, CountsBlocksOnceAndFollowsNoLink) {
         ASSERT_TRUE(sparse.seek(4 << 20));
         ASSERT_EQ(sparse.write("milieu"), 6);
     }
-    ASSERT_EQ(::symlink(outside.toLocal8Bit().constData(), world.path("V/lien-dehors").toLocal8Bit().constData()), 0);
+    ASSERT_EQ(::symlink(outside.toLocal8Bit().constData(),
+                        world.path("V/lien-dehors").toLocal8Bit().constData()),
+              0);
     ASSERT_EQ(::symlink(world.path("ailleurs/dossier").toLocal8Bit().constData(),
-                        world.path("V/lien-dossier").toLocal8Bit().constData()), 0);
+                        world.path("V/lien-dossier").toLocal8Bit().constData()),
+              0);
     ASSERT_EQ(::symlink("a.bin", world.path("V/lien-dedans").toLocal8Bit().constData()), 0);
     // Two more names of b.bin: counted once.
     ASSERT_EQ(::link(world.path("V/sous/sous2/b.bin").toLocal8Bit().constData(),
-                     world.path("V/b-encore.bin").toLocal8Bit().constData()), 0);
+                     world.path("V/b-encore.bin").toLocal8Bit().constData()),
+              0);
     ASSERT_EQ(::link(world.path("V/sous/sous2/b.bin").toLocal8Bit().constData(),
-                     world.path("V/sous/b-aussi.bin").toLocal8Bit().constData()), 0);
+                     world.path("V/sous/b-aussi.bin").toLocal8Bit().constData()),
+              0);
 
     std::uint64_t expected = 0;
     for (const QString& e : entries)
@@ -317,7 +325,8 @@ TEST(TrashText, InfoFileAndNames) {
 // XDG_DATA_HOME set for the test's life.
 class DataHome {
 public:
-    explicit DataHome(const QString& folder) : m_old(qgetenv("XDG_DATA_HOME")), m_had(qEnvironmentVariableIsSet("XDG_DATA_HOME")) {
+    explicit DataHome(const QString& folder)
+        : m_old(qgetenv("XDG_DATA_HOME")), m_had(qEnvironmentVariableIsSet("XDG_DATA_HOME")) {
         qputenv("XDG_DATA_HOME", folder.toLocal8Bit());
     }
     ~DataHome() {
@@ -346,7 +355,8 @@ TEST(Trash, HomeTrashTakesTheFolderWithItsFilesAndAnInfoFile) {
     EXPECT_EQ(readAll(data + "/Trash/files/V 3/packages/a.bin"), "contenu");
     const QByteArray info = readAll(data + "/Trash/info/V 3.trashinfo");
     const QByteArray escaped = trashPathEscape(s(world.path("Cartes/V 3"))).c_str();
-    EXPECT_TRUE(info.startsWith("[Trash Info]\nPath=" + escaped + "\nDeletionDate=")) << info.constData();
+    EXPECT_TRUE(info.startsWith("[Trash Info]\nPath=" + escaped + "\nDeletionDate="))
+        << info.constData();
     EXPECT_TRUE(QRegularExpression("\nDeletionDate=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n$")
                     .match(QString::fromUtf8(info))
                     .hasMatch())
@@ -363,7 +373,9 @@ TEST(Trash, ALinkGoesAsALink) {
     TestWorld world;
     DataHome home(world.path("donnees"));
     const QString target = world.makeFile("vrai/dedans.bin", "garde");
-    ASSERT_EQ(::symlink(world.path("vrai").toLocal8Bit().constData(), world.path("lien").toLocal8Bit().constData()), 0);
+    ASSERT_EQ(::symlink(world.path("vrai").toLocal8Bit().constData(),
+                        world.path("lien").toLocal8Bit().constData()),
+              0);
     const TrashOutcome out = moveToTrash(s(world.path("lien")));
     ASSERT_TRUE(out.done) << out.message;
     EXPECT_TRUE(QFileInfo(world.path("donnees/Trash/files/lien")).isSymLink());
@@ -425,7 +437,9 @@ TEST_F(OtherFileSystem, ASharedTrashWithTheStickyBitIsUsed) {
 TEST_F(OtherFileSystem, NoTrashThereDeletesNothing) {
     DataHome home(world.path("donnees"));
     world.makeFile("cle/V1/a.bin", "reste");
-    ASSERT_EQ(::mount(nullptr, top.toLocal8Bit().constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    ASSERT_EQ(
+        ::mount(nullptr, top.toLocal8Bit().constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr),
+        0);
     const TrashOutcome out = moveToTrash(s(top + "/V1"));
     EXPECT_FALSE(out.done);
     EXPECT_EQ(out.message, "aucune corbeille sur le système de fichiers de « " + s(top + "/V1") +

@@ -23,7 +23,8 @@ constexpr std::string_view kCurrentVersion = "Version de carte actuelle : ";
 constexpr int kMaxProgramDepth = 8;
 
 // The names of the folders (links to folders included when followLinks) in folder.
-std::vector<std::pair<std::string, bool>> folderEntries(const fs::path& folder, std::error_code& ec) {
+std::vector<std::pair<std::string, bool>> folderEntries(const fs::path& folder,
+                                                        std::error_code& ec) {
     std::vector<std::pair<std::string, bool>> names; // name, is a link
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code entryError;
@@ -183,13 +184,15 @@ TrashVersionOutcome trashBoardVersion(const OverviewRequest& request, const std:
     const auto it = std::find_if(overview.versions.begin(), overview.versions.end(),
                                  [&](const BoardVersionEntry& e) { return e.name == version; });
     if (it == overview.versions.end()) {
-        outcome.message = "Erreur : la version de carte " + inQuotes(version) +
-                          " n'est plus dans le répertoire des versions de cartes" +
-                          (overview.versionsError.empty() ? "" : " (" + overview.versionsError + ")");
+        outcome.message =
+            "Erreur : la version de carte " + inQuotes(version) +
+            " n'est plus dans le répertoire des versions de cartes" +
+            (overview.versionsError.empty() ? "" : " (" + overview.versionsError + ")");
         return outcome;
     }
     if (!it->users.empty()) {
-        outcome.message = "Refusé : la version de carte " + inQuotes(version) + " est utilisée par " +
+        outcome.message = "Refusé : la version de carte " + inQuotes(version) +
+                          " est utilisée par " +
                           (it->users.size() == 1 ? "le programme " : "les programmes ") +
                           joinedNames(it->users) + ".";
         return outcome;

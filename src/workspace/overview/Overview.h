@@ -23,7 +23,7 @@ struct OverviewRequest {
 struct BoardVersionUse {
     enum class Kind { None, Unreadable, Inside, Outside };
     Kind kind = Kind::None;
-    std::string shown;   // the version's name (relative path), a path, "aucune (…)", "illisible (…)"
+    std::string shown; // the version's name (relative path), a path, "aucune (…)", "illisible (…)"
     std::string version; // Inside: the board-version folder it lies in (first component)
 };
 

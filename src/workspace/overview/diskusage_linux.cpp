@@ -97,7 +97,8 @@ private:
         for (const auto& name : folders) {
             if (m_stop.stop_requested())
                 break;
-            const int sub = ::openat(keep, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            const int sub =
+                ::openat(keep, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (sub < 0)
                 ++m_usage.unreadable;
             else
@@ -129,7 +130,8 @@ private:
 
 } // namespace
 
-DiskUsage diskUsage(std::string_view path, std::stop_token stop, const DiskUsageProgress& progress) {
+DiskUsage diskUsage(std::string_view path, std::stop_token stop,
+                    const DiskUsageProgress& progress) {
     return Counter(std::move(stop), progress).count(std::string(path));
 }
 

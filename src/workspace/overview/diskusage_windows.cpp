@@ -25,9 +25,9 @@ struct FileIdHash {
 };
 
 HANDLE openEntry(const std::wstring& path, DWORD access) {
-    return ::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING,
-                         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    return ::CreateFileW(
+        path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 }
 
 class Counter {
@@ -43,9 +43,9 @@ public:
         }
         BY_HANDLE_FILE_INFORMATION info;
         FILE_STANDARD_INFO standard;
-        const bool known = ::GetFileInformationByHandle(h, &info) &&
-                           ::GetFileInformationByHandleEx(h, FileStandardInfo, &standard,
-                                                          sizeof standard);
+        const bool known =
+            ::GetFileInformationByHandle(h, &info) &&
+            ::GetFileInformationByHandleEx(h, FileStandardInfo, &standard, sizeof standard);
         ::CloseHandle(h);
         if (!known) {
             ++m_usage.unreadable;
@@ -106,7 +106,7 @@ private:
                 if (entry->NextEntryOffset == 0)
                     break;
                 entry = reinterpret_cast<FILE_ID_BOTH_DIR_INFO*>(reinterpret_cast<char*>(entry) +
-                                                                entry->NextEntryOffset);
+                                                                 entry->NextEntryOffset);
             }
         }
         ::CloseHandle(h);
@@ -144,7 +144,8 @@ private:
 std::wstring longForm(std::string_view path) {
     const std::wstring given = widen(nativeForm(path, PathRules::Windows));
     std::wstring full(32768, L'\0');
-    const DWORD n = ::GetFullPathNameW(given.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    const DWORD n =
+        ::GetFullPathNameW(given.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
     if (n == 0 || n >= full.size())
         return given;
     full.resize(n);
@@ -157,7 +158,8 @@ std::wstring longForm(std::string_view path) {
 
 } // namespace
 
-DiskUsage diskUsage(std::string_view path, std::stop_token stop, const DiskUsageProgress& progress) {
+DiskUsage diskUsage(std::string_view path, std::stop_token stop,
+                    const DiskUsageProgress& progress) {
     return Counter(std::move(stop), progress).count(longForm(path));
 }
 

@@ -161,8 +161,9 @@ TrashOutcome moveToTrash(std::string_view given) {
             ::unlink(infoFile.c_str());
             continue;
         }
-        const bool written = ::write(fd, info.data(), info.size()) == static_cast<ssize_t>(info.size()) &&
-                             ::fsync(fd) == 0;
+        const bool written =
+            ::write(fd, info.data(), info.size()) == static_cast<ssize_t>(info.size()) &&
+            ::fsync(fd) == 0;
         const int writeError = errno;
         ::close(fd);
         if (!written) {
@@ -174,11 +175,12 @@ TrashOutcome moveToTrash(std::string_view given) {
         if (::rename(item.c_str(), target.c_str()) != 0) {
             const int renameError = errno;
             ::unlink(infoFile.c_str());
-            outcome.message = renameError == EXDEV
-                                  ? "la corbeille " + inQuotes(trash) +
-                                        " n'est pas sur le même système de fichiers ; rien n'a été supprimé"
-                                  : inQuotes(path) + " : " + errnoReason(renameError) +
-                                        " ; rien n'a été supprimé";
+            outcome.message =
+                renameError == EXDEV
+                    ? "la corbeille " + inQuotes(trash) +
+                          " n'est pas sur le même système de fichiers ; rien n'a été supprimé"
+                    : inQuotes(path) + " : " + errnoReason(renameError) +
+                          " ; rien n'a été supprimé";
             return outcome;
         }
         outcome.done = true;

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 namespace orvelin {
 
@@ -16,14 +16,17 @@ TrashOutcome moveToTrash(std::string_view given) {
     // The shell wants a full path, without the long-path prefix.
     const std::wstring path = widen(nativeForm(given, PathRules::Windows));
     std::wstring full(32768, L'\0');
-    const DWORD n = ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    const DWORD n =
+        ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
     if (n == 0 || n >= full.size()) {
-        outcome.message = "« " + std::string(given) + " » : " + windowsErrorReason(::GetLastError());
+        outcome.message =
+            "« " + std::string(given) + " » : " + windowsErrorReason(::GetLastError());
         return outcome;
     }
     full.resize(n);
     if (::GetFileAttributesW(full.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        outcome.message = "« " + std::string(given) + " » : " + windowsErrorReason(::GetLastError());
+        outcome.message =
+            "« " + std::string(given) + " » : " + windowsErrorReason(::GetLastError());
         return outcome;
     }
     // A drive without a Recycle Bin (a network share, some removable drives) answers
@@ -45,11 +48,13 @@ TrashOutcome moveToTrash(std::string_view given) {
     // Into the Recycle Bin, without the shell's own questions, but with its warning when
     // an entry could only be deleted for good (too large for the Recycle Bin): the user
     // can still refuse there.
-    op.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT | FOF_WANTNUKEWARNING;
+    op.fFlags =
+        FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT | FOF_WANTNUKEWARNING;
     const int result = ::SHFileOperationW(&op);
     if (result != 0 || op.fAnyOperationsAborted) {
-        outcome.message = result != 0 ? "la corbeille a refusé (code " + std::to_string(result) + ")"
-                                      : "mise à la corbeille annulée";
+        outcome.message = result != 0
+                              ? "la corbeille a refusé (code " + std::to_string(result) + ")"
+                              : "mise à la corbeille annulée";
         return outcome;
     }
     if (::GetFileAttributesW(full.c_str()) != INVALID_FILE_ATTRIBUTES) {
