@@ -154,8 +154,9 @@ TEST(WindowsOverview, AnUnusedVersionGoesToTheRecycleBinAndAUsedOneStays) {
     ASSERT_TRUE(out.done) << out.message;
     EXPECT_EQ(attributes(cartes / L"V libre été"), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(rawBytes(cartes / L"V utilisée\\a.bin"), "garde");
-    if (itemsBefore >= 0)
+    if (itemsBefore >= 0) {
         EXPECT_EQ(recycleBinItems(cartes), itemsBefore + 1);
+    }
     if (underWine()) {
         // Wine keeps the Recycle Bin in the Unix user's freedesktop.org trash.
         const fs::path trashed =

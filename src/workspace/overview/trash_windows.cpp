@@ -6,8 +6,9 @@
 
 #include <string>
 
-#include <shellapi.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 namespace orvelin {
 
