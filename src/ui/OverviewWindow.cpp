@@ -144,6 +144,11 @@ OverviewWindow::~OverviewWindow() {
     stopSizes();
 }
 
+void OverviewWindow::done(int result) {
+    stopSizes();
+    QDialog::done(result);
+}
+
 void OverviewWindow::closeEvent(QCloseEvent* event) {
     stopSizes();
     QDialog::closeEvent(event);
@@ -224,23 +229,28 @@ void OverviewWindow::startSizes() {
         return;
     const unsigned generation = m_generation;
     m_worker = std::jthread([this, generation, todo = std::move(todo)](std::stop_token stop) {
-        for (const auto& [name, folder] : todo) {
-            if (stop.stop_requested())
-                return;
-            const auto post = [&](const DiskUsage& usage, bool final) {
-                // Queued to the window's thread; dropped if the window is gone by then.
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, generation, name, usage, final] {
-                        showSize(generation, name, usage, final);
-                    },
-                    Qt::QueuedConnection);
-            };
-            const DiskUsage usage =
-                diskUsage(folder, stop, [&](const DiskUsage& u) { post(u, false); });
-            if (usage.stopped)
-                return;
-            post(usage, true);
+        // Nothing may leave the thread: a failure leaves the sizes not counted ("…").
+        try {
+            for (const auto& [name, folder] : todo) {
+                if (stop.stop_requested())
+                    return;
+                const auto post = [&](const DiskUsage& usage, bool final) {
+                    // Queued to the window's thread; dropped if the window is gone by then.
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, generation, name, usage, final] {
+                            showSize(generation, name, usage, final);
+                        },
+                        Qt::QueuedConnection);
+                };
+                const DiskUsage usage =
+                    diskUsage(folder, stop, [&](const DiskUsage& u) { post(u, false); });
+                if (usage.stopped)
+                    return;
+                post(usage, true);
+            }
+        } catch (const std::exception& e) {
+            std::cerr << "Erreur : calcul des tailles : " << e.what() << std::endl;
         }
     });
 }

@@ -49,6 +49,9 @@ public:
     // Reads the folders again and counts the sizes not known yet.
     void refresh();
 
+    // Closing (the window's button, Escape) stops the count.
+    void done(int result) override;
+
 signals:
     // A version's size is known (final) or counted so far.
     void sizeShown(const QString& version, bool final);

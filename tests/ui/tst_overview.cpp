@@ -305,6 +305,12 @@ private slots:
         QCOMPARE(w->sizesPending(), 3);
         w->close();
         QTRY_VERIFY(!w);
+        // Escape closes it as well, the count going on.
+        w = openOverview();
+        QVERIFY(w);
+        QVERIFY(w->sizesPending() > 0);
+        QTest::keyClick(w, Qt::Key_Escape);
+        QTRY_VERIFY(!w);
         // The main window goes on, and the window opens again with its sizes.
         QPointer<OverviewWindow> again = openOverview();
         QVERIFY(again);

@@ -153,7 +153,8 @@ Overview readOverview(const OverviewRequest& r) {
         std::error_code ec;
         entry.isLink = fs::is_symlink(fs::symlink_status(toFsPath(entry.folder), ec));
         entry.platforms = installedPlatforms(entry.folder);
-        byName[name] = overview.versions.size();
+        // As the file system compares names: without case on Windows.
+        byName[foldCase(name, rules)] = overview.versions.size();
         overview.versions.push_back(std::move(entry));
     }
 
@@ -164,7 +165,8 @@ Overview readOverview(const OverviewRequest& r) {
         program.use = boardVersionUse(joinPath(program.folder, r.YamlName, rules), r.CartesPath);
         program.newestSketch = newestSketchFolder(joinPath(program.folder, "Docs", rules), name);
         if (program.use.kind == BoardVersionUse::Kind::Inside)
-            if (const auto it = byName.find(program.use.version); it != byName.end())
+            if (const auto it = byName.find(foldCase(program.use.version, rules));
+                it != byName.end())
                 overview.versions[it->second].users.push_back(name);
         overview.programs.push_back(std::move(program));
     }
@@ -172,7 +174,8 @@ Overview readOverview(const OverviewRequest& r) {
     if (!r.YamlFile.empty()) {
         overview.ide = boardVersionUse(r.YamlFile, r.CartesPath);
         if (overview.ide.kind == BoardVersionUse::Kind::Inside)
-            if (const auto it = byName.find(overview.ide.version); it != byName.end())
+            if (const auto it = byName.find(foldCase(overview.ide.version, rules));
+                it != byName.end())
                 overview.versions[it->second].namedByIde = true;
     }
     return overview;
