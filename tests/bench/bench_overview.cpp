@@ -90,7 +90,8 @@ Tree& tree() {
             const QString folder = version + QString("/packages/arduino/tools/gcc/d%1").arg(d);
             QDir().mkpath(folder);
             for (int f = 0; f < perFolder && made < t.filesPerVersion; ++f, ++made)
-                writeFile(folder + QString("/f%1.h").arg(f), made % 10 == 0 ? 1000 + (made % 3000) : 0);
+                writeFile(folder + QString("/f%1.h").arg(f),
+                          made % 10 == 0 ? 1000 + (made % 3000) : 0);
         }
     }
     for (int p = 0; p < kPrograms; ++p) {
@@ -99,7 +100,8 @@ Tree& tree() {
         writeFile(program + QString("/Docs/Prog%1_v1/Prog%1_v1.ino").arg(p), 10);
         QFile copy(program + "/arduino-cli.yaml");
         if (copy.open(QIODevice::WriteOnly))
-            copy.write("directories:\n  data: " + t.cartes.toUtf8() + QString("/V%1").arg(p % kVersions).toUtf8() +
+            copy.write("directories:\n  data: " + t.cartes.toUtf8() +
+                       QString("/V%1").arg(p % kVersions).toUtf8() +
                        "\n  user: " + program.toUtf8() + "\n");
     }
     return t;
@@ -107,7 +109,8 @@ Tree& tree() {
 
 orvelin::OverviewRequest request() {
     Tree& t = tree();
-    return {t.cartes.toStdString(), t.applis.toStdString(), "arduino-cli.yaml", t.ide.toStdString()};
+    return {t.cartes.toStdString(), t.applis.toStdString(), "arduino-cli.yaml",
+            t.ide.toStdString()};
 }
 
 // From nothing to the window shown with both lists (the sizes still to come).
