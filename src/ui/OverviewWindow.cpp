@@ -170,7 +170,11 @@ void OverviewWindow::refresh() {
     for (const BoardVersionEntry* v : inFrenchOrder(m_overview.versions)) {
         auto* item = new QTreeWidgetItem(m_versions);
         item->setText(VersionName, qs(v->name));
-        item->setToolTip(VersionName, qs(v->folder));
+        item->setToolTip(VersionName,
+                         qs(v->folder) +
+                             (v->isLink ? QStringLiteral("\nun lien : sa taille et la corbeille "
+                                                         "ne concernent que le lien")
+                                        : QString()));
         const QString platforms = qs(platformsText(v->platforms));
         item->setText(VersionPlatforms, platforms);
         item->setToolTip(VersionPlatforms, platforms);

@@ -219,6 +219,8 @@ private slots:
 
     void putsAnUnusedVersionInTheTrashAfterConfirmation() {
         startWith();
+        // A copy that cannot be read: the version it uses is not known.
+        world->makeFile(QStringLiteral("Applis/Casse/arduino-cli.yaml"), "directories: [a\n");
         OverviewWindow* w = openOverview();
         QVERIFY(w);
         QTRY_COMPARE(w->sizesPending(), 0);
@@ -229,8 +231,12 @@ private slots:
         choose(w->versionsList(), QStringLiteral("V10"));
         answerConfirmation(QStringLiteral("Annuler"));
         QTest::mouseClick(w->trashButton(), Qt::LeftButton);
-        QVERIFY(confirmation.startsWith(
-            QStringLiteral("Mettre la version de carte « V10 » (%1) à la corbeille ?").arg(size)));
+        QCOMPARE(confirmation,
+                 QStringLiteral("Mettre la version de carte « V10 » (%1) à la corbeille ?\n\n"
+                                "Attention : la copie de configuration de Casse est illisible ; la "
+                                "version de carte qu'elle utilise n'est pas connue.\n\n"
+                                "Elle pourra être restaurée depuis la corbeille.")
+                     .arg(size));
         QVERIFY(QFileInfo(cartes + "/V10").isDir());
         QVERIFY(!QFileInfo::exists(dataHome + "/Trash"));
 
