@@ -167,6 +167,7 @@ void OverviewWindow::refresh() {
     m_overview = readOverview(m_request);
 
     m_versions->clear();
+    m_detail->clear();
     for (const BoardVersionEntry* v : inFrenchOrder(m_overview.versions)) {
         auto* item = new QTreeWidgetItem(m_versions);
         item->setText(VersionName, qs(v->name));
