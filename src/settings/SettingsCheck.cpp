@@ -31,7 +31,7 @@ std::optional<std::string> entryFault(const std::string& path, bool folder) {
     if (folder && !fs::is_directory(st))
         return "n'est pas un dossier";
     if (!folder && fs::is_directory(st))
-        return "est un dossier, pas un fichier";
+        return "est un dossier";
     return std::nullopt;
 }
 

@@ -267,13 +267,19 @@ void FormMain::showSettingsCheck() {
 
 void FormMain::shortenSettingsCheck() {
     const QString all = LabVerif->toolTip();
-    const qsizetype count = all.isEmpty() ? 0 : all.count(QLatin1Char('\n')) + 1;
-    if (count < 2)
+    if (all.isEmpty() || !LabVerif->isVisible())
         return;
-    // Below it the name step begins: one line, the whole list in the tooltip.
-    setText(LabVerif,
-            QStringLiteral("%1 paramètres ne tiennent plus (détail en info-bulle) : ").arg(count) +
-                qs(std::string(kCorrectSettings)));
+    // Below it the name step begins: what takes more than one line becomes one, with the
+    // whole text in the tooltip.
+    const int oneLine = LabVerif->fontMetrics().lineSpacing();
+    if (LabVerif->heightForWidth(LabVerif->width()) < 2 * oneLine)
+        return;
+    const qsizetype count = all.count(QLatin1Char('\n')) + 1;
+    const QString shortened =
+        count == 1
+            ? QStringLiteral("Un paramètre ne tient plus (détail en info-bulle) : ")
+            : QStringLiteral("%1 paramètres ne tiennent plus (détail en info-bulle) : ").arg(count);
+    setText(LabVerif, shortened + qs(std::string(kCorrectSettings)));
     LabVerif->setToolTip(all);
 }
 

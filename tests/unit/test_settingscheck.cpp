@@ -81,7 +81,7 @@ TEST_F(SettingsCheckTest, EachSettingThatNoLongerHoldsIsNamedAlone) {
         {"configuration gone", &Param::YamlFile, gone, Setting::IdeConfig,
          "Le fichier pref. de l'IDE Arduino n'existe plus"},
         {"configuration a folder", &Param::YamlFile, folder, Setting::IdeConfig,
-         "Le fichier pref. de l'IDE Arduino est un dossier, pas un fichier"},
+         "Le fichier pref. de l'IDE Arduino est un dossier"},
         {"configuration not set", &Param::YamlFile, "", Setting::IdeConfig,
          "Le fichier pref. de l'IDE Arduino n'est pas renseigné"},
         {"board versions gone", &Param::CartesPath, gone, Setting::BoardVersions,
