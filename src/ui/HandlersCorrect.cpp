@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QCompleter>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -72,6 +73,7 @@ struct FormMain::Correction {
     AppState state;
     std::vector<Control> controls;
     QPoint ok9Place;
+    bool offeredPrograms;
     QPointer<QWidget> focus;
 };
 
@@ -97,6 +99,7 @@ void FormMain::ModifParam() {
     auto before = std::make_shared<Correction>();
     before->state = m_state;
     before->ok9Place = ButtonOK9->pos();
+    before->offeredPrograms = m_programs != nullptr;
     before->focus = focusWidget();
     for (QWidget* c : m_client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         before->controls.push_back({c, c->isVisible(), c->geometry(), heldText(c), c->toolTip(),
@@ -173,6 +176,17 @@ void FormMain::ClicBoutAnnuler() {
     }
     if (before->focus)
         before->focus->setFocus();
+    // The name field offers the programs of the applications folder kept, not of one
+    // chosen meanwhile; it offered none before the settings were confirmed.
+    if (m_programs && !before->offeredPrograms) {
+        TextBox1->setCompleter(nullptr);
+        QAbstractItemModel* names = m_programs->model();
+        delete m_programs;
+        m_programs = nullptr;
+        delete names;
+    } else if (m_programs) {
+        offerProgramNames();
+    }
 }
 
 void FormMain::finishCorrection() {

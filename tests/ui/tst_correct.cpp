@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -106,6 +107,10 @@ QString snapshot(FormMain* w) {
                    .arg(textOf(c), c->toolTip())
                    .arg(int(c->focusPolicy()))
                    .arg(c->hasFocus());
+    if (QCompleter* programs = w->TextBox1->completer())
+        for (int i = 0; i < programs->model()->rowCount(); ++i)
+            out += QStringLiteral("offered «%1»\n")
+                       .arg(programs->model()->index(i, 0).data().toString());
     for (int i = 0; i < w->ComboBox->count(); ++i)
         out += QStringLiteral("entry «%1»\n").arg(w->ComboBox->itemText(i));
     const AppState& s = w->state();
@@ -268,6 +273,31 @@ private slots:
         QVERIFY2(!entry->isEnabled(), "greyed while a correction is open");
     }
 
+    // Tab goes through the questions in the window's order, then OK and Annuler; Enter in
+    // the executable's field takes it, as at first use.
+    void tabOrderAndEnterDuringACorrection() {
+        Fixture f;
+        f.start();
+        f.w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.w));
+        QVERIFY(f.openCorrection());
+        QCOMPARE(QApplication::focusWidget(), f.w->TBExeArd);
+        QList<QWidget*> reached;
+        for (int i = 0; i < 7; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached << QApplication::focusWidget();
+        }
+        const QList<QWidget*> expected{f.w->ButtonOK9,    f.w->BoutYaml,  f.w->BoutParam,
+                                       f.w->ButtonSelect, f.w->ButtonOK0, f.w->BoutAnnuler,
+                                       f.w->TBExeArd};
+        QCOMPARE(reached, expected);
+        f.typeExecutable(f.ide);
+        QVERIFY(!f.w->TBExeArd->isVisible());
+        QCOMPARE(f.w->LabExeArd2->text(), f.ide);
+        // Taken from the field, not yet saved.
+        QCOMPARE(f.paramFile(), paramBytes(f.param));
+    }
+
     // The IDE reinstalled elsewhere: only the executable is corrected, the rest of the file
     // stays, and a program is created with the new executable.
     void correctOnlyTheExecutableAndCreate() {
@@ -380,6 +410,7 @@ private slots:
         QFETCH(QString, how);
         QFETCH(bool, atNameStep);
         Fixture f;
+        f.world.makeDir(QStringLiteral("Applis/Robot1"));
         f.start();
         f.w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(f.w));
