@@ -134,7 +134,8 @@ void TstMenus::menuBarEntries() {
     const QList<QPair<QString, QStringList>> expected{
         {QStringLiteral("Fichier"), {QStringLiteral("---"), QStringLiteral("Quitter")}},
         {QStringLiteral("Param"),
-         {QStringLiteral("Modifier les paramètres…"), QStringLiteral("Effacer fichier paramètres")}},
+         {QStringLiteral("Modifier les paramètres…"),
+          QStringLiteral("Effacer fichier paramètres")}},
         {QStringLiteral("Aide"), {QStringLiteral("A propos"), QStringLiteral("Infos")}},
     };
     for (const auto& [title, entries] : expected) {
