@@ -135,7 +135,9 @@ void TstMenus::menuBarEntries() {
         {QStringLiteral("Fichier"),
          {QStringLiteral("Versions de cartes et programmes…"), QStringLiteral("---"),
           QStringLiteral("Quitter")}},
-        {QStringLiteral("Param"), {QStringLiteral("Effacer fichier paramètres")}},
+        {QStringLiteral("Param"),
+         {QStringLiteral("Modifier les paramètres…"),
+          QStringLiteral("Effacer fichier paramètres")}},
         {QStringLiteral("Aide"), {QStringLiteral("A propos"), QStringLiteral("Infos")}},
     };
     for (const auto& [title, entries] : expected) {
