@@ -108,6 +108,8 @@ public:
     void RazParam();
     void AffAbout();
     void AffInfo();
+    // Opens the window "Versions de cartes et programmes" (modal).
+    void AffVersions();
     void ClicButtonOk9();
     void ClicBoutYaml();
     void ClicBoutParam();
