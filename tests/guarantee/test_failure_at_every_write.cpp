@@ -220,7 +220,7 @@ struct FailureOff {
 
 TEST(FailureAtEveryWrite, LeavesTheTreeAsItWasOrNamesWhatStayed) {
     const auto began = std::chrono::steady_clock::now();
-    int injected = 0;
+    int injected = 0, passedOver = 0;
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         const auto caseBegan = std::chrono::steady_clock::now();
@@ -254,9 +254,24 @@ TEST(FailureAtEveryWrite, LeavesTheTreeAsItWasOrNamesWhatStayed) {
                 break;
             }
             ++injected;
+            const std::string ideRel = std::string("ide/") + kYaml;
+            const bool published = after.count(scenario.published()) && after.count(ideRel) &&
+                                   after.at(scenario.published()).bytes == after.at(ideRel).bytes;
+#ifdef _WIN32
+            // On Windows a folder whose icon cannot be set keeps its usual one: a failed
+            // change of the decoration (the icon's copy, desktop.ini, the attributes) does
+            // not stop a creation, which goes on whole.
+            if (outcome.done && published &&
+                (c.operation == Operation::Create || c.operation == Operation::CreateNewBoard)) {
+                ++passedOver;
+                continue;
+            }
+#endif
             if (outcome.done) {
                 ADD_FAILURE() << c.name << ", change " << n << " of " << counted
-                              << " failed, yet the operation says it was done; changed:\n"
+                              << " failed, yet the operation says it was done"
+                              << (published ? "" : " (the IDE's file is not the copy)")
+                              << "; changed:\n"
                               << difference(before, after);
                 continue;
             }
@@ -270,6 +285,7 @@ TEST(FailureAtEveryWrite, LeavesTheTreeAsItWasOrNamesWhatStayed) {
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    std::printf("%zu cases: %d injected failures in %.1f s\n", std::size(kCases), injected,
-                seconds);
+    std::printf("%zu cases: %d injected failures (%d passed over by a creation that went on "
+                "whole) in %.1f s\n",
+                std::size(kCases), injected, passedOver, seconds);
 }

@@ -675,8 +675,10 @@ void RandomWalk::deleteProgram() {
 
 void RandomWalk::renameProgram() {
     const std::string folder = anyProgram();
-    std::string to =
-        m_.programs.at(folder).composed + " renomm\u00e9 " + std::to_string(++m_.counter);
+    const std::string& was = m_.programs.at(folder).composed;
+    // A long name gets a short one again.
+    std::string to = (was.size() > 200 ? std::string("Court") : was) + " renomm\u00e9 " +
+                     std::to_string(++m_.counter);
 #ifndef _WIN32
     // Sometimes as long as the file system allows, less what the tool adds to names it
     // makes ("_v1.ino"): the program exists, so a move or "Oui" makes no sketch.
