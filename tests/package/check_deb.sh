@@ -123,8 +123,9 @@ grep -vxF 'running with root privileges is not recommended!' "$tmp/lintian.log" 
 lintian_errors="$(grep -c '^E: ' "$tmp/lintian.log" || true)"
 lintian_warnings="$(grep -c '^W: ' "$tmp/lintian.log" || true)"
 echo "check_deb: lintian: $lintian_errors errors, $lintian_warnings warnings"
-[ "$lintian_errors" -eq 0 ] && [ "$lintian_warnings" -eq 0 ] ||
+if [ "$lintian_errors" -ne 0 ] || [ "$lintian_warnings" -ne 0 ]; then
   fail "lintian: $lintian_errors errors, $lintian_warnings warnings"
+fi
 # The documents a Debian package carries, where lintian and users look for them.
 dpkg-deb -c "$deb" | awk '{ print $NF }' >"$tmp/members"
 for member in ./usr/share/doc/orvelin/copyright ./usr/share/doc/orvelin/changelog.gz \

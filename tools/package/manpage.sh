@@ -105,4 +105,4 @@ while IFS= read -r line; do
     ;;
   esac
 done <<<"$help"
-[ "$section" != usage ] && [ "$section" != description ] || fail "no options in the help"
+case "$section" in usage | description) fail "no options in the help" ;; esac
