@@ -16,10 +16,12 @@ fail() {
   exit 1
 }
 
-# The tool answers both without a display.
-help="$(env -u DISPLAY -u WAYLAND_DISPLAY "$tool" --help)" || fail "$tool --help failed"
-version_line="$(env -u DISPLAY -u WAYLAND_DISPLAY "$tool" --version)" ||
-  fail "$tool --version failed"
+# The tool answers both without a display. In the sanitizer build, the leak check's end
+# of run is not this page's business.
+run_tool=(env -u DISPLAY -u WAYLAND_DISPLAY
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$tool")
+help="$("${run_tool[@]}" --help)" || fail "$tool --help failed"
+version_line="$("${run_tool[@]}" --version)" || fail "$tool --version failed"
 [[ "$version_line" =~ ^Orvelin\ ([0-9.]+)$ ]] || fail "unexpected --version: $version_line"
 version="${BASH_REMATCH[1]}"
 date="$(sed -n "s/^## ${version//./\\.} (\([0-9-]*\))$/\1/p" "$root/CHANGELOG.md")"
