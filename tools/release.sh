@@ -36,9 +36,9 @@ if git -C "$here" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
 else
   commit="(not a git tree)"
 fi
-SOURCE_DATE_EPOCH="$(bash "$here/tools/package/epoch.sh" "$here")"
-export SOURCE_DATE_EPOCH
-echo "release: Orvelin $version, commit $commit, SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH"
+# tools/deb.sh and tools/windows.sh take the same time from the same place.
+epoch="$(bash "$here/tools/package/epoch.sh" "$here")"
+echo "release: Orvelin $version, commit $commit, SOURCE_DATE_EPOCH=$epoch"
 
 dist="$here/dist"
 mkdir -p "$dist"

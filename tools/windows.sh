@@ -24,9 +24,6 @@ if [ "${1:-}" = "--tests" ]; then
   tests=ON
 fi
 seconds_since() { echo "$(($(date +%s) - $1))"; }
-SOURCE_DATE_EPOCH="$(bash "$here/tools/package/epoch.sh" "$here")"
-export SOURCE_DATE_EPOCH
-umask 022
 started=$(date +%s)
 
 # 1. Qt for Windows, from the cache or built into it.
@@ -36,6 +33,10 @@ if [ ! -f "$qt/.complete" ]; then
   exit 1
 fi
 echo "Qt for Windows: $qt"
+# From here on, for what is shipped (Qt's own build above is left as it was).
+SOURCE_DATE_EPOCH="$(bash "$here/tools/package/epoch.sh" "$here")"
+export SOURCE_DATE_EPOCH
+umask 022
 
 # 2. orvelin.exe (and the window tests), from the same sources as the Linux tool.
 build="${ORVELIN_WINDOWS_BUILD:-$here/build/windows-app}"
