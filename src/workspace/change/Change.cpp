@@ -336,7 +336,8 @@ std::string checkChange(const Change& change) {
             if (e.keep.owner) {
                 const bool ownCopy = std::any_of(
                     change.effects.begin(), change.effects.end(), [&](const FileEffect& o) {
-                        return o.kind == FileEffect::Kind::Replace && o.path == *e.keep.owner;
+                        return o.kind == FileEffect::Kind::Replace &&
+                               samePlace(fromFsPath(o.path), fromFsPath(*e.keep.owner));
                     });
                 if (!ownCopy)
                     if (auto refused = claim(*e.keep.owner, e.ownerShown); !refused.empty())

@@ -87,13 +87,13 @@ struct CreationOutcome {
 // (Undone), and the message "Erreur : <what> ; <undone>", naming what could not be.
 CreationOutcome undoneOutcome(Journal& journal, const std::string& what, const std::string& undone);
 
-// Applies a plan that holds: the new board version's folder, the program folder, Docs
-// and the first sketch folder, the sketch, the folder's icon, the configuration copy,
-// what the IDE's file holds kept (keepIdeConfig, its owner settled before anything is
-// made), the copy published over the IDE's file, the IDE started on the sketch folder.
-// Nothing that existed before is removed; the IDE's file changes only when its
-// publication completes; an owner's copy written by the keep step gets its earlier
-// bytes back when a later step fails.
+// Applies a plan that holds: its change (the new board version's folder, the program
+// folder, Docs and the first sketch folder, the sketch, the folder's icon, the
+// configuration copy, what the IDE's file holds kept, its owner settled by the plan
+// before anything is made, the copy published over the IDE's file), then the IDE
+// started on the sketch folder. Nothing that existed before is removed; the IDE's file
+// changes only when its publication completes; a late failure takes the change's
+// journal back (an owner's copy gets its earlier bytes and bits back).
 CreationOutcome applyCreation(const CreationPlan& plan);
 
 } // namespace orvelin

@@ -6,8 +6,10 @@
 // The IDE's file belongs to a program only when that program's copy names the same
 // `directories` -> `data` and `user` as the IDE's file: only then are the IDE's changes
 // that program's own, and written into its copy (whose earlier bytes are kept beside it
-// first). Any other IDE file is kept beside itself. Nothing is ever kept twice with the
-// same bytes, and no backup name is ever refused for being taken.
+// first). Any other IDE file, or one whose owner's copy is read-only, is kept beside
+// itself. A backup is not made again when the newest backup beside the file holds the
+// same bytes, and no backup name is ever refused for being taken. The writes go through
+// the change engine (change/Change.h), whose journal undoKeep takes back.
 
 #include "workspace/files/Journal.h"
 
@@ -80,11 +82,12 @@ struct KeepOutcome {
 };
 
 // Keeps what publishing `incoming` over the IDE's file would lose. When the file is
-// the planned owner's (its bytes are still those planned) and differs from its copy,
-// the copy's bytes are kept beside it (backupName of its file name, its bits), then the
-// IDE's bytes are written over the copy with the narrower of the two files' bits. When
-// it belongs to no program, it is kept beside itself under backupName (its own bits).
-// A backup is not made when one with the same bytes is there. Each write is made in
+// the planned owner's (its bytes are still those planned), the owner's copy can be
+// written and differs, the copy's bytes are kept beside it (backupName of its file
+// name, its bits), then the IDE's bytes are written over the copy with the bits both
+// files share, the copy's owner write bit kept. Otherwise it is kept beside itself
+// under backupName (its own bits). A backup is not made when the newest one there holds
+// the same bytes. Each write is made in
 // one step, and a trace line names it. Throws FileError when what must be kept cannot
 // be written: then nothing was changed, and nothing may be published.
 KeepOutcome keepIdeConfig(const KeepPlan& plan, std::string_view incoming, const std::tm& when);
