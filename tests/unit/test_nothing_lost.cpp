@@ -220,6 +220,9 @@ TEST_F(NothingLost, TheNewestBackupIsAlwaysTheCopyBeforeTheLastMove) {
         const QByteArray earlier = bytes(copyA);
         move(request("ProgA", version));
         EXPECT_EQ(newestBackup(a), earlier) << version;
+        // The IDE started by this move has ended before the next one (a running IDE
+        // refuses it).
+        ASSERT_EQ(world.startsEnded("arduino-ide").toStdString(), "");
     }
 }
 
