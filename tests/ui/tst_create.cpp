@@ -196,7 +196,7 @@ private:
 
         void validate() { QTest::mouseClick(w->Boutonvalid, Qt::LeftButton); }
 
-        QString messereur() const { return w->Messereur->text(); }
+        QString messereur() const { return test::fullTextOf(w->Messereur); }
         QStringList applisEntries() const {
             return QDir(applis).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         }
@@ -588,13 +588,16 @@ private slots:
             f.world.makeDir(QStringLiteral("Applis/Test1/Docs"));
         if (arrange == QLatin1String("noyaml"))
             f.param.YamlFile = f.world.path(QStringLiteral("ide/absent.yaml")).toStdString();
+        // Made a folder after the start, which refuses a parameter file naming a folder.
         if (arrange == QLatin1String("yamldir"))
-            f.param.YamlFile = f.world.makeDir(QStringLiteral("ide/dossier.yaml")).toStdString();
+            f.param.YamlFile = f.world.path(QStringLiteral("ide/dossier.yaml")).toStdString();
         if (arrange == QLatin1String("noexe") || arrange == QLatin1String("noapplis"))
             f.param.PathExe.clear();
         if (arrange == QLatin1String("noapplis"))
             f.param.RepertApplis.clear();
         f.start();
+        if (arrange == QLatin1String("yamldir"))
+            f.world.makeDir(QStringLiteral("ide/dossier.yaml"));
         const QStringList before = f.applisEntries();
         const auto workEntries = [&f] {
             return QDir(f.world.work()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
