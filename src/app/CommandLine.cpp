@@ -1,6 +1,10 @@
 #include "app/CommandLine.h"
 
+#include "app/AnswerOutput.h"
+#include "app/Arguments.h"
+
 #include <ostream>
+#include <sstream>
 #include <string_view>
 #include <utility>
 
@@ -129,6 +133,14 @@ std::optional<int> answerCommandLine(const std::vector<std::string>& args, std::
         return refuse(err, "argument inattendu « " + arg + " »");
     }
     return std::nullopt;
+}
+
+std::optional<int> answerProcessCommandLine(int argc, char* argv[]) {
+    std::ostringstream out, err;
+    const std::optional<int> status = answerCommandLine(commandLineArguments(argc, argv), out, err);
+    if (status)
+        showAnswer(out.str(), err.str(), *status != 0);
+    return status;
 }
 
 } // namespace orvelin

@@ -18,4 +18,8 @@ namespace orvelin {
 std::optional<int> answerCommandLine(const std::vector<std::string>& args, std::ostream& out,
                                      std::ostream& err);
 
+// The same for this process's own command line (commandLineArguments), the answer shown
+// by showAnswer. Returns the exit status when the run ends here.
+std::optional<int> answerProcessCommandLine(int argc, char* argv[]);
+
 } // namespace orvelin

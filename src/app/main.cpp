@@ -1,5 +1,4 @@
 #include "app/AnswerOutput.h"
-#include "app/Arguments.h"
 #include "app/CommandLine.h"
 #include "app/StartupValues.h"
 #include "ui/Session.h"
@@ -7,7 +6,6 @@
 #include <QApplication>
 
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,12 +38,8 @@ void holdWhileStarting(QtMsgType type, const QMessageLogContext& context, const 
 
 int main(int argc, char* argv[]) {
     // Before the application object: --help and --version need no display.
-    std::ostringstream out, err;
-    if (const auto status =
-            orvelin::answerCommandLine(orvelin::commandLineArguments(argc, argv), out, err)) {
-        orvelin::showAnswer(out.str(), err.str(), *status != 0);
+    if (const auto status = orvelin::answerProcessCommandLine(argc, argv))
         return *status;
-    }
     const QtMessageHandler previous = qInstallMessageHandler(holdWhileStarting);
     QApplication app(argc, argv);
     qInstallMessageHandler(previous);
