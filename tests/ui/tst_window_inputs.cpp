@@ -147,18 +147,14 @@ private slots:
 
         f.retype(QStringLiteral("Nouveau"));
 
-        // Back at the name step: nothing offers to act on Prog1 any more.
-        for (QWidget* control :
-             QList<QWidget*>{f.w->MessModif, f.w->RadioBout1, f.w->RadioBout2, f.w->LabCarteActu,
-                             f.w->Label3, f.w->ComboBox, f.w->Boutonvalid})
-            QVERIFY2(!control->isVisible(), qPrintable(control->objectName()));
-        QVERIFY(f.w->TextBox1->isVisible() && f.w->ButtonOK1->isVisible());
         // A click where the button was, and the keys that press it, change nothing.
         QWidget* button = press == QLatin1String("Oui") ? static_cast<QWidget*>(f.w->RadioBout1)
                                                         : f.w->Boutonvalid;
         QTest::mouseClick(button, Qt::LeftButton);
-        QTest::keyClick(button, Qt::Key_Space);
-        QTest::keyClick(f.w->TextBox, Qt::Key_Return);
+        if (f.w) {
+            QTest::keyClick(button, Qt::Key_Space);
+            QTest::keyClick(f.w->TextBox, Qt::Key_Return);
+        }
 
         QCOMPARE(bytesOf(f.prog1Copy), copyBefore);
         QCOMPARE(bytesOf(f.ideFile), kIdeConfig);
@@ -167,6 +163,13 @@ private slots:
         QCOMPARE(f.world.startedOnlyAtBarrier(QStringLiteral("arduino-ide")), QString());
         QCOMPARE(f.world.callsOf(QStringLiteral("xdg-open")), QList<QStringList>{});
         QCOMPARE(f.ended->size(), 0);
+        QVERIFY(f.w);
+        // Back at the name step: nothing offers to act on Prog1 any more.
+        for (QWidget* control :
+             QList<QWidget*>{f.w->MessModif, f.w->RadioBout1, f.w->RadioBout2, f.w->LabCarteActu,
+                             f.w->Label3, f.w->ComboBox, f.w->Boutonvalid})
+            QVERIFY2(!control->isVisible(), qPrintable(control->objectName()));
+        QVERIFY(f.w->TextBox1->isVisible() && f.w->ButtonOK1->isVisible());
 
         // Its "OK" confirms the new name; the version chosen is still chosen, and
         // "Valider" makes Nouveau on it, leaving Prog1 alone.
