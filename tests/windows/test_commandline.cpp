@@ -21,14 +21,14 @@ std::string refused(const std::string& what) {
     return "orvelin : " + what + "\r\nPour en savoir plus : orvelin --help\r\n";
 }
 
-struct Run {
+struct ToolRun {
     DWORD status = 0;
     std::string out, err;
 };
 
 // Starts the stand-alone start of the tool with a command line of its own, its outputs
 // going to files, and waits for it.
-Run runTool(const std::wstring& arguments) {
+ToolRun runTool(const std::wstring& arguments) {
     TempFolder temp;
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     const auto open = [&](const wchar_t* name) {
@@ -46,7 +46,7 @@ Run runTool(const std::wstring& arguments) {
     const fs::path program = besideThisProgram(L"orvelin_cli.exe");
     std::wstring commandLine = L"\"" + program.wstring() + L"\" " + arguments;
     PROCESS_INFORMATION process{};
-    Run run;
+    ToolRun run;
     const BOOL started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
                                         CREATE_NO_WINDOW, nullptr, nullptr, &start, &process);
     EXPECT_TRUE(started) << GetLastError();
@@ -101,14 +101,14 @@ TEST(WindowsCommandLine, AnswersAsTheToolDoes) {
          refused("l'option de Qt « -reverse » ne prend pas de valeur : « -reverse=1 »")},
     };
     for (const Case& c : cases) {
-        const Run run = runTool(c.arguments);
+        const ToolRun run = runTool(c.arguments);
         const std::string args = narrow(c.arguments);
         EXPECT_EQ(run.status, c.status) << args;
         EXPECT_EQ(run.out, c.out) << args;
         EXPECT_EQ(run.err, c.err) << args;
     }
     // The help, whole, with Windows line ends.
-    const Run help = runTool(L"--help");
+    const ToolRun help = runTool(L"--help");
     EXPECT_EQ(help.status, 0u);
     EXPECT_TRUE(help.out.starts_with("Utilisation : orvelin [OPTION]\r\n\r\n")) << help.out;
     EXPECT_EQ(help.out.find("\n\n"), std::string::npos);
