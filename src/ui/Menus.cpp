@@ -109,10 +109,13 @@ void FormMain::createMenus() {
     };
 
     QMenu* fichier = addMenu(QStringLiteral("Fichier"));
+    addEntry(fichier, QStringLiteral("Versions de cartes et programmes…"), &FormMain::AffVersions);
     fichier->addSeparator();
     addEntry(fichier, QStringLiteral("Quitter"), &FormMain::Quitter);
 
     QMenu* param = addMenu(QStringLiteral("Param"));
+    addEntry(param, QStringLiteral("Modifier les paramètres…"), &FormMain::ModifParam);
+    watchCorrectionEntry(param->actions().constLast());
     addEntry(param, QStringLiteral("Effacer fichier paramètres"), &FormMain::RazParam);
 
     QMenu* aide = addMenu(QStringLiteral("Aide"));

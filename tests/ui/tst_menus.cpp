@@ -132,8 +132,12 @@ void TstMenus::menuBarEntries() {
                                   QStringLiteral("Aide")}));
 
     const QList<QPair<QString, QStringList>> expected{
-        {QStringLiteral("Fichier"), {QStringLiteral("---"), QStringLiteral("Quitter")}},
-        {QStringLiteral("Param"), {QStringLiteral("Effacer fichier paramètres")}},
+        {QStringLiteral("Fichier"),
+         {QStringLiteral("Versions de cartes et programmes…"), QStringLiteral("---"),
+          QStringLiteral("Quitter")}},
+        {QStringLiteral("Param"),
+         {QStringLiteral("Modifier les paramètres…"),
+          QStringLiteral("Effacer fichier paramètres")}},
         {QStringLiteral("Aide"), {QStringLiteral("A propos"), QStringLiteral("Infos")}},
     };
     for (const auto& [title, entries] : expected) {
