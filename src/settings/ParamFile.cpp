@@ -265,9 +265,6 @@ ParamLoad loadParamForUse(const fs::path& file, std::string_view startFolder) {
     // Taken from a long start folder, a relative path may now be too long.
     if (auto problem = paramValuesProblem(r.param, hostRules()))
         return unusable(*problem);
-    std::error_code ec;
-    if (!r.param.YamlFile.empty() && fs::is_directory(toFsPath(r.param.YamlFile), ec))
-        return unusable("membre « YamlFile » « " + r.param.YamlFile + " » : c'est un dossier");
     return r;
 }
 

@@ -38,8 +38,8 @@ ParamLoad parseParamText(std::string_view bytes);
 
 // The file as the tool uses it: read as above, then each value checked as a path to
 // use (paramValuesProblem; unusable when one breaks a rule), relative paths taken from
-// startFolder, the folder the tool started in (absoluteParam), and a YamlFile that is a
-// folder refused with its path. Never throws.
+// startFolder, the folder the tool started in (absoluteParam). Whether the paths lead
+// anywhere is the start-up check's (SettingsCheck). Never throws.
 ParamLoad loadParamForUse(const std::filesystem::path& file, std::string_view startFolder);
 
 // Why the values cannot be used as paths under rules, as the short French reason of an

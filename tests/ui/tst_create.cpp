@@ -6,8 +6,8 @@
 #include "ui/AlertWindow.h"
 #include "ui/FormMain.h"
 #include "ui/Session.h"
-#include "workspace/files/FileOps.h"
 #include "workspace/config/IdeConfig.h"
+#include "workspace/files/FileOps.h"
 #include "workspace/files/Paths.h"
 #include "workspace/program/Sketch.h"
 
@@ -566,7 +566,7 @@ private slots:
         QTest::newRow("configuration is a folder")
             << "yamldir"
             << ""
-            << "Erreur : fichier de configuration de l'IDE introuvable";
+            << "Erreur : fichier de configuration de l'IDE « <yamldir> » : c'est un dossier";
         QTest::newRow("no IDE executable") << "noexe"
                                            << "Mega"
                                            << "Erreur : exécutable de l'IDE non renseigné";
@@ -588,16 +588,13 @@ private slots:
             f.world.makeDir(QStringLiteral("Applis/Test1/Docs"));
         if (arrange == QLatin1String("noyaml"))
             f.param.YamlFile = f.world.path(QStringLiteral("ide/absent.yaml")).toStdString();
-        // Made a folder after the start, which refuses a parameter file naming a folder.
         if (arrange == QLatin1String("yamldir"))
-            f.param.YamlFile = f.world.path(QStringLiteral("ide/dossier.yaml")).toStdString();
+            f.param.YamlFile = f.world.makeDir(QStringLiteral("ide/dossier.yaml")).toStdString();
         if (arrange == QLatin1String("noexe") || arrange == QLatin1String("noapplis"))
             f.param.PathExe.clear();
         if (arrange == QLatin1String("noapplis"))
             f.param.RepertApplis.clear();
         f.start();
-        if (arrange == QLatin1String("yamldir"))
-            f.world.makeDir(QStringLiteral("ide/dossier.yaml"));
         const QStringList before = f.applisEntries();
         const auto workEntries = [&f] {
             return QDir(f.world.work()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
@@ -617,7 +614,9 @@ private slots:
 
         f.validate();
 
-        QCOMPARE(f.messereur(), message.replace(QStringLiteral("<applis>"), f.applis));
+        QCOMPARE(f.messereur(), message.replace(QStringLiteral("<applis>"), f.applis)
+                                    .replace(QStringLiteral("<yamldir>"),
+                                             f.world.path(QStringLiteral("ide/dossier.yaml"))));
         checkStillOpen(f);
         QCOMPARE(f.applisEntries(), before);
         QCOMPARE(workEntries(), workBefore);

@@ -407,9 +407,6 @@ private slots:
             << "membre « RepertApplis » qui contient une barre oblique inverse (\\), qui "
                "n'est pas un séparateur sous Linux";
 #endif
-        QTest::newRow("YamlFile is a folder")
-            << "YamlFile" << QByteArray("<root>/ide")
-            << "membre « YamlFile » « <root>/ide » : c'est un dossier";
     }
     void unusableParameterValues() {
         QFETCH(QString, member);
@@ -442,6 +439,27 @@ private slots:
                      QStringLiteral(" (") + reason + QStringLiteral(")"));
         QVERIFY(w->Messereur->isVisible());
         QCOMPARE(bytesOf(f.world.paramFile()), saved);
+    }
+
+    // 8. A YamlFile that is a folder: the start-up check names it under the settings,
+    //    and "Valider" refuses with its path and why.
+    void configurationThatIsAFolder() {
+        World f;
+        f.param.YamlFile = f.world.makeDir(QStringLiteral("ide/dossier.yaml")).toStdString();
+        QVERIFY(f.start());
+        QVERIFY(f.w->LabVerif->isVisible());
+        QVERIFY2(f.w->LabVerif->toolTip().contains(
+                     QStringLiteral("Le fichier pref. de l'IDE Arduino est un dossier")),
+                 qPrintable(f.w->LabVerif->toolTip()));
+        f.confirmName(QStringLiteral("Nouveau"));
+        test::chooseInList(f.w->ComboBox, QStringLiteral("V1"));
+        QTest::mouseClick(f.w->Boutonvalid, Qt::LeftButton);
+        QCOMPARE(test::fullTextOf(f.w->Messereur),
+                 QStringLiteral("Erreur : fichier de configuration de l'IDE « ") +
+                     QString::fromStdString(f.param.YamlFile) +
+                     QStringLiteral(" » : c'est un dossier"));
+        QVERIFY(!QFileInfo::exists(f.applis + QStringLiteral("/Nouveau")));
+        QCOMPARE(bytesOf(f.ideFile), kIdeConfig);
     }
 
     // 7. The command line: forms of Qt's options that Qt ignores, and a value-taking

@@ -434,9 +434,8 @@ INSTANTIATE_TEST_SUITE_P(Rules, ParamAbsolute, ::testing::Values(
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
-// The file as the tool uses it: relative paths absolute, and a YamlFile that is a folder
-// refused with its path.
-TEST_F(ParamFileTest, ForUseRelativeFromTheStartFolderAndNoFolderAsYamlFile) {
+// The file as the tool uses it: relative paths absolute, checked again once absolute.
+TEST_F(ParamFileTest, ForUseRelativeFromTheStartFolder) {
     const std::string start = fromFsPath(dir());
     writeAll(file(),
              formatParamFile({"arduino-ide", "cartes", "ide", "ide/a.yaml", "../apps"}, "\n"));
@@ -446,11 +445,6 @@ TEST_F(ParamFileTest, ForUseRelativeFromTheStartFolderAndNoFolderAsYamlFile) {
     EXPECT_EQ(r.param.CartesPath, start + "/cartes");
     EXPECT_EQ(r.param.YamlFile, start + "/ide/a.yaml");
     EXPECT_EQ(r.param.RepertApplis, fromFsPath(dir().parent_path()) + "/apps");
-
-    fs::create_directories(dir() / "ide" / "a.yaml");
-    r = loadParamForUse(file(), start);
-    EXPECT_EQ(r.outcome, ParamLoad::Outcome::Unusable);
-    EXPECT_EQ(r.reason, "membre « YamlFile » « " + start + "/ide/a.yaml » : c'est un dossier");
 
     // Short as written, too long once taken from a long start folder.
     writeAll(file(), formatParamFile({"", "c", "", "", std::string(4000, 'a')}, "\n"));
