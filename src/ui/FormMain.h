@@ -102,6 +102,7 @@ public:
     void RazParam();
     void AffAbout();
     void AffInfo();
+    void AffGuide();
     void ClicButtonOk9();
     void ClicBoutYaml();
     void ClicBoutParam();
