@@ -88,6 +88,8 @@ const ControlRow kControls[] = {
  {&FormMain::Boutonvalid, "Boutonvalid", "Valider", "Black", "PaleGreen", {350, 430}, 0, &FormMain::ClicButtonValid, false},
  {&FormMain::Messereur,   "Messereur",   "", "Red", "PapayaWhip", {150, 500}, 0, nullptr, true, FontKind::Bold12},
  {&FormMain::LabCarteActu,"LabCarteActu","", "RoyalBlue", "PapayaWhip", {75, 302}, 0, nullptr, true},
+ {&FormMain::LabVerif,    "LabVerif",    "", "Red", "PapayaWhip", {20, 208}, 0, nullptr, true, FontKind::Bold11},
+ {&FormMain::BoutAnnuler, "BoutAnnuler", "Annuler", "Black", "PaleGreen", {670, 215}, 0, &FormMain::ClicBoutAnnuler, true},
 };
 // clang-format on
 

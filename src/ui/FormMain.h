@@ -15,12 +15,14 @@
 #include <memory>
 #include <string>
 
+class QAction;
 class QComboBox;
 class QCompleter;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QShortcut;
 class QWidget;
 
 namespace orvelin {
@@ -96,6 +98,10 @@ public:
     QLabel* Messereur = nullptr;
     // Under the question for an existing program: the board version it uses now.
     QLabel* LabCarteActu = nullptr;
+    // Under the settings: those that no longer hold, in red (HandlersCorrect.cpp).
+    QLabel* LabVerif = nullptr;
+    // Leaves a correction of the settings, keeping everything as it was.
+    QPushButton* BoutAnnuler = nullptr;
 
     // Handlers.
     void Quitter();
@@ -112,6 +118,13 @@ public:
     void on_select_carte();
     void ClicButtonValid();
     void BoutRad_sel();
+    // Correcting the settings one by one (HandlersCorrect.cpp): the first-use questions
+    // again, filled in; OK (ClicButtonOk0) saves them, Annuler or Escape keeps all.
+    void ModifParam();
+    void ClicBoutAnnuler();
+    bool correcting() const { return m_correction != nullptr; }
+    // Checks the settings in the state and shows under them those that no longer hold.
+    void showSettingsCheck();
 
     // Writes the parameter file from the state when CreParam or ModParam is set.
     void saveParam();
@@ -127,6 +140,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The correction's side of the menu entry: greyed when there is nothing to correct,
+    // and Escape, which leaves a correction.
+    void watchCorrectionEntry(QAction* entry);
+    // OK during a correction: the settings saved, then the program-name step.
+    void finishCorrection();
+    // The settings check in one line, once the name step takes the room below it.
+    void shortenSettingsCheck();
+
     // Destroys the main window (later, once the current handler returns).
     void destroyWindow();
     Choosers& choosers();
@@ -145,6 +166,11 @@ private:
     QCompleter* m_programs = nullptr;
     // Enter has just chosen an entry of that list: it fills the field and presses nothing.
     bool m_enterChoseProgram = false;
+    // While the settings are being corrected: the window and the state as they were.
+    struct Correction;
+    std::shared_ptr<Correction> m_correction;
+    QAction* m_correctionEntry = nullptr; // owned by its menu
+    QShortcut* m_leaveCorrection = nullptr;
 };
 
 } // namespace orvelin

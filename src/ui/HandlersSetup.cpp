@@ -108,6 +108,10 @@ void FormMain::ClicButtonSelect() {
 }
 
 void FormMain::ClicButtonOk0() {
+    // During a correction OK saves the corrected settings (HandlersCorrect.cpp).
+    if (correcting())
+        return finishCorrection();
+    shortenSettingsCheck();
     visible(Label2);
     visible(TextBox1);
     TextBox1->setFocus();

@@ -115,6 +115,8 @@ void FormMain::createMenus() {
     addEntry(fichier, QStringLiteral("Quitter"), &FormMain::Quitter);
 
     QMenu* param = addMenu(QStringLiteral("Param"));
+    addEntry(param, QStringLiteral("Modifier les paramètres…"), &FormMain::ModifParam);
+    watchCorrectionEntry(param->actions().constLast());
     addEntry(param, QStringLiteral("Effacer fichier paramètres"), &FormMain::RazParam);
 
     QMenu* aide = addMenu(QStringLiteral("Aide"));

@@ -100,6 +100,7 @@ void Session::start() {
     case ParamLoad::Outcome::Loaded:
         trace(load.trace);
         showReturning(w, load.param);
+        w.showSettingsCheck();
         break;
     case ParamLoad::Outcome::Missing:
         showFirstUse(w);

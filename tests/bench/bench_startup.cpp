@@ -3,6 +3,7 @@
 
 #include "bench/BenchRun.h"
 #include "settings/ParamFile.h"
+#include "settings/SettingsCheck.h"
 #include "support/TestSupport.h"
 #include "ui/FormMain.h"
 #include "ui/Session.h"
@@ -11,6 +12,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -66,11 +69,73 @@ void BM_SaveParamFile(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveParamFile)->Unit(benchmark::kMicrosecond);
 
-// A whole start, trace lines included, until the window is shown; arg 1 = with a file.
+// The check of the settings that a returning start makes: arg 1 = all four hold (the
+// executable a bare name found in the last folder of a PATH of five), 0 = all four gone.
+void BM_CheckSettings(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    Param param;
+    QByteArray path;
+    for (int i = 0; i < 5; ++i) {
+        QDir().mkpath(root + QStringLiteral("/bin%1").arg(i));
+        path += (i ? ":" : "") + QFile::encodeName(root + QStringLiteral("/bin%1").arg(i));
+    }
+    const QString exe = root + QStringLiteral("/bin4/arduino-ide");
+    QFile f(exe);
+    f.open(QIODevice::WriteOnly);
+    f.close();
+    QFile::setPermissions(exe, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", path);
+    if (state.range(0)) {
+        QDir().mkpath(root + QStringLiteral("/ide"));
+        QFile yaml(root + QStringLiteral("/ide/arduino-cli.yaml"));
+        yaml.open(QIODevice::WriteOnly);
+        QDir().mkpath(root + QStringLiteral("/Cartes"));
+        QDir().mkpath(root + QStringLiteral("/Applis"));
+        param.PathExe = "arduino-ide";
+    } else {
+        param.PathExe = (root + QStringLiteral("/parti/arduino-ide")).toStdString();
+    }
+    param.YamlFile = (root + QStringLiteral("/ide/arduino-cli.yaml")).toStdString();
+    param.CartesPath = (root + QStringLiteral("/Cartes")).toStdString();
+    param.RepertApplis = (root + QStringLiteral("/Applis")).toStdString();
+    for (auto _ : state) {
+        const std::vector<SettingProblem> found = checkSettings(param);
+        if (found.size() != (state.range(0) ? 0u : 4u))
+            state.SkipWithError("the check did not find what the tree holds");
+        benchmark::DoNotOptimize(found);
+    }
+    qputenv("PATH", oldPath);
+    state.SetLabel(state.range(0) ? "all hold" : "all gone");
+}
+BENCHMARK(BM_CheckSettings)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// A whole start, trace lines included, until the window is shown; arg 0 = first use,
+// 1 = with a file whose settings all no longer hold here (kSaved), 2 = with a file whose
+// settings hold (the executable a file of the test's own).
 void BM_StartSession(benchmark::State& state) {
     QTemporaryDir dir;
+    Param settings = kSaved;
+    if (state.range(0) == 2) {
+        const QString root = dir.path();
+        for (const char* folder : {"/ide", "/Cartes", "/Applis"})
+            QDir().mkpath(root + QLatin1String(folder));
+        for (const char* file : {"/ide/arduino-ide", "/ide/arduino-cli.yaml"}) {
+            QFile f(root + QLatin1String(file));
+            f.open(QIODevice::WriteOnly);
+        }
+        QFile::setPermissions(root + QStringLiteral("/ide/arduino-ide"),
+                              QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        settings = Param{(root + QStringLiteral("/ide/arduino-ide")).toStdString(),
+                         (root + QStringLiteral("/Cartes")).toStdString(),
+                         (root + QStringLiteral("/ide")).toStdString(),
+                         (root + QStringLiteral("/ide/arduino-cli.yaml")).toStdString(),
+                         (root + QStringLiteral("/Applis")).toStdString()};
+    }
     if (state.range(0))
-        saveParamFile(toFsPath(dir.filePath(QStringLiteral("Fiparam.json")).toStdString()), kSaved);
+        saveParamFile(toFsPath(dir.filePath(QStringLiteral("Fiparam.json")).toStdString()),
+                      settings);
     const StartupValues values = valuesFor(dir.path());
     // The trace lines go to the null device while measuring.
     std::fflush(stdout);
@@ -87,9 +152,10 @@ void BM_StartSession(benchmark::State& state) {
     std::fflush(stdout);
     ::dup2(saved, 1);
     ::close(saved);
-    state.SetLabel(state.range(0) ? "returning" : "first use");
+    const char* const labels[] = {"first use", "returning, settings gone", "returning"};
+    state.SetLabel(labels[state.range(0)]);
 }
-BENCHMARK(BM_StartSession)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StartSession)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -75,6 +75,8 @@ const Expected kTable[] = {
     {"Boutonvalid", "QPushButton", "Valider", "Black", "PaleGreen", {350, 430}, false},
     {"Messereur", "QLabel", "", "Red", "PapayaWhip", {150, 500}, true, 12, true},
     {"LabCarteActu", "QLabel", "", "RoyalBlue", "PapayaWhip", {75, 302}, true},
+    {"LabVerif", "QLabel", "", "Red", "PapayaWhip", {20, 208}, true, 11, true},
+    {"BoutAnnuler", "QPushButton", "Annuler", "Black", "PaleGreen", {670, 215}, true},
 };
 // clang-format on
 
@@ -305,9 +307,11 @@ void TstMainWindow::returningMode() {
     world.startSession();
     FormMain* w = world.window();
 
+    // None of these paths exists here: the check under the settings names all four.
     QCOMPARE(shownControls(w),
              names({"LabExeArd1", "LabExeArd2", "Labela", "Labelb", "ButtonSelect", "Label1",
-                    "LabYaml1", "LabYaml2", "Labelc", "ButtonOK0", "Messereur"}));
+                    "LabYaml1", "LabYaml2", "Labelc", "ButtonOK0", "Messereur", "LabVerif"}));
+    QCOMPARE(w->LabVerif->text().count(QStringLiteral("n'existe plus")), 4);
     QCOMPARE(w->LabExeArd2->text(), q(kSaved.PathExe));
     QCOMPARE(w->Labelb->text(), q(kSaved.CartesPath));
     QCOMPARE(w->Label1->text(), q(kSaved.RepertApplis));

@@ -140,7 +140,9 @@ void TstMenus::menuBarEntries() {
 
     const QList<QPair<QString, QStringList>> expected{
         {QStringLiteral("Fichier"), {QStringLiteral("---"), QStringLiteral("Quitter")}},
-        {QStringLiteral("Param"), {QStringLiteral("Effacer fichier paramètres")}},
+        {QStringLiteral("Param"),
+         {QStringLiteral("Modifier les paramètres…"),
+          QStringLiteral("Effacer fichier paramètres")}},
         {QStringLiteral("Aide"),
          {QStringLiteral("Guide d'utilisation"), QStringLiteral("A propos"),
           QStringLiteral("Infos")}},

@@ -1,0 +1,300 @@
+// Correcting the settings without starting over: "Param" → "Modifier les paramètres…"
+// brings the first-use questions back, filled with the current values, each changeable
+// alone through its own control, chooser and check; OK saves the parameter file and goes
+// on to the program name; Annuler or Escape leaves the window and the state as they were.
+// And at a returning start, the settings that no longer hold, shown in red under them.
+
+#include "ui/FormMain.h"
+
+#include "settings/ParamFile.h"
+#include "settings/SettingsCheck.h"
+#include "workspace/files/Trace.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QCompleter>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+
+#include <iostream>
+#include <vector>
+
+namespace orvelin {
+namespace {
+
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+// The text a control holds, for the controls whose text a correction may change.
+QString heldText(QWidget* control) {
+    if (auto* label = qobject_cast<QLabel*>(control))
+        return label->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(control))
+        return button->text();
+    if (auto* edit = qobject_cast<QLineEdit*>(control))
+        return edit->text();
+    return {};
+}
+
+void putText(QWidget* control, const QString& text) {
+    if (heldText(control) == text)
+        return;
+    if (auto* label = qobject_cast<QLabel*>(control))
+        label->setText(text);
+    else if (auto* button = qobject_cast<QAbstractButton*>(control))
+        button->setText(text);
+    else if (auto* edit = qobject_cast<QLineEdit*>(control))
+        edit->setText(text);
+}
+
+// The space between the settings' rows and OK / Annuler.
+constexpr int kCheckWidth = 640;
+
+} // namespace
+
+// What a cancelled correction puts back: every control as it stood, and the state.
+struct FormMain::Correction {
+    struct Control {
+        QPointer<QWidget> widget;
+        bool shown;
+        QRect geometry;
+        QString text;
+        QString tip;
+        bool enabled;
+        Qt::FocusPolicy focus;
+    };
+    AppState state;
+    std::vector<Control> controls;
+    QPoint ok9Place;
+    bool offeredPrograms;
+    QPointer<QWidget> focus;
+};
+
+void FormMain::watchCorrectionEntry(QAction* entry) {
+    m_correctionEntry = entry;
+    // Nothing to correct yet while the first-use questions are asked, nor during a
+    // correction.
+    if (auto* menu = qobject_cast<QMenu*>(entry->parent()))
+        connect(menu, &QMenu::aboutToShow, this,
+                [this] { m_correctionEntry->setEnabled(!m_state.CreParam && !correcting()); });
+    m_leaveCorrection = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    m_leaveCorrection->setContext(Qt::WindowShortcut);
+    m_leaveCorrection->setEnabled(false);
+    connect(m_leaveCorrection, &QShortcut::activated, this, [this] {
+        if (correcting())
+            guarded(&FormMain::ClicBoutAnnuler);
+    });
+}
+
+void FormMain::ModifParam() {
+    if (m_state.CreParam || correcting())
+        return;
+    auto before = std::make_shared<Correction>();
+    before->state = m_state;
+    before->ok9Place = ButtonOK9->pos();
+    before->offeredPrograms = m_programs != nullptr;
+    before->focus = focusWidget();
+    for (QWidget* c : m_client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        before->controls.push_back({c, c->isVisible(), c->geometry(), heldText(c), c->toolTip(),
+                                    c->isEnabled(), c->focusPolicy()});
+
+    // An IDE updated under a new file name beside the old one is proposed, filled in.
+    const std::optional<std::string> updated = findUpdatedIde(m_state.PathExe, hostRules());
+    if (updated)
+        trace("IDE mis à jour trouvé : " + *updated);
+
+    // Only the questions are in view: nothing of a later step can be pressed meanwhile.
+    for (const Correction::Control& c : before->controls)
+        c.widget->hide();
+    m_correction = std::move(before);
+    m_leaveCorrection->setEnabled(true);
+
+    const QString exe = qs(updated ? *updated : m_state.PathExe);
+    TBExeArd->setText(exe);
+    TBExeArd->setToolTip(exe);
+    visible(LabExArdui);
+    visible(TBExeArd);
+    visible(Label0);
+    // Back at its place, and in the Tab order again, until it takes the path.
+    moveControl(ButtonOK9, QPoint(690, 10));
+    ButtonOK9->setFocusPolicy(Qt::StrongFocus);
+    visible(ButtonOK9);
+
+    // Each question with its current answer beside it; answered again, the row shows the
+    // new answer as at first use.
+    visible(BoutYaml);
+    setText(LabYaml2, qs(m_state.YamlFile));
+    visible(LabYaml2);
+    LabYaml2->move(BoutYaml->geometry().right() + 10, LabYaml2->y());
+    visible(BoutParam);
+    setText(Labelb, qs(m_state.CartesPath));
+    visible(Labelb);
+    Labelb->move(BoutParam->geometry().right() + 10, Labelb->y());
+    visible(ButtonSelect);
+    visible(Label1);
+
+    setText(Labelc, updated
+                        ? QStringLiteral("Nouvelle version de l'IDE Arduino trouvée, proposée "
+                                         "ci-dessus : OK pour l'enregistrer, Annuler pour laisser "
+                                         "tout comme avant")
+                        : QStringLiteral("Changer un paramètre puis OK pour enregistrer ; Annuler "
+                                         "laisse tout comme avant"));
+    visible(Labelc);
+    // What the start-up found stays in view while it is being corrected.
+    if (!LabVerif->text().isEmpty())
+        visible(LabVerif);
+    visible(Messereur);
+    visible(ButtonOK0);
+    visible(BoutAnnuler);
+    TBExeArd->setFocus();
+    TBExeArd->selectAll();
+}
+
+void FormMain::ClicBoutAnnuler() {
+    if (!correcting())
+        return;
+    const std::shared_ptr<Correction> before = std::move(m_correction);
+    m_leaveCorrection->setEnabled(false);
+    m_state = before->state;
+    moveControl(ButtonOK9, before->ok9Place);
+    for (const Correction::Control& c : before->controls) {
+        if (!c.widget)
+            continue;
+        putText(c.widget, c.text);
+        c.widget->setToolTip(c.tip);
+        c.widget->setGeometry(c.geometry);
+        c.widget->setEnabled(c.enabled);
+        c.widget->setFocusPolicy(c.focus);
+        c.widget->setVisible(c.shown);
+    }
+    if (before->focus)
+        before->focus->setFocus();
+    // The name field offers the programs of the applications folder kept, not of one
+    // chosen meanwhile; it offered none before the settings were confirmed.
+    if (m_programs && !before->offeredPrograms) {
+        TextBox1->setCompleter(nullptr);
+        QAbstractItemModel* names = m_programs->model();
+        delete m_programs;
+        m_programs = nullptr;
+        delete names;
+    } else if (m_programs) {
+        offerProgramNames();
+    }
+}
+
+void FormMain::finishCorrection() {
+    // A path typed but not taken with its own OK is taken now, by the same rule.
+    if (TBExeArd->isVisible())
+        ClicButtonOk9();
+    // Saved in either start mode: the correction is a request to save. A failed write
+    // leaves the correction open, and the file as it was.
+    const bool chosenFolder = m_state.ModParam;
+    m_state.ModParam = true;
+    try {
+        saveParam();
+    } catch (...) {
+        m_state.ModParam = chosenFolder;
+        throw;
+    }
+    m_state.ModParam = chosenFolder;
+
+    const std::shared_ptr<Correction> before = std::move(m_correction);
+    m_leaveCorrection->setEnabled(false);
+    for (QWidget* c : std::initializer_list<QWidget*>{LabExArdui, TBExeArd, Label0, ButtonOK9,
+                                                      BoutYaml, BoutParam, BoutAnnuler})
+        invisible(c);
+
+    // The settings as a returning start shows them, with their new values.
+    AppState& s = m_state;
+    setText(LabExeArd2, qs(s.PathExe));
+    setText(LabYaml2, qs(s.YamlFile));
+    setText(Labelb, qs(s.CartesPath));
+    setText(Label1, qs(s.RepertApplis));
+    for (QWidget* c :
+         std::initializer_list<QWidget*>{LabExeArd1, LabExeArd2, LabYaml1, LabYaml2, Labela, Labelb,
+                                         ButtonSelect, Label1, Labelc, ButtonOK0})
+        visible(c);
+
+    // The program-name step from its start: a name, a list of board versions or an
+    // answer found with the earlier settings no longer holds.
+    s.NomProg.clear();
+    s.AppliPath.clear();
+    s.YamlLocal.clear();
+    s.ProgPath.clear();
+    s.InoPath.clear();
+    s.ArduiName.clear();
+    s.ListCartes.clear();
+    s.selection.reset();
+    s.VersionCarte.clear();
+    s.CarteSelPath.clear();
+    s.NomCarte.clear();
+    s.ErrMsg.clear();
+    for (QWidget* c : std::initializer_list<QWidget*>{Label3, MessModif, RadioBout1, RadioBout2,
+                                                      LabCarteActu, Label4, TextBox})
+        invisible(c);
+    ComboBox->clear();
+    // Once shown, the list and "Valider" stay.
+    for (const Correction::Control& c : before->controls)
+        if (c.widget == ComboBox || c.widget == Boutonvalid)
+            c.widget->setVisible(c.shown);
+    setText(Messereur, QString());
+    visible(Messereur);
+    visible(Label2);
+    visible(TextBox1);
+    visible(ButtonOK1);
+    TextBox1->setFocus();
+    offerProgramNames();
+
+    showSettingsCheck();
+    shortenSettingsCheck();
+}
+
+void FormMain::showSettingsCheck() {
+    Param p;
+    p.PathExe = m_state.PathExe;
+    p.CartesPath = m_state.CartesPath;
+    p.YamlPath = m_state.YamlPath;
+    p.YamlFile = m_state.YamlFile;
+    p.RepertApplis = m_state.RepertApplis;
+    QStringList lines;
+    for (const SettingProblem& found : checkSettings(p)) {
+        std::cerr << found.message << std::endl;
+        lines << qs(found.message);
+    }
+    LabVerif->setWordWrap(true);
+    LabVerif->setFixedWidth(kCheckWidth);
+    const QString text = lines.join(QLatin1Char('\n'));
+    setText(LabVerif, text);
+    LabVerif->setToolTip(text);
+    if (lines.isEmpty())
+        invisible(LabVerif);
+    else
+        visible(LabVerif);
+}
+
+void FormMain::shortenSettingsCheck() {
+    const QString all = LabVerif->toolTip();
+    if (all.isEmpty() || !LabVerif->isVisible())
+        return;
+    // Below it the name step begins: what takes more than one line becomes one, with the
+    // whole text in the tooltip.
+    const int oneLine = LabVerif->fontMetrics().lineSpacing();
+    if (LabVerif->heightForWidth(LabVerif->width()) < 2 * oneLine)
+        return;
+    const qsizetype count = all.count(QLatin1Char('\n')) + 1;
+    const QString shortened =
+        count == 1
+            ? QStringLiteral("Un paramètre ne tient plus (détail en info-bulle) : ")
+            : QStringLiteral("%1 paramètres ne tiennent plus (détail en info-bulle) : ").arg(count);
+    setText(LabVerif, shortened + qs(std::string(kCorrectSettings)));
+    LabVerif->setToolTip(all);
+}
+
+} // namespace orvelin
