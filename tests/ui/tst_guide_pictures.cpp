@@ -15,6 +15,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -23,6 +24,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
@@ -165,7 +167,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void firstUseThenANewProgram();
-    void aRefusalInRed();
+    void aSettingThatNoLongerHolds();
 
 private:
     // Takes or checks the picture `name` of top (and of its open list, if any).
@@ -330,8 +332,9 @@ void TstGuidePictures::firstUseThenANewProgram() {
     QVERIFY(QFileInfo(at(QStringLiteral("Arduino/Cartes/ESP32_3.0.7"))).isDir());
 }
 
-// The IDE was updated: the settings still name the old AppImage, and "Valider" says so.
-void TstGuidePictures::aRefusalInRed() {
+// The IDE was updated: the settings still name the old AppImage. The start says so in
+// red, "Valider" refuses, and "Param" -> "Modifier les paramètres…" proposes the new one.
+void TstGuidePictures::aSettingThatNoLongerHolds() {
     TestWorld world;
     const QString gone = at(QStringLiteral("Applications/arduino-ide_2.3.4_Linux_64bit.AppImage"));
     Param param;
@@ -344,6 +347,7 @@ void TstGuidePictures::aRefusalInRed() {
     world.startSession(values());
     FormMain* w = world.window();
     w->move(0, 0);
+    step(QStringLiteral("demarrage-parametre-perdu"), w);
 
     QTest::mouseClick(w->ButtonOK0, Qt::LeftButton);
     QTest::keyClicks(w->TextBox1, QStringLiteral("Arrosage"));
@@ -353,6 +357,21 @@ void TstGuidePictures::aRefusalInRed() {
     QCOMPARE(w->Messereur->text(), QStringLiteral("Erreur : exécutable de l'IDE « ") + gone +
                                        QStringLiteral(" » : introuvable"));
     step(QStringLiteral("refus-rouge"), w);
+
+    QAction* correct = nullptr;
+    for (QAction* menu : w->menuBar()->actions())
+        if (menu->text() == QStringLiteral("Param"))
+            for (QAction* entry : menu->menu()->actions())
+                if (entry->text() == QStringLiteral("Modifier les paramètres…"))
+                    correct = entry;
+    QVERIFY(correct);
+    correct->trigger();
+    QCOMPARE(w->TBExeArd->text(), m_exe);
+    step(QStringLiteral("correction-parametres"), w);
+
+    QTest::mouseClick(w->ButtonOK0, Qt::LeftButton);
+    QVERIFY(w->TextBox1->isVisible());
+    QVERIFY(!w->LabVerif->isVisible());
 }
 
 QTEST_MAIN(TstGuidePictures)
