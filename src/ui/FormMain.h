@@ -109,6 +109,8 @@ public:
     void AffAbout();
     void AffInfo();
     void AffGuide();
+    // Opens the window "Versions de cartes et programmes" (modal).
+    void AffVersions();
     void ClicButtonOk9();
     void ClicBoutYaml();
     void ClicBoutParam();

@@ -111,6 +111,7 @@ void FormMain::createMenus() {
     };
 
     QMenu* fichier = addMenu(QStringLiteral("Fichier"));
+    addEntry(fichier, QStringLiteral("Versions de cartes et programmes…"), &FormMain::AffVersions);
     fichier->addSeparator();
     addEntry(fichier, QStringLiteral("Quitter"), &FormMain::Quitter);
 

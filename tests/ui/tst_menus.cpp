@@ -139,7 +139,9 @@ void TstMenus::menuBarEntries() {
                                   QStringLiteral("Aide")}));
 
     const QList<QPair<QString, QStringList>> expected{
-        {QStringLiteral("Fichier"), {QStringLiteral("---"), QStringLiteral("Quitter")}},
+        {QStringLiteral("Fichier"),
+         {QStringLiteral("Versions de cartes et programmes…"), QStringLiteral("---"),
+          QStringLiteral("Quitter")}},
         {QStringLiteral("Param"),
          {QStringLiteral("Modifier les paramètres…"),
           QStringLiteral("Effacer fichier paramètres")}},

@@ -27,6 +27,10 @@ echo "Windows build: $(seconds_since "$step_start") s"
 # A fresh prefix each run, removed afterwards.
 # shellcheck source=tests/windows/wine_prefix.sh
 source "$root/tests/windows/wine_prefix.sh"
+# Wine keeps the Recycle Bin in the Unix user's freedesktop.org trash: the tests that put
+# a folder there get a scratch one, not the real one.
+export XDG_DATA_HOME="$scratch/xdg-data"
+mkdir -p "$XDG_DATA_HOME"
 boot_start=$(date +%s%N)
 wine_prefix_boot
 echo "Wine first start (new prefix): $(seconds_since "$boot_start") s"

@@ -1,0 +1,413 @@
+#include "ui/OverviewWindow.h"
+
+#include "workspace/platform/OpenPath.h"
+
+#include <QCloseEvent>
+#include <QCollator>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <iostream>
+#include <vector>
+
+namespace orvelin {
+namespace {
+
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+QString joined(const std::vector<std::string>& names) {
+    QStringList list;
+    for (const auto& name : names)
+        list << qs(name);
+    return list.join(QStringLiteral(", "));
+}
+
+// French alphabetical order, numbers by value (V2 before V10).
+template <typename T> std::vector<const T*> inFrenchOrder(const std::vector<T>& items) {
+    QCollator collator{QLocale(QLocale::French)};
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<const T*> sorted;
+    for (const T& item : items)
+        sorted.push_back(&item);
+    std::stable_sort(sorted.begin(), sorted.end(), [&](const T* a, const T* b) {
+        return collator.compare(qs(a->name), qs(b->name)) < 0;
+    });
+    return sorted;
+}
+
+QTreeWidget* makeList(QWidget* parent, const char* name, const QStringList& headers) {
+    auto* list = new QTreeWidget(parent);
+    list->setObjectName(QLatin1String(name));
+    list->setHeaderLabels(headers);
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->header()->setStretchLastSection(true);
+    return list;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& text) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+OverviewWindow::OverviewWindow(const OverviewRequest& request, QWidget* parent)
+    : QDialog(parent), m_request(request) {
+    setObjectName(QStringLiteral("VersionsProgrammes"));
+    setWindowTitle(QStringLiteral("Versions de cartes et programmes"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setModal(true);
+    resize(900, 620);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* versionsTitle = new QLabel(QStringLiteral("Versions de cartes"), this);
+    QFont bold = versionsTitle->font();
+    bold.setBold(true);
+    versionsTitle->setFont(bold);
+    layout->addWidget(versionsTitle);
+    m_versions =
+        makeList(this, "VersionsList",
+                 {QStringLiteral("Version"), QStringLiteral("Plateformes"),
+                  QStringLiteral("Taille"), QStringLiteral("Programmes"), QStringLiteral("IDE")});
+    layout->addWidget(m_versions, 3);
+    m_detail = new QLabel(this);
+    m_detail->setObjectName(QStringLiteral("VersionDetail"));
+    m_detail->setWordWrap(true);
+    m_detail->setTextFormat(Qt::PlainText);
+    layout->addWidget(m_detail);
+
+    auto* versionButtons = new QHBoxLayout;
+    m_trash = makeButton(this, "BoutCorbeille", QStringLiteral("Mettre à la corbeille"));
+    m_openVersion = makeButton(this, "BoutOuvrirVersion", QStringLiteral("Ouvrir le dossier"));
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("Progression"));
+    m_progressText = new QLabel(this);
+    m_progressText->setObjectName(QStringLiteral("ProgressionTexte"));
+    versionButtons->addWidget(m_trash);
+    versionButtons->addWidget(m_openVersion);
+    versionButtons->addStretch(1);
+    versionButtons->addWidget(m_progressText);
+    versionButtons->addWidget(m_progress);
+    layout->addLayout(versionButtons);
+
+    auto* programsTitle = new QLabel(QStringLiteral("Programmes"), this);
+    programsTitle->setFont(bold);
+    layout->addWidget(programsTitle);
+    m_programs = makeList(this, "ProgramsList",
+                          {QStringLiteral("Programme"), QStringLiteral("Version de carte"),
+                           QStringLiteral("Dernière version du croquis")});
+    layout->addWidget(m_programs, 3);
+    auto* programButtons = new QHBoxLayout;
+    m_openProgram = makeButton(this, "BoutOuvrirProgramme", QStringLiteral("Ouvrir le dossier"));
+    programButtons->addWidget(m_openProgram);
+    programButtons->addStretch(1);
+    layout->addLayout(programButtons);
+
+    m_message = new QLabel(this);
+    m_message->setObjectName(QStringLiteral("MessOverview"));
+    m_message->setWordWrap(true);
+    m_message->setTextFormat(Qt::PlainText);
+    m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(m_message);
+
+    connect(m_trash, &QPushButton::clicked, this, &OverviewWindow::ClicCorbeille);
+    connect(m_openVersion, &QPushButton::clicked, this, &OverviewWindow::ClicOuvrirVersion);
+    connect(m_openProgram, &QPushButton::clicked, this, &OverviewWindow::ClicOuvrirProgramme);
+    connect(m_versions, &QTreeWidget::itemSelectionChanged, this, [this] {
+        const BoardVersionEntry* v = selectedVersion();
+        m_detail->setText(!v ? QString()
+                          : v->users.empty()
+                              ? QStringLiteral("Aucun programme n'utilise %1.").arg(qs(v->name))
+                              : QStringLiteral("Programmes qui utilisent %1 : %2")
+                                    .arg(qs(v->name), joined(v->users)));
+    });
+
+    refresh();
+}
+
+OverviewWindow::~OverviewWindow() {
+    stopSizes();
+}
+
+void OverviewWindow::done(int result) {
+    stopSizes();
+    QDialog::done(result);
+}
+
+void OverviewWindow::closeEvent(QCloseEvent* event) {
+    stopSizes();
+    QDialog::closeEvent(event);
+}
+
+void OverviewWindow::stopSizes() {
+    if (m_worker.joinable()) {
+        m_worker.request_stop();
+        m_worker.join();
+    }
+    ++m_generation; // what the stopped count had posted is no longer shown
+}
+
+void OverviewWindow::refresh() {
+    stopSizes();
+    m_overview = readOverview(m_request);
+
+    m_versions->clear();
+    m_detail->clear();
+    for (const BoardVersionEntry* v : inFrenchOrder(m_overview.versions)) {
+        auto* item = new QTreeWidgetItem(m_versions);
+        item->setText(VersionName, qs(v->name));
+        item->setToolTip(VersionName,
+                         qs(v->folder) +
+                             (v->isLink ? QStringLiteral("\nun lien : sa taille et la corbeille "
+                                                         "ne concernent que le lien")
+                                        : QString()));
+        const QString platforms = qs(platformsText(v->platforms));
+        item->setText(VersionPlatforms, platforms);
+        item->setToolTip(VersionPlatforms, platforms);
+        const auto known = m_sizes.find(v->name);
+        item->setText(VersionSize, known != m_sizes.end() ? qs(sizeText(known->second.bytes))
+                                                          : QStringLiteral("…"));
+        item->setTextAlignment(VersionSize, Qt::AlignRight | Qt::AlignVCenter);
+        item->setText(VersionUsers, QString::number(v->users.size()));
+        item->setToolTip(VersionUsers,
+                         v->users.empty() ? QStringLiteral("aucun programme") : joined(v->users));
+        item->setText(VersionIde, v->namedByIde ? QStringLiteral("oui") : QString());
+        item->setData(VersionName, Qt::UserRole, qs(v->name));
+    }
+    m_programs->clear();
+    for (const ProgramEntry* p : inFrenchOrder(m_overview.programs)) {
+        auto* item = new QTreeWidgetItem(m_programs);
+        item->setText(ProgramName, qs(p->name));
+        item->setToolTip(ProgramName, qs(p->folder));
+        item->setText(ProgramVersion, qs(p->use.shown));
+        item->setToolTip(ProgramVersion, qs(p->use.shown));
+        // The sketch folder's own name; its whole path in the tooltip.
+        const std::string& sketchPath = p->newestSketch;
+        const QString sketch = sketchPath.empty()
+                                   ? QStringLiteral("aucune")
+                                   : qs(sketchPath.substr(sketchPath.find_last_of("/\\") + 1));
+        item->setText(ProgramSketch, sketch);
+        item->setToolTip(ProgramSketch, qs(p->newestSketch));
+        item->setData(ProgramName, Qt::UserRole, qs(p->folder));
+    }
+    for (QTreeWidget* list : {m_versions, m_programs})
+        for (int c = 0; c + 1 < list->columnCount(); ++c)
+            list->resizeColumnToContents(c);
+
+    QStringList errors;
+    if (!m_overview.versionsError.empty())
+        errors << QStringLiteral("Erreur : ") + qs(m_overview.versionsError);
+    if (!m_overview.programsError.empty())
+        errors << QStringLiteral("Erreur : ") + qs(m_overview.programsError);
+    if (!errors.isEmpty())
+        showMessage(errors.join(QLatin1Char('\n')), true);
+    startSizes();
+}
+
+void OverviewWindow::startSizes() {
+    std::vector<std::pair<std::string, std::string>> todo; // name, folder
+    for (const auto& v : m_overview.versions)
+        if (!m_sizes.count(v.name))
+            todo.emplace_back(v.name, v.folder);
+    m_pending = static_cast<int>(todo.size());
+    const int total = static_cast<int>(m_overview.versions.size());
+    m_progress->setRange(0, std::max(total, 1));
+    m_progress->setValue(total - m_pending);
+    m_progress->setVisible(m_pending > 0);
+    m_progressText->setText(m_pending > 0 ? QStringLiteral("Calcul des tailles…") : QString());
+    if (todo.empty())
+        return;
+    const unsigned generation = m_generation;
+    m_worker = std::jthread([this, generation, todo = std::move(todo)](std::stop_token stop) {
+        // Nothing may leave the thread: a failure leaves the sizes not counted ("…").
+        try {
+            for (const auto& [name, folder] : todo) {
+                if (stop.stop_requested())
+                    return;
+                const auto post = [&](const DiskUsage& usage, bool final) {
+                    // Queued to the window's thread; dropped if the window is gone by then.
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, generation, name, usage, final] {
+                            showSize(generation, name, usage, final);
+                        },
+                        Qt::QueuedConnection);
+                };
+                const DiskUsage usage =
+                    diskUsage(folder, stop, [&](const DiskUsage& u) { post(u, false); });
+                if (usage.stopped)
+                    return;
+                post(usage, true);
+            }
+        } catch (const std::exception& e) {
+            std::cerr << "Erreur : calcul des tailles : " << e.what() << std::endl;
+        }
+    });
+}
+
+void OverviewWindow::showSize(unsigned generation, const std::string& version,
+                              const DiskUsage& usage, bool final) {
+    if (generation != m_generation)
+        return;
+    if (final) {
+        m_sizes[version] = usage;
+        --m_pending;
+        m_progress->setValue(m_progress->value() + 1);
+        if (m_pending == 0) {
+            m_progress->setVisible(false);
+            m_progressText->setText(QString());
+        }
+    }
+    const QString name = qs(version);
+    for (int i = 0; i < m_versions->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = m_versions->topLevelItem(i);
+        if (item->data(VersionName, Qt::UserRole).toString() != name)
+            continue;
+        QString text = qs(sizeText(usage.bytes));
+        if (!final)
+            text = QStringLiteral("%1…").arg(text);
+        else if (usage.unreadable > 0)
+            text = QStringLiteral("%1 (au moins)").arg(text);
+        item->setText(VersionSize, text);
+        item->setToolTip(
+            VersionSize,
+            final ? QStringLiteral("%1 octets sur le disque, %2 entrées%3")
+                        .arg(QLocale(QLocale::French).toString(qulonglong(usage.bytes)))
+                        .arg(usage.entries)
+                        .arg(usage.unreadable > 0
+                                 ? QStringLiteral(", %1 illisibles").arg(usage.unreadable)
+                                 : QString())
+                  : QStringLiteral("calcul en cours"));
+    }
+    if (final)
+        m_progressText->setText(m_pending > 0 ? QStringLiteral("Calcul des tailles : %1 / %2")
+                                                    .arg(m_progress->value())
+                                                    .arg(m_progress->maximum())
+                                              : QString());
+    emit sizeShown(name, final);
+}
+
+const BoardVersionEntry* OverviewWindow::selectedVersion() const {
+    const auto selected = m_versions->selectedItems();
+    if (selected.isEmpty())
+        return nullptr;
+    const std::string name =
+        selected.first()->data(VersionName, Qt::UserRole).toString().toStdString();
+    for (const auto& v : m_overview.versions)
+        if (v.name == name)
+            return &v;
+    return nullptr;
+}
+
+void OverviewWindow::showMessage(const QString& text, bool error) {
+    QPalette p = m_message->palette();
+    p.setColor(QPalette::WindowText, error ? QColor(Qt::red) : QColor(QStringLiteral("DarkGreen")));
+    m_message->setPalette(p);
+    m_message->setText(text);
+    if (error)
+        std::cerr << text.toStdString() << std::endl;
+}
+
+void OverviewWindow::ClicCorbeille() {
+    const BoardVersionEntry* v = selectedVersion();
+    if (!v) {
+        showMessage(QStringLiteral("Choisir d'abord une version de carte dans la liste."), true);
+        return;
+    }
+    const QString name = qs(v->name);
+    if (!v->users.empty()) {
+        showMessage(QStringLiteral("Refusé : la version de carte « %1 » est utilisée par %2 %3.")
+                        .arg(name,
+                             v->users.size() == 1 ? QStringLiteral("le programme")
+                                                  : QStringLiteral("les programmes"),
+                             joined(v->users)),
+                    true);
+        return;
+    }
+    if (v->namedByIde) {
+        showMessage(QStringLiteral("Refusé : la version de carte « %1 » est celle que nomme "
+                                   "maintenant la configuration de l'IDE Arduino.")
+                        .arg(name),
+                    true);
+        return;
+    }
+
+    const auto known = m_sizes.find(v->name);
+    QString question =
+        QStringLiteral("Mettre la version de carte « %1 » (%2) à la corbeille ?")
+            .arg(name, known != m_sizes.end() ? qs(sizeText(known->second.bytes))
+                                              : QStringLiteral("taille en cours de calcul"));
+    QStringList unknown;
+    for (const auto& p : m_overview.programs)
+        if (p.use.kind == BoardVersionUse::Kind::Unreadable)
+            unknown << qs(p.name);
+    if (!unknown.isEmpty())
+        question +=
+            QStringLiteral("\n\nAttention : la copie de configuration de %1 est illisible ; "
+                           "la version de carte qu'elle utilise n'est pas connue.")
+                .arg(unknown.join(QStringLiteral(", ")));
+    question += QStringLiteral("\n\nElle pourra être restaurée depuis la corbeille.");
+
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Mettre à la corbeille"), question,
+                    QMessageBox::NoButton, this);
+    box.setObjectName(QStringLiteral("ConfirmCorbeille"));
+    QPushButton* yes =
+        box.addButton(QStringLiteral("Mettre à la corbeille"), QMessageBox::AcceptRole);
+    yes->setObjectName(QStringLiteral("Confirmer"));
+    QPushButton* no = box.addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole);
+    no->setObjectName(QStringLiteral("Annuler"));
+    box.setDefaultButton(no);
+    box.exec();
+    if (box.clickedButton() != yes)
+        return;
+
+    // The count of that folder stops before the folder goes.
+    stopSizes();
+    const TrashVersionOutcome outcome = trashBoardVersion(m_request, v->name);
+    m_sizes.erase(name.toStdString());
+    refresh();
+    showMessage(qs(outcome.message), !outcome.done);
+}
+
+void OverviewWindow::ClicOuvrirVersion() {
+    const BoardVersionEntry* v = selectedVersion();
+    if (!v) {
+        showMessage(QStringLiteral("Choisir d'abord une version de carte dans la liste."), true);
+        return;
+    }
+    try {
+        open_path(v->folder);
+    } catch (const std::exception& e) {
+        showMessage(QStringLiteral("Erreur : ") + qs(e.what()), true);
+    }
+}
+
+void OverviewWindow::ClicOuvrirProgramme() {
+    const auto selected = m_programs->selectedItems();
+    if (selected.isEmpty()) {
+        showMessage(QStringLiteral("Choisir d'abord un programme dans la liste."), true);
+        return;
+    }
+    try {
+        open_path(selected.first()->data(ProgramName, Qt::UserRole).toString().toStdString());
+    } catch (const std::exception& e) {
+        showMessage(QStringLiteral("Erreur : ") + qs(e.what()), true);
+    }
+}
+
+} // namespace orvelin

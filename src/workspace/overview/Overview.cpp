@@ -1,0 +1,222 @@
+#include "workspace/overview/Overview.h"
+
+#include "workspace/files/FileOps.h"
+#include "workspace/files/Paths.h"
+#include "workspace/files/SystemReason.h"
+#include "workspace/operations/Moving.h"
+#include "workspace/overview/Trash.h"
+#include "workspace/program/Boards.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace orvelin {
+namespace {
+
+// The label's text begins so; what follows is the version as shown.
+constexpr std::string_view kCurrentVersion = "Version de carte actuelle : ";
+// Below this depth the applications folder is not searched for nested programs.
+constexpr int kMaxProgramDepth = 8;
+
+// The names of the folders (links to folders included when followLinks) in folder.
+std::vector<std::pair<std::string, bool>> folderEntries(const fs::path& folder,
+                                                        std::error_code& ec) {
+    std::vector<std::pair<std::string, bool>> names; // name, is a link
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code entryError;
+        if (!it->is_directory(entryError))
+            continue;
+        names.emplace_back(fromFsPath(it->path().filename()), it->is_symlink(entryError));
+    }
+    return names;
+}
+
+bool entryAt(const fs::path& path) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+}
+
+void searchPrograms(const fs::path& folder, const std::string& prefix, const std::string& yamlName,
+                    int depth, std::vector<std::string>& found) {
+    std::error_code ec;
+    for (const auto& [name, isLink] : folderEntries(folder, ec)) {
+        const fs::path sub = folder / toFsPath(name);
+        const std::string program = prefix.empty() ? name : prefix + "/" + name;
+        if (entryAt(sub / toFsPath(yamlName)))
+            found.push_back(program);
+        else if (!isLink && depth < kMaxProgramDepth)
+            searchPrograms(sub, program, yamlName, depth + 1, found);
+    }
+}
+
+std::string listingError(const char* what, const std::string& folder, const std::error_code& ec) {
+    return std::string("impossible de lire ") + what + " « " + folder + " » : " +
+           (ec == std::errc::no_such_file_or_directory ? "dossier introuvable" : systemReason(ec));
+}
+
+std::string inQuotes(const std::string& s) {
+    return "« " + s + " »";
+}
+
+std::string joinedNames(const std::vector<std::string>& names) {
+    std::string text;
+    for (const auto& name : names)
+        text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
+} // namespace
+
+BoardVersionUse boardVersionUse(const std::string& file, const std::string& cartesPath) {
+    // The same reading as the line under the name question, so both always agree.
+    std::string text = currentBoardVersionText(file, cartesPath);
+    BoardVersionUse use;
+    if (text.starts_with(kCurrentVersion))
+        text.erase(0, kCurrentVersion.size());
+    use.shown = text;
+    if (text.starts_with("aucune (")) {
+        use.kind = BoardVersionUse::Kind::None;
+    } else if (text.starts_with("illisible (")) {
+        use.kind = BoardVersionUse::Kind::Unreadable;
+    } else if (isAbsolute(text, hostRules())) {
+        use.kind = BoardVersionUse::Kind::Outside;
+    } else {
+        // A path inside the board-versions folder, its components joined by "/": the
+        // version is the folder it lies in.
+        use.kind = BoardVersionUse::Kind::Inside;
+        use.version = text.substr(0, text.find('/'));
+    }
+    return use;
+}
+
+std::vector<std::string> installedPlatforms(const std::string& versionFolder) {
+    std::vector<std::string> platforms;
+    std::error_code ec;
+    const fs::path packages = toFsPath(versionFolder) / "packages";
+    for (const auto& [vendor, vendorLink] : folderEntries(packages, ec)) {
+        std::error_code archError;
+        const fs::path hardware = packages / toFsPath(vendor) / "hardware";
+        for (const auto& [arch, archLink] : folderEntries(hardware, archError)) {
+            std::error_code versionError;
+            for (const auto& [version, versionLink] :
+                 folderEntries(hardware / toFsPath(arch), versionError))
+                platforms.push_back(vendor + ":" + arch + " " + version);
+        }
+    }
+    std::sort(platforms.begin(), platforms.end());
+    return platforms;
+}
+
+std::string platformsText(const std::vector<std::string>& platforms) {
+    return platforms.empty() ? std::string("aucune plateforme installée") : joinedNames(platforms);
+}
+
+std::vector<std::string> findPrograms(const std::string& repertApplis, const std::string& yamlName,
+                                      std::string& error) {
+    std::vector<std::string> found;
+    std::error_code ec;
+    const fs::path root = toFsPath(repertApplis);
+    if (repertApplis.empty()) {
+        error = "aucun répertoire des applications indiqué";
+        return found;
+    }
+    folderEntries(root, ec);
+    if (ec) {
+        error = listingError("le répertoire des applications", repertApplis, ec);
+        return found;
+    }
+    searchPrograms(root, "", yamlName, 1, found);
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+Overview readOverview(const OverviewRequest& r) {
+    const PathRules rules = hostRules();
+    Overview overview;
+
+    std::vector<std::string> names;
+    try {
+        names = listBoardVersions(r.CartesPath);
+    } catch (const std::exception& e) {
+        overview.versionsError = e.what();
+    }
+    std::sort(names.begin(), names.end());
+    std::map<std::string, std::size_t> byName;
+    for (const auto& name : names) {
+        BoardVersionEntry entry;
+        entry.name = name;
+        entry.folder = nativeForm(joinPath(r.CartesPath, name, rules), rules);
+        std::error_code ec;
+        entry.isLink = fs::is_symlink(fs::symlink_status(toFsPath(entry.folder), ec));
+        entry.platforms = installedPlatforms(entry.folder);
+        // As the file system compares names: without case on Windows.
+        byName[foldCase(name, rules)] = overview.versions.size();
+        overview.versions.push_back(std::move(entry));
+    }
+
+    for (const auto& name : findPrograms(r.RepertApplis, r.YamlName, overview.programsError)) {
+        ProgramEntry program;
+        program.name = name;
+        program.folder = nativeForm(joinPath(r.RepertApplis, name, rules), rules);
+        program.use = boardVersionUse(joinPath(program.folder, r.YamlName, rules), r.CartesPath);
+        program.newestSketch = newestSketchFolder(joinPath(program.folder, "Docs", rules), name);
+        if (program.use.kind == BoardVersionUse::Kind::Inside)
+            if (const auto it = byName.find(foldCase(program.use.version, rules));
+                it != byName.end())
+                overview.versions[it->second].users.push_back(name);
+        overview.programs.push_back(std::move(program));
+    }
+
+    if (!r.YamlFile.empty()) {
+        overview.ide = boardVersionUse(r.YamlFile, r.CartesPath);
+        if (overview.ide.kind == BoardVersionUse::Kind::Inside)
+            if (const auto it = byName.find(foldCase(overview.ide.version, rules));
+                it != byName.end())
+                overview.versions[it->second].namedByIde = true;
+    }
+    return overview;
+}
+
+TrashVersionOutcome trashBoardVersion(const OverviewRequest& request, const std::string& version) {
+    TrashVersionOutcome outcome;
+    const Overview overview = readOverview(request);
+    const auto it = std::find_if(overview.versions.begin(), overview.versions.end(),
+                                 [&](const BoardVersionEntry& e) { return e.name == version; });
+    if (it == overview.versions.end()) {
+        outcome.message =
+            "Erreur : la version de carte " + inQuotes(version) +
+            " n'est plus dans le répertoire des versions de cartes" +
+            (overview.versionsError.empty() ? "" : " (" + overview.versionsError + ")");
+        return outcome;
+    }
+    if (!it->users.empty()) {
+        outcome.message = "Refusé : la version de carte " + inQuotes(version) +
+                          " est utilisée par " +
+                          (it->users.size() == 1 ? "le programme " : "les programmes ") +
+                          joinedNames(it->users) + ".";
+        return outcome;
+    }
+    if (it->namedByIde) {
+        outcome.message = "Refusé : la version de carte " + inQuotes(version) +
+                          " est celle que nomme maintenant la configuration de l'IDE Arduino.";
+        return outcome;
+    }
+    if (!overview.programsError.empty()) {
+        outcome.message = "Refusé : les programmes qui l'utilisent ne peuvent pas être connus (" +
+                          overview.programsError + ").";
+        return outcome;
+    }
+    const TrashOutcome trashed = moveToTrash(it->folder);
+    outcome.done = trashed.done;
+    outcome.message = trashed.done
+                          ? "La version de carte " + inQuotes(version) + " est dans la corbeille."
+                          : "Erreur : la version de carte " + inQuotes(version) +
+                                " n'a pas été mise à la corbeille : " + trashed.message;
+    return outcome;
+}
+
+} // namespace orvelin
