@@ -10,6 +10,7 @@
 #include "support/TestSupport.h"
 #include "ui/AlertWindow.h"
 #include "ui/FormMain.h"
+#include "ui/OverviewWindow.h"
 #include "ui/Session.h"
 #include "workspace/files/FileOps.h"
 
@@ -30,6 +31,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTreeWidget>
 #include <QtTest>
 
 #ifndef _WIN32
@@ -73,6 +75,29 @@ void makeFile(const QString& relative, const QByteArray& bytes) {
         throw std::runtime_error("cannot write " + at(relative).toStdString());
 }
 
+// A list's columns and rows. The space a folder takes on disk depends on the file
+// system that holds it (its blocks, its folders' own size): the "Taille" column is left
+// out.
+QString listText(QTreeWidget* list) {
+    QStringList columns;
+    int sizeColumn = -1;
+    for (int c = 0; c < list->columnCount(); ++c) {
+        columns << list->headerItem()->text(c);
+        if (list->headerItem()->text(c) == QStringLiteral("Taille"))
+            sizeColumn = c;
+    }
+    QStringList rows{columns.join(QStringLiteral(" | "))};
+    for (int r = 0; r < list->topLevelItemCount(); ++r) {
+        QTreeWidgetItem* item = list->topLevelItem(r);
+        QStringList cells;
+        for (int c = 0; c < list->columnCount(); ++c)
+            cells << (c == sizeColumn ? QStringLiteral("…") : item->text(c));
+        rows << (item->isSelected() ? QStringLiteral("[choisi] ") : QString()) +
+                    cells.join(QStringLiteral(" | "));
+    }
+    return rows.join(QStringLiteral(" // "));
+}
+
 // What a picture shows, as text: the window's title, its menus, and each control it
 // shows, in creation order, with its place in the window and its text.
 QStringList textsOf(QWidget* top, QComboBox* openList) {
@@ -98,6 +123,8 @@ QStringList textsOf(QWidget* top, QComboBox* openList) {
             text = edit->text();
         else if (auto* combo = qobject_cast<QComboBox*>(w))
             text = combo->currentText();
+        else if (auto* list = qobject_cast<QTreeWidget*>(w))
+            text = listText(list);
         else
             continue;
         const QPoint place = w->mapTo(top, QPoint(0, 0));
@@ -168,6 +195,7 @@ private slots:
     void cleanupTestCase();
     void firstUseThenANewProgram();
     void aSettingThatNoLongerHolds();
+    void boardVersionsAndPrograms();
 
 private:
     // Takes or checks the picture `name` of top (and of its open list, if any).
@@ -211,6 +239,13 @@ void TstGuidePictures::initTestCase() {
                        at(QStringLiteral("Arduino/Applis/Thermostat"))));
     makeFile(QStringLiteral("Arduino/Applis/Thermostat/Docs/Thermostat_v1/Thermostat_v1.ino"),
              "//Thermostat_v1.ino\n");
+    // What the IDE installed in two board versions: one platform each.
+    makeFile(QStringLiteral("Arduino/Cartes/AVR_1.8.6/packages/arduino/hardware/avr/1.8.6/"
+                            "boards.txt"),
+             QByteArray(256 * 1024, 'a'));
+    makeFile(QStringLiteral("Arduino/Cartes/ESP32_2.0.17/packages/esp32/hardware/esp32/2.0.17/"
+                            "boards.txt"),
+             QByteArray(1024 * 1024, 'e'));
     m_record = at(QStringLiteral("ide-record"));
     qputenv("ORVELIN_FAKE_IDE_RECORD", QFile::encodeName(m_record));
     qputenv("ORVELIN_FAKE_IDE_CONFIG", QFile::encodeName(at(".arduinoIDE/arduino-cli.yaml")));
@@ -372,6 +407,42 @@ void TstGuidePictures::aSettingThatNoLongerHolds() {
     QTest::mouseClick(w->ButtonOK0, Qt::LeftButton);
     QVERIFY(w->TextBox1->isVisible());
     QVERIFY(!w->LabVerif->isVisible());
+}
+
+// "Fichier" -> "Versions de cartes et programmes…", after the walks above: Thermostat on
+// AVR_1.8.6, Station_meteo on the new ESP32_3.0.7 (empty, and named by the IDE's file),
+// ESP32_2.0.17 used by no program, and chosen in the list.
+void TstGuidePictures::boardVersionsAndPrograms() {
+    TestWorld world;
+    Param param;
+    param.PathExe = m_exe.toStdString();
+    param.CartesPath = at(QStringLiteral("Arduino/Cartes")).toStdString();
+    param.YamlPath = at(QStringLiteral(".arduinoIDE")).toStdString();
+    param.YamlFile = at(QStringLiteral(".arduinoIDE/arduino-cli.yaml")).toStdString();
+    param.RepertApplis = at(QStringLiteral("Arduino/Applis")).toStdString();
+    saveParamFile(toFsPath(at(QStringLiteral("Fiparam.json")).toStdString()), param);
+    world.startSession(values());
+    FormMain* w = world.window();
+
+    QAction* open = nullptr;
+    for (QAction* menu : w->menuBar()->actions())
+        if (menu->text() == QStringLiteral("Fichier"))
+            for (QAction* entry : menu->menu()->actions())
+                if (entry->text() == QStringLiteral("Versions de cartes et programmes…"))
+                    open = entry;
+    QVERIFY(open);
+    open->trigger();
+    const auto windows = w->findChildren<OverviewWindow*>();
+    QCOMPARE(windows.size(), 1);
+    OverviewWindow* overview = windows.first();
+    overview->move(0, 0);
+    QTRY_COMPARE(overview->sizesPending(), 0);
+    QTreeWidget* versions = overview->versionsList();
+    QCOMPARE(versions->topLevelItemCount(), 3);
+    versions->setCurrentItem(versions->topLevelItem(1));
+    QCOMPARE(versions->currentItem()->text(0), QStringLiteral("ESP32_2.0.17"));
+    step(QStringLiteral("versions-et-programmes"), overview);
+    overview->close();
 }
 
 QTEST_MAIN(TstGuidePictures)
