@@ -37,7 +37,10 @@ bash "$here/tests/windows/check_installer.sh" "$here/dist/orvelin-$version-setup
 main="$here/build/ci"
 cmake -S "$here" -B "$main" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$main" --parallel "$jobs"
-# Before the suite: the Debian package, built, installed, started offscreen and removed.
+# Before the suite: the Debian package, built, checked by lintian, installed, started
+# offscreen and removed; then the package, the Windows zip and its installer built a
+# second time from a copy of the tree elsewhere, later, which must give the same bytes.
 bash "$here/tests/package/check_deb.sh" "$main/bin/orvelin_resource_probe"
+bash "$here/tests/package/check_reproducible.sh"
 cd "$main"
 ctest --output-on-failure --timeout 600

@@ -6,7 +6,13 @@
 # Qt for Windows is built once per machine from Debian's source (tools/windows/build_qt.sh,
 # about 35 minutes on two cores) and kept in /var/cache/orvelin; later runs reuse it.
 #   bash tools/windows.sh [--tests]      --tests: also builds the window tests for Wine
-# ORVELIN_WINDOWS_BUILD names the build folder (default build/windows-app).
+# ORVELIN_WINDOWS_BUILD names the build folder (default build/windows-app), ORVELIN_DIST
+# the folder they are written to (default dist).
+# The same commit gives the same zip and installer, wherever the tree lies and whenever
+# it is built: the linker, strip and Qt's resource compiler take SOURCE_DATE_EPOCH (the
+# last commit's date, tools/package/epoch.sh) for the times they write, the compiler
+# writes no path of this machine (ORVELIN_REPRODUCIBLE), and the files put in the zip
+# and the installer carry that time, fixed permission bits, in sorted order.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # shellcheck source=deps.sh
@@ -27,11 +33,15 @@ if [ ! -f "$qt/.complete" ]; then
   exit 1
 fi
 echo "Qt for Windows: $qt"
+# From here on, for what is shipped (Qt's own build above is left as it was).
+SOURCE_DATE_EPOCH="$(bash "$here/tools/package/epoch.sh" "$here")"
+export SOURCE_DATE_EPOCH
+umask 022
 
 # 2. orvelin.exe (and the window tests), from the same sources as the Linux tool.
 build="${ORVELIN_WINDOWS_BUILD:-$here/build/windows-app}"
 bash "$here/tests/windows/fetch_libyaml.sh" "$build"
-configure=(-DORVELIN_WINDOWS_TESTS="$tests")
+configure=(-DORVELIN_WINDOWS_TESTS="$tests" -DORVELIN_REPRODUCIBLE=ON)
 # The tool chain and Qt are given to a new build folder only: CMake keeps them.
 if [ ! -f "$build/CMakeCache.txt" ]; then
   configure+=(-G Ninja -DCMAKE_BUILD_TYPE=Release
@@ -64,14 +74,23 @@ if x86_64-w64-mingw32-objdump -p "$stage/orvelin.exe" |
   exit 1
 fi
 
-dist="$here/dist"
+# Every file and the folder: the release's time, and bits that do not depend on the
+# builder's umask.
+chmod 0755 "$stage" "$stage/orvelin.exe"
+chmod 0644 "$stage/Tovique.ico" "$stage/Tovique.png"
+find "$stage" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+
+dist="${ORVELIN_DIST:-$here/dist}"
 mkdir -p "$dist"
+dist="$(cd "$dist" && pwd)"
 setup="$dist/orvelin-$version-setup.exe"
 zipfile="$dist/orvelin-$version-windows-x86_64.zip"
 rm -f "$setup" "$zipfile"
 makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DSTAGE="$stage" -DOUTFILE="$setup" \
   "$here/tools/windows/orvelin.nsi"
-(cd "$build/stage" && zip -q -r -X "$zipfile" Orvelin)
+# A zip entry's time is local time: UTC here. The names in sorted order, without the
+# extra fields of owners and precise times (-X).
+(cd "$build/stage" && find Orvelin | LC_ALL=C sort | TZ=UTC zip -q -X -@ "$zipfile")
 
 echo "Windows build: $(seconds_since "$started") s"
 ls -l "$setup" "$zipfile"

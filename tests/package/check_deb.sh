@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a Release build of the tool alone, installs it on this
-# machine, checks what it put where, asks the installed tool for --help, --version and
-# an unknown option without a display, starts it offscreen, checks that it finds its
-# icons and Qt's French translation, and removes the package again, leaving the machine
-# as it was found.
+# Builds the Debian package from a Release build of the tool alone (tools/deb.sh), has
+# lintian check it (no error, no warning), installs it on this machine, checks what it
+# put where (the copyright file, the changelog and the manual page among them), asks the
+# installed tool for --help, --version and an unknown option without a display, starts
+# it offscreen, checks that it finds its icons and Qt's French translation, and removes
+# the package again, leaving the machine as it was found.
 #
 #   bash tests/package/check_deb.sh PROBE
 #
 # PROBE is orvelin_resource_probe from a build with tests (<build>/bin): it runs the
 # tool's resource lookup for an executable in /usr/bin. Needs root (skipped without it,
-# outside CI), apt-get, dpkg-dev (dpkg-shlibdeps) and strace (without a working strace
-# the installed tool's own icon lookup is not observed); desktop-file-validate and
-# appstreamcli (package appstream, needed in CI) are used when present.
+# outside CI), apt-get, dpkg-dev (dpkg-shlibdeps), lintian, man-db and strace (without
+# a working strace the installed tool's own icon lookup is not observed);
+# desktop-file-validate and appstreamcli (package appstream, needed in CI) are used when
+# present.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 started=$SECONDS
@@ -96,16 +98,10 @@ apt_quiet=(-y -qq -o DPkg::Lock::Timeout=300)
 # 1. The package, from a Release build of the tool alone.
 build="$here/build/package"
 step "building the package in $build"
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DORVELIN_BUILD_TESTS=OFF \
-  -DORVELIN_BUILD_BENCHMARKS=OFF -DORVELIN_BUILD_FUZZERS=OFF -DORVELIN_SANITIZE=OFF >/dev/null
-cmake --build "$build" --target orvelin --parallel "$(nproc)" >"$tmp/build.log" 2>&1 ||
-  { cat "$tmp/build.log"; fail "the Release build of orvelin failed"; }
-rm -f "$build"/orvelin_*.deb
-(cd "$build" && cpack -G DEB >"$tmp/cpack.log" 2>&1) ||
-  { cat "$tmp/cpack.log"; fail "cpack -G DEB failed"; }
-debs=("$build"/orvelin_*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no single orvelin_*.deb"
-deb="${debs[0]}"
+ORVELIN_DEB_BUILD="$build" bash "$here/tools/deb.sh" "$tmp/out" >"$tmp/build.log" 2>&1 ||
+  { cat "$tmp/build.log"; fail "tools/deb.sh failed"; }
+deb="$(tail -n 1 "$tmp/build.log")"
+[ -f "$deb" ] || { cat "$tmp/build.log"; fail "tools/deb.sh made no package"; }
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = "orvelin" ] || fail "package name is '$(field Package)'"
@@ -117,6 +113,26 @@ depends="$(field Depends)"
 for lib in libqt6widgets6 libqt6core6 libstdc++6 libc6 qt6-translations-l10n; do
   [[ "$depends" == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
 done
+
+# What a distribution's packager checks first: lintian, with no error and no warning
+# (informational notes are shown, not counted).
+step "lintian $(basename "$deb")"
+lintian --fail-on none --display-info "$deb" >"$tmp/lintian.log" 2>&1 ||
+  { cat "$tmp/lintian.log"; fail "lintian could not check the package"; }
+grep -vxF 'running with root privileges is not recommended!' "$tmp/lintian.log" || true
+lintian_errors="$(grep -c '^E: ' "$tmp/lintian.log" || true)"
+lintian_warnings="$(grep -c '^W: ' "$tmp/lintian.log" || true)"
+echo "check_deb: lintian: $lintian_errors errors, $lintian_warnings warnings"
+if [ "$lintian_errors" -ne 0 ] || [ "$lintian_warnings" -ne 0 ]; then
+  fail "lintian: $lintian_errors errors, $lintian_warnings warnings"
+fi
+# The documents a Debian package carries, where lintian and users look for them.
+dpkg-deb -c "$deb" | awk '{ print $NF }' >"$tmp/members"
+for member in ./usr/share/doc/orvelin/copyright ./usr/share/doc/orvelin/changelog.gz \
+  ./usr/share/man/man1/orvelin.1.gz; do
+  grep -qxF "$member" "$tmp/members" || fail "the package lacks $member"
+done
+[[ "$(field Maintainer)" != *.invalid* ]] || fail "maintainer address: $(field Maintainer)"
 
 # 2. Install it. apt reads the file as its own unprivileged user: give it a copy it can read.
 mkdir -m 0755 "$tmp/deb"
@@ -173,6 +189,31 @@ fi
 [ -f /usr/share/qt6/translations/qtbase_fr.qm ] ||
   fail "Qt's French translation is not installed with the package"
 
+# The copyright file: machine-readable, naming the project's own files and icons and
+# the libraries built in or linked, with their licences.
+copyright=/usr/share/doc/orvelin/copyright
+head -n 1 "$copyright" |
+  grep -qxF 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "$copyright is not in the machine-readable format"
+for line in 'Files: *' 'Files: resources/Tovique.png' 'License: Expat' 'License: LGPL-3' \
+  'License: GPL-2' 'License: GPL-3'; do
+  grep -qxF "$line" "$copyright" || fail "$copyright lacks '$line'"
+done
+for name in 'Qt 6' libyaml nlohmann-json; do
+  grep -qF "$name" "$copyright" || fail "$copyright does not name $name"
+done
+# The changelog: Debian's form, one entry per version of CHANGELOG.md, the newest being
+# the package's own.
+zcat /usr/share/doc/orvelin/changelog.gz >"$tmp/changelog"
+[ "$(dpkg-parsechangelog -l "$tmp/changelog" -S Version)" = "$(field Version)" ] ||
+  fail "the changelog's newest entry is not version $(field Version)"
+[ "$(dpkg-parsechangelog -l "$tmp/changelog" -S Maintainer)" = "$(field Maintainer)" ] ||
+  fail "the changelog is not signed by the package's maintainer"
+entries="$(dpkg-parsechangelog -l "$tmp/changelog" --all -S Version | wc -l)"
+sections="$(grep -c '^## [0-9]' "$here/CHANGELOG.md")"
+[ "$entries" -eq "$sections" ] ||
+  fail "the changelog has $entries entries, CHANGELOG.md $sections versions"
+
 # 4. The command line answers without a display, before any window.
 no_display=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME="$tmp")
 run_cli() { # expected status, arguments...
@@ -189,6 +230,24 @@ head -n 1 "$tmp/cli.out" | grep -qxF "Utilisation : orvelin [OPTION]" ||
   fail "orvelin --help does not begin with its usage line: $(head -n 1 "$tmp/cli.out")"
 grep -qF -- "--version" "$tmp/cli.out" || fail "orvelin --help does not name --version"
 [ ! -s "$tmp/cli.err" ] || fail "orvelin --help wrote to the error output: $(cat "$tmp/cli.err")"
+# The manual page is where man looks, and says what --help says: every option with
+# its text, rendered on one long line each so that no word is broken.
+[ "$(env -u LANGUAGE LC_ALL=C.UTF-8 man -w orvelin)" = /usr/share/man/man1/orvelin.1.gz ] ||
+  fail "man does not find orvelin(1) at /usr/share/man/man1/orvelin.1.gz"
+env -u LANGUAGE LC_ALL=C.UTF-8 MANWIDTH=1000 man -l /usr/share/man/man1/orvelin.1.gz \
+  2>"$tmp/man.err" | sed -e 's/  */ /g' >"$tmp/man.txt"
+[ ! -s "$tmp/man.err" ] || fail "man reports: $(cat "$tmp/man.err")"
+grep -q '^ *orvelin - ' "$tmp/man.txt" || fail "the manual page has no name line"
+options=0
+while IFS= read -r line; do
+  [[ "$line" =~ ^\ +(-[^\ ].*[^\ ])\ \ +([^\ ].*)$ ]] || continue
+  options=$((options + 1))
+  grep -qF " ${BASH_REMATCH[1]}" "$tmp/man.txt" ||
+    fail "the manual page lacks the option '${BASH_REMATCH[1]}'"
+  grep -qF " ${BASH_REMATCH[2]}" "$tmp/man.txt" ||
+    fail "the manual page lacks '${BASH_REMATCH[2]}'"
+done <"$tmp/cli.out"
+[ "$options" -ge 2 ] || fail "no options found in orvelin --help"
 run_cli 0 --version
 [ "$(cat "$tmp/cli.out")" = "Orvelin $(field Version)" ] ||
   fail "orvelin --version says '$(cat "$tmp/cli.out")', not 'Orvelin $(field Version)'"
@@ -275,7 +334,8 @@ apt-get remove "${apt_quiet[@]}" orvelin >"$tmp/apt.log" 2>&1 ||
 installed_here=0
 ! is_installed || fail "orvelin still installed after apt-get remove"
 for f in /usr/bin/orvelin /usr/share/orvelin /usr/share/applications/orvelin.desktop \
-  /usr/share/icons/hicolor/256x256/apps/orvelin.png "$metainfo"; do
+  /usr/share/icons/hicolor/256x256/apps/orvelin.png "$metainfo" /usr/share/doc/orvelin \
+  /usr/share/man/man1/orvelin.1.gz; do
   [ ! -e "$f" ] || fail "$f left behind by apt-get remove"
 done
 
