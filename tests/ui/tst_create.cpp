@@ -6,8 +6,8 @@
 #include "ui/AlertWindow.h"
 #include "ui/FormMain.h"
 #include "ui/Session.h"
-#include "workspace/files/FileOps.h"
 #include "workspace/config/IdeConfig.h"
+#include "workspace/files/FileOps.h"
 #include "workspace/files/Paths.h"
 #include "workspace/program/Sketch.h"
 
@@ -472,9 +472,10 @@ private slots:
         QTest::newRow("spaces removed") << " Nano Every 2 "
                                         << "NanoEvery2"
                                         << "NanoEvery2";
-        QTest::newRow("nested") << "avr/1.8.6"
-                                << "avr/1.8.6"
-                                << "1.8.6";
+        // A version is one plain folder name: "avr/1.8.6" is refused (test_nothing_lost).
+        QTest::newRow("digits and a dot") << "Mega 2560 r1.8"
+                                          << "Mega2560r1.8"
+                                          << "Mega2560r1.8";
     }
     void newBoardVersion() {
         QFETCH(QString, typed);
@@ -795,7 +796,11 @@ private slots:
             f.choose(QStringLiteral("Uno"));
         }
         f.validate();
-        QVERIFY2(f.messereur().startsWith(QStringLiteral("Erreur : ")), qPrintable(f.messereur()));
+        // A board version is one plain folder name: the nested one is refused by the plan.
+        QVERIFY2(f.messereur().startsWith(arrange == QLatin1String("board")
+                                              ? QStringLiteral("Nom de version de carte invalide")
+                                              : QStringLiteral("Erreur : ")),
+                 qPrintable(f.messereur()));
         checkStillOpen(f);
         QCOMPARE(bytesOf(f.yamlFile), ideBefore);
         if (arrange == QLatin1String("board"))

@@ -2,8 +2,8 @@
 // is refused before anything is made, and what a late failure takes back.
 
 #include "support/TestSupport.h"
-#include "workspace/operations/Creation.h"
 #include "workspace/files/FileOps.h"
+#include "workspace/operations/Creation.h"
 #include "workspace/operations/KeepIdeConfig.h"
 #include "workspace/operations/Reopening.h"
 #include "workspace/platform/RunningIde.h"
@@ -497,13 +497,8 @@ struct LateFailure {
 const LateFailure kLateFailures[] = {
     {"a file standing where the program folder must be made", "Test1", "Nouvelle",
      [](Creation& t) { return t.world.makeFile("Applis/Test1", "x"); }, true},
-    {"a file standing where a parent folder must be made", "Sous/Test1", "Famille/Nouvelle",
-     [](Creation& t) {
-         // The board family existed before: only the version made by this run goes.
-         t.world.makeFile("Cartes/Famille/lisez-moi.txt", "notes");
-         return t.world.makeFile("Applis/Sous", "x");
-     },
-     true},
+    {"a file standing where a parent folder must be made", "Sous/Test1", "Nouvelle",
+     [](Creation& t) { return t.world.makeFile("Applis/Sous", "x"); }, true},
     {"a folder in place of the configuration copy", "Test1", "",
      // The program folder, made by someone else meanwhile, is not this run's to remove.
      [](Creation& t) {

@@ -1,5 +1,6 @@
 #include "workspace/files/FileOps.h"
 
+#include "workspace/files/FaultInjection.h"
 #include "workspace/files/SystemReason.h"
 
 #include <algorithm>
@@ -65,6 +66,7 @@ bool writable(const fs::path& p) {
 fs::path writeTemporary(const fs::path& target, std::string_view bytes,
                         std::optional<fs::perms> perms) {
     const fs::path tmp = temporaryBeside(target);
+    faultinjection::beforeChange("impossible d'écrire", target);
 #ifdef _WIN32
     // A new file only, and its bytes on the disk before it is renamed over the target.
     // Failures name the target: the temporary file is hidden from the user.
@@ -152,6 +154,12 @@ void writeAndReplace(const fs::path& requested, std::string_view bytes,
     requireFolderOf(target);
 
     const fs::path tmp = writeTemporary(target, bytes, perms);
+    try {
+        faultinjection::beforeChange("impossible de remplacer", target);
+    } catch (const FileError&) {
+        fs::remove(tmp, ec);
+        throw;
+    }
 #ifdef _WIN32
     if (!MoveFileExW(tmp.c_str(), target.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
@@ -220,6 +228,12 @@ void writeFileNew(const fs::path& target, std::string_view bytes, std::optional<
         fail("impossible de créer", target, "un fichier ou un dossier porte déjà ce nom");
     requireFolderOf(target);
     const fs::path tmp = writeTemporary(target, bytes, perms);
+    try {
+        faultinjection::beforeChange("impossible de créer", target);
+    } catch (const FileError&) {
+        fs::remove(tmp, ec);
+        throw;
+    }
 #ifdef _WIN32
     // Without MOVEFILE_REPLACE_EXISTING the move fails when anything is at target.
     if (!MoveFileExW(tmp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
@@ -280,5 +294,48 @@ void copyFileAtomic(const fs::path& source, const fs::path& target) {
         fail("impossible de copier", source, "fichier introuvable");
     writeAndReplace(target, readFileBytes(source), status.permissions());
 }
+
+bool makeFolder(const fs::path& folder) {
+    std::error_code ec;
+    if (fs::is_directory(folder, ec))
+        return false;
+    faultinjection::beforeChange("impossible de créer le dossier", folder);
+    const bool made = fs::create_directory(folder, ec);
+    if (ec)
+        fail("impossible de créer le dossier", folder, systemReason(ec));
+    if (!fs::is_directory(folder, ec))
+        fail("impossible de créer le dossier", folder, "un fichier porte déjà ce nom");
+    return made;
+}
+
+void removeEntry(const fs::path& path) {
+    std::error_code ec;
+    const auto status = fs::symlink_status(path, ec);
+    if (!fs::exists(status))
+        return;
+    faultinjection::beforeChange("impossible de supprimer", path);
+    if (fs::is_directory(status))
+        fs::remove_all(path, ec);
+    else
+        fs::remove(path, ec);
+    if (ec)
+        fail("impossible de supprimer", path, systemReason(ec));
+}
+
+void setPermissions(const fs::path& path, fs::perms perms, fs::perm_options how) {
+    faultinjection::beforeChange("impossible de changer les droits de", path);
+    std::error_code ec;
+    fs::permissions(path, perms, how, ec);
+    if (ec)
+        fail("impossible de changer les droits de", path, systemReason(ec));
+}
+
+#ifdef _WIN32
+void setFileAttributesTo(const fs::path& path, unsigned long attributes) {
+    faultinjection::beforeChange("impossible de changer les attributs de", path);
+    if (!SetFileAttributesW(path.c_str(), attributes))
+        fail("impossible de changer les attributs de", path, windowsErrorReason(GetLastError()));
+}
+#endif
 
 } // namespace orvelin

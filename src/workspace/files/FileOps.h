@@ -63,4 +63,24 @@ std::filesystem::path writeDestination(const std::filesystem::path& target);
 // The permission bits of an existing file (links followed). Throws FileError.
 std::filesystem::perms permissionsOf(const std::filesystem::path& file);
 
+// Makes one folder whose parent exists. Returns false when a folder is already there.
+// Throws FileError when it cannot be made or something else has that name.
+bool makeFolder(const std::filesystem::path& folder);
+
+// Removes the file, link or folder (with all it holds) at path; nothing there is no
+// failure. Throws FileError when it stays.
+void removeEntry(const std::filesystem::path& path);
+
+// Sets the permission bits of path as std::filesystem::permissions does. Throws FileError.
+void setPermissions(const std::filesystem::path& path, std::filesystem::perms perms,
+                    std::filesystem::perm_options how = std::filesystem::perm_options::replace);
+
+#ifdef _WIN32
+// Sets the attributes of path (FILE_ATTRIBUTE_*). Throws FileError.
+void setFileAttributesTo(const std::filesystem::path& path, unsigned long attributes);
+#endif
+
+// Every change above is counted by the file layer, and one of them can be made to fail
+// in tests (FaultInjection.h).
+
 } // namespace orvelin

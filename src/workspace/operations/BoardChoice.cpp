@@ -1,6 +1,8 @@
 #include "workspace/operations/BoardChoice.h"
 
 #include "workspace/files/FileOps.h"
+#include "workspace/program/LookAlike.h"
+#include "workspace/program/NameRules.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -53,9 +55,21 @@ BoardResolution resolveBoardChoice(const std::optional<std::string>& selection,
         break;
     case BoardPlan::Kind::New: {
         r.VersionCarte = plan.folder;
+        const PathRules rules = hostRules();
+        // A version is one folder of the board-versions folder, which lists only those:
+        // a nested one would be made inside another version's data and never offered.
+        if (std::any_of(plan.name.begin(), plan.name.end(),
+                        [rules](char c) { return isSeparator(c, rules); })) {
+            r.ErrMsg = boardNameMessage("un seul nom de dossier, sans séparateur");
+            break;
+        }
         std::error_code ec;
-        // Anything at all there (a file, a dangling link) counts as taken.
-        if (fs::exists(fs::symlink_status(toFsPath(plan.folder), ec))) {
+        // Anything at all there (a file, a dangling link) counts as taken, and so does a
+        // folder whose name only looks different (another Unicode form).
+        const std::string lookAlike = joinPath(
+            cartesPath, existingSpelling(std::string(cartesPath), plan.name, rules), rules);
+        if (fs::exists(fs::symlink_status(toFsPath(plan.folder), ec)) ||
+            fs::exists(fs::symlink_status(toFsPath(lookAlike), ec))) {
             r.ErrMsg = "La version de carte " + plan.name + " existe déjà !";
             break;
         }

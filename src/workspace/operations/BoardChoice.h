@@ -41,8 +41,10 @@ struct BoardResolution {
     std::string ErrMsg;     // empty when the choice can be used
 };
 
-// Resolves a choice on this system. A new version's name is refused when anything is
-// already there. Nothing is made here: the caller makes the new version's folder (with
+// Resolves a choice on this system. A new version's name is refused when it holds a
+// separator (a version is one plain folder of the board-versions folder) and when
+// anything is already there, under its spelling or one that only looks different
+// (another Unicode form). Nothing is made here: the caller makes the new version's folder (with
 // makeFolders) once the rest of the validation has passed, so that a refused
 // validation leaves nothing behind.
 BoardResolution resolveBoardChoice(const std::optional<std::string>& selection,

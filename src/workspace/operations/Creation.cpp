@@ -1,16 +1,17 @@
 #include "workspace/operations/Creation.h"
 
-#include "workspace/operations/BoardChoice.h"
-#include "workspace/platform/Decoration.h"
-#include "workspace/files/FileOps.h"
+#include "workspace/change/Change.h"
 #include "workspace/config/IdeConfig.h"
+#include "workspace/files/FileOps.h"
+#include "workspace/files/Trace.h"
+#include "workspace/operations/BoardChoice.h"
 #include "workspace/operations/KeepIdeConfig.h"
+#include "workspace/platform/Decoration.h"
 #include "workspace/platform/Launch.h"
+#include "workspace/platform/RunningIde.h"
 #include "workspace/program/LookAlike.h"
 #include "workspace/program/NameLength.h"
 #include "workspace/program/NameRules.h"
-#include "workspace/platform/RunningIde.h"
-#include "workspace/files/Trace.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -89,7 +90,8 @@ std::string planExecutable(const CreationRequest& r, CreationPlan& plan) {
 
 // Every name the creation makes must fit the file system that will hold it: refused
 // here, before anything is made, rather than by a write part-way through.
-std::string planNameLengths(const CreationRequest& r, const CreationPlan& plan) {
+std::string planNameLengths(const CreationRequest& r, const CreationPlan& plan,
+                            bool existingProgram) {
     const PathRules rules = hostRules();
     std::vector<MadePath> made = {
         {plan.layout.programFolder, true},
@@ -100,9 +102,12 @@ std::string planNameLengths(const CreationRequest& r, const CreationPlan& plan) 
     if (!r.YamlName.empty())
         made.push_back(
             {nativeForm(joinPath(plan.layout.programFolder, r.YamlName, rules), rules), false});
-    if (auto problem = lengthProblem(made, nativeForm(r.RepertApplis, rules),
-                                     nameLimitsFor(plan.layout.programFolder), rules))
-        return *problem;
+    // A move writes none of the program's folders nor its first sketch: its copy and
+    // the copy's backup are measured with the rest of its change.
+    if (!existingProgram)
+        if (auto problem = lengthProblem(made, nativeForm(r.RepertApplis, rules),
+                                         nameLimitsFor(plan.layout.programFolder), rules))
+            return *problem;
     if (plan.CreaCarte && plan.CarteSelPath) {
         const std::vector<MadePath> board = {{*plan.CarteSelPath, true}};
         if (auto problem = lengthProblem(board, nativeForm(r.CartesPath, rules),
@@ -138,9 +143,9 @@ std::string planIdeFileAccess(const CreationPlan& plan) {
 // Whether the folders can be made where they go: the program in the applications
 // folder, a new board version in the board-versions folder (each in the nearest folder
 // that exists, the first one the creation makes anything in).
-std::string planFolderAccess(const CreationPlan& plan) {
+std::string planFolderAccess(const CreationPlan& plan, bool existingProgram) {
     const std::string applis = nearestExistingFolder(plan.layout.programFolder);
-    if (const auto why = writeRefusal(toFsPath(applis)))
+    if (const auto why = existingProgram ? std::nullopt : writeRefusal(toFsPath(applis)))
         return "Erreur : impossible de créer le programme dans " + quoted(applis) + " : " + *why;
     if (plan.CreaCarte && plan.CarteSelPath) {
         const std::string cartes = nearestExistingFolder(*plan.CarteSelPath);
@@ -185,14 +190,14 @@ CreationPlan planCreationChecks(const CreationRequest& r, bool existingProgram) 
     // A folder that only looks different (another Unicode form) is this program too.
     if (!existingProgram &&
         (somethingAt(plan.layout.programFolder) ||
-         somethingAt(joinPath(r.RepertApplis, existingSpelling(r.RepertApplis, r.NomProg, rules),
-                              rules))))
+         somethingAt(
+             joinPath(r.RepertApplis, existingSpelling(r.RepertApplis, r.NomProg, rules), rules))))
         failing("Erreur : ce programme existe déjà, répondre Oui pour le modifier");
     if (const auto problem = r.NomProg.empty() ? std::nullopt : nameProblem(r.NomProg, rules))
         failing(programNameMessage(*problem));
     else if (!r.NomProg.empty() && !r.RepertApplis.empty()) {
-        failing(planNameLengths(r, plan));
-        failing(planFolderAccess(plan));
+        failing(planNameLengths(r, plan, existingProgram));
+        failing(planFolderAccess(plan, existingProgram));
     }
     if (visibleCharacterCount(r.NomProg) <= 3)
         failing("Le nom du programme doit avoir plus de 3 caractères");
@@ -220,16 +225,36 @@ CreationPlan planCreationChecks(const CreationRequest& r, bool existingProgram) 
     plan.iconFile = r.iconFile;
     plan.RepertApplis = r.RepertApplis;
     plan.YamlName = r.YamlName;
+    if (existingProgram)
+        return plan;
+
+    // Everything the creation writes, checked as its writes will meet it. Who owns the
+    // IDE's file is settled here, before anything of the new program exists: a program
+    // made again under an old name is never taken for its owner.
+    try {
+        const KeepPlan keep = planKeep(plan.ideConfig, r.RepertApplis, r.YamlName);
+        if (plan.CreaCarte)
+            plan.change.makeFolders(*plan.CarteSelPath);
+        plan.change.makeFolders(plan.layout.programFolder);
+        plan.change.makeFolders(plan.layout.docsFolder);
+        plan.change.makeFolders(plan.layout.sketchFolder);
+        plan.change.writeNew(toFsPath(plan.layout.sketchFile), plan.sketchText);
+        plan.change.decorate(plan.layout.programFolder, plan.iconFile);
+        plan.change.writeNew(plan.configCopy, plan.configText, plan.configPerms);
+        plan.change.keepIdeFile(keep, plan.configText);
+        plan.change.publish(keep, plan.configText, plan.configPerms);
+        plan.ErrMsg = checkChange(plan.change);
+    } catch (const std::exception& e) {
+        plan.ErrMsg = std::string("Erreur : ") + e.what();
+    }
     return plan;
 }
 
-CreationOutcome undoneOutcome(const KeepOutcome& kept, UndoLog& log, const std::string& what,
+CreationOutcome undoneOutcome(Journal& journal, const std::string& what,
                               const std::string& undone) {
     CreationOutcome outcome;
     outcome.result = CreationOutcome::Result::Undone;
-    outcome.left = undoKeep(kept);
-    for (std::string& path : log.undo())
-        outcome.left.push_back(std::move(path));
+    outcome.left = journal.revert();
     outcome.message = "Erreur : " + what + " ; " + undone;
     if (!outcome.left.empty()) {
         outcome.message += ", sauf :";
@@ -241,34 +266,12 @@ CreationOutcome undoneOutcome(const KeepOutcome& kept, UndoLog& log, const std::
 
 CreationOutcome applyCreation(const CreationPlan& plan) {
     CreationOutcome outcome;
-    UndoLog log;
-    KeepOutcome kept;
+    Journal journal;
     try {
-        // Who owns the IDE's file is settled before anything of the new program exists:
-        // a program made again under an old name is never taken for its owner.
-        const KeepPlan keep = planKeep(plan.ideConfig, plan.RepertApplis, plan.YamlName);
-        if (plan.CreaCarte)
-            makeFolders(*plan.CarteSelPath, &log);
-        makeFolders(plan.layout.programFolder, &log);
-        makeFolders(plan.layout.docsFolder, &log);
-        makeFolders(plan.layout.sketchFolder, &log);
-        writeFileNew(toFsPath(plan.layout.sketchFile), plan.sketchText);
-        log.madeFile(toFsPath(plan.layout.sketchFile));
-
-#ifdef _WIN32
-        set_folder_icon_windows(plan.layout.programFolder, plan.iconFile, &log);
-#else
-        set_folder_icon_linux(plan.layout.programFolder, plan.iconFile, &log);
-#endif
-
-        writeFileNew(plan.configCopy, plan.configText, plan.configPerms);
-        log.madeFile(plan.configCopy);
-
-        kept = keepIdeConfig(keep, plan.configText, localTimeNow());
-        publishConfig(fromFsPath(plan.configCopy), fromFsPath(plan.ideConfig.parent_path()));
+        applyChange(plan.change, journal, localTimeNow());
     } catch (const std::exception& e) {
         trace("Création annulée : " + std::string(e.what()));
-        return undoneOutcome(kept, log, e.what(), "création annulée");
+        return undoneOutcome(journal, e.what(), "création annulée");
     }
 
     try {

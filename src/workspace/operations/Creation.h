@@ -4,6 +4,7 @@
 // that can be known beforehand, making nothing; only a plan that holds is applied, and
 // a step that fails while it is applied takes back everything the run made.
 
+#include "workspace/change/Change.h"
 #include "workspace/program/Sketch.h"
 
 #include <filesystem>
@@ -52,6 +53,9 @@ struct CreationPlan {
     std::string RepertApplis;
     std::string YamlName;
 
+    // A new program: every effect of the creation, in order, checked.
+    Change change;
+
     bool holds() const { return ErrMsg.empty(); }
 };
 
@@ -59,9 +63,9 @@ struct CreationPlan {
 // board-version choice, a new version's name, an existing program folder, the program
 // name's form and length, the IDE's configuration file (present, accepted by the
 // rewrite, its folder there, writable, neither it nor the file the IDE's file is,
-// links resolved, inside the applications or board-versions folder), the IDE's executable (set, present, a file,
-// executable), a running IDE, the applications folder and the program name being set.
-// Writes nothing.
+// links resolved, inside the applications or board-versions folder), the IDE's executable (set,
+// present, a file, executable), a running IDE, the applications folder and the program name being
+// set. Writes nothing.
 CreationPlan planCreation(const CreationRequest& request);
 
 // The same checks for a program whose folder exists already, whose board version is
@@ -79,21 +83,17 @@ struct CreationOutcome {
     std::vector<std::string> left; // Undone: what could not be removed again
 };
 
-struct KeepOutcome;
+// The outcome of a run whose step failed with `what`: everything in journal taken back
+// (Undone), and the message "Erreur : <what> ; <undone>", naming what could not be.
+CreationOutcome undoneOutcome(Journal& journal, const std::string& what, const std::string& undone);
 
-// The outcome of a run whose step failed with `what`: what the keep step did (kept)
-// and everything in log taken back (Undone), and the message "Erreur : <what> ;
-// <undone>", naming what could not be.
-CreationOutcome undoneOutcome(const KeepOutcome& kept, UndoLog& log, const std::string& what,
-                              const std::string& undone);
-
-// Applies a plan that holds: the new board version's folder, the program folder, Docs
-// and the first sketch folder, the sketch, the folder's icon, the configuration copy,
-// what the IDE's file holds kept (keepIdeConfig, its owner settled before anything is
-// made), the copy published over the IDE's file, the IDE started on the sketch folder.
-// Nothing that existed before is removed; the IDE's file changes only when its
-// publication completes; an owner's copy written by the keep step gets its earlier
-// bytes back when a later step fails.
+// Applies a plan that holds: its change (the new board version's folder, the program
+// folder, Docs and the first sketch folder, the sketch, the folder's icon, the
+// configuration copy, what the IDE's file holds kept, its owner settled by the plan
+// before anything is made, the copy published over the IDE's file), then the IDE
+// started on the sketch folder. Nothing that existed before is removed; the IDE's file
+// changes only when its publication completes; a late failure takes the change's
+// journal back (an owner's copy gets its earlier bytes and bits back).
 CreationOutcome applyCreation(const CreationPlan& plan);
 
 } // namespace orvelin

@@ -6,11 +6,16 @@
 // The IDE's file belongs to a program only when that program's copy names the same
 // `directories` -> `data` and `user` as the IDE's file: only then are the IDE's changes
 // that program's own, and written into its copy (whose earlier bytes are kept beside it
-// first). Any other IDE file is kept beside itself. Nothing is ever kept twice with the
-// same bytes, and no backup name is ever refused for being taken.
+// first). Any other IDE file, or one whose owner's copy is read-only, is kept beside
+// itself. A backup is not made again when the newest backup beside the file holds the
+// same bytes, and no backup name is ever refused for being taken. The writes go through
+// the change engine (change/Change.h), whose journal undoKeep takes back.
+
+#include "workspace/files/Journal.h"
 
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,14 +76,18 @@ struct KeepOutcome {
     std::filesystem::perms earlierPerms = std::filesystem::perms::none;
     std::filesystem::path earlierBackup;
     bool earlierBackupMade = false;
+
+    // What the keep step changed, to take it back (undoKeep).
+    std::shared_ptr<Journal> journal;
 };
 
 // Keeps what publishing `incoming` over the IDE's file would lose. When the file is
-// the planned owner's (its bytes are still those planned) and differs from its copy,
-// the copy's bytes are kept beside it (backupName of its file name, its bits), then the
-// IDE's bytes are written over the copy with the narrower of the two files' bits. When
-// it belongs to no program, it is kept beside itself under backupName (its own bits).
-// A backup is not made when one with the same bytes is there. Each write is made in
+// the planned owner's (its bytes are still those planned), the owner's copy can be
+// written and differs, the copy's bytes are kept beside it (backupName of its file
+// name, its bits), then the IDE's bytes are written over the copy with the bits both
+// files share, the copy's owner write bit kept. Otherwise it is kept beside itself
+// under backupName (its own bits). A backup is not made when the newest one there holds
+// the same bytes. Each write is made in
 // one step, and a trace line names it. Throws FileError when what must be kept cannot
 // be written: then nothing was changed, and nothing may be published.
 KeepOutcome keepIdeConfig(const KeepPlan& plan, std::string_view incoming, const std::tm& when);
@@ -94,8 +103,8 @@ KeepOutcome keepIdeConfig(const std::filesystem::path& ideFile, std::string_view
 std::vector<std::string> undoKeep(const KeepOutcome& outcome) noexcept;
 
 // Keeps bytes beside file, under backupName(its file name, when) with the permission
-// bits perms, unless a backup of file with the same bytes is there already: BackedUp
-// with the new backup's path, or AlreadyBackedUp with the earlier one's. Throws
+// bits perms, unless the newest backup of file holds the same bytes already: BackedUp
+// with the new backup's path, or AlreadyBackedUp with the newest one's. Throws
 // FileError when it cannot be written.
 KeepOutcome keepBeside(const std::filesystem::path& file, std::string_view bytes,
                        std::filesystem::perms perms, const std::tm& when);

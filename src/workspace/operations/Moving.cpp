@@ -1,14 +1,15 @@
 #include "workspace/operations/Moving.h"
 
-#include "workspace/files/FileOps.h"
+#include "workspace/change/Change.h"
 #include "workspace/config/IdeConfig.h"
-#include "workspace/operations/KeepIdeConfig.h"
-#include "workspace/platform/Launch.h"
-#include "workspace/program/NameRules.h"
-#include "workspace/platform/OpenPath.h"
-#include "workspace/operations/Reopening.h"
+#include "workspace/files/FileOps.h"
+#include "workspace/files/Resolve.h"
 #include "workspace/files/Trace.h"
-#include "workspace/files/Undo.h"
+#include "workspace/operations/KeepIdeConfig.h"
+#include "workspace/operations/Reopening.h"
+#include "workspace/platform/Launch.h"
+#include "workspace/platform/OpenPath.h"
+#include "workspace/program/NameRules.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -52,26 +53,47 @@ std::string planCopy(const CreationRequest& r, const CreationPlan& base, MovePla
     if ((status.permissions() & fs::perms::owner_write) == fs::perms::none)
         return "Erreur : la configuration du programme " + quoted(copy) + " est en lecture seule";
 
-    // As "Oui" would publish it: a moved program's `user` set back to its folder.
-    const ReopenPlan reopen =
-        planReopen({copy, r.YamlPath, base.layout.docsFolder, plan.programFolder, r.RepertApplis,
-                    r.CartesPath, r.PathExe});
-    if (!reopen.holds())
-        return reopen.ErrMsg;
+    const ReopenRequest reopen{
+        copy,         r.YamlPath, base.layout.docsFolder, plan.programFolder, r.RepertApplis,
+        r.CartesPath, r.PathExe};
+    if (const ReopenPlan checked = planReopen(reopen); !checked.holds())
+        return checked.ErrMsg;
+    if (auto refusal =
+            ownCopyRefusal(plan.configCopy, plan.programFolder, r.RepertApplis, base.ideConfig))
+        return *refusal;
     try {
         plan.copyBytes = readFileBytes(plan.configCopy);
         plan.fromVersion = readConfigDirectories(plan.copyBytes).data.value_or("");
-        const std::optional<std::string> data = readConfigDirectories(reopen.text).data;
+        const KeepPlan keep = planKeep(base.ideConfig, r.RepertApplis, r.YamlName);
+        // The IDE's file holds this very program's newer state: the move starts from it.
+        std::string start = plan.copyBytes;
+        if (keep.owner && keep.ideBytes && samePlace(fromFsPath(*keep.owner), copy) &&
+            ownerCopyWritable(writeDestination(plan.configCopy)))
+            start = *keep.ideBytes;
+        // As "Oui" would publish it: a moved program's `user` set back to its folder.
+        const ReopenPlan repaired = repairCopyText(start, reopen);
+        if (!repaired.holds())
+            return repaired.ErrMsg;
+        const std::optional<std::string> data = readConfigDirectories(repaired.text).data;
         plan.dataFolder = base.CarteSelPath.value_or("");
         plan.sameVersion = !base.CreaCarte && data && !plan.dataFolder.empty() &&
-                           sameFolder(*data, plan.dataFolder);
+                           samePlace(*data, plan.dataFolder);
         if (plan.sameVersion) {
-            plan.configText = reopen.text;
-            plan.repairs = reopen.repairs;
+            plan.configText = repaired.text;
+            plan.repairs = repaired.repairs;
         } else {
-            plan.configText = rewriteConfigText(plan.copyBytes, plan.dataFolder, plan.programFolder,
-                                                nativeLineEnd());
+            plan.configText =
+                rewriteConfigText(start, plan.dataFolder, plan.programFolder, nativeLineEnd());
         }
+        if (!base.holds())
+            return {}; // its message stands; nothing is planned
+        if (base.CreaCarte && base.CarteSelPath)
+            plan.change.makeFolders(*base.CarteSelPath);
+        plan.change.keepIdeFile(keep, plan.configText);
+        plan.change.replace(plan.configCopy, plan.configText, plan.repairs);
+        plan.change.publish(keep, plan.configText, permissionsOf(plan.configCopy));
+        if (std::string refused = checkChange(plan.change); !refused.empty())
+            return refused;
     } catch (const ConfigError& e) {
         return "Erreur : configuration du programme inutilisable " + quoted(copy) + " : " +
                e.what();
@@ -125,46 +147,12 @@ MovePlan planMove(const CreationRequest& r) {
 
 CreationOutcome applyMove(const MovePlan& plan) {
     CreationOutcome outcome;
-    UndoLog log;
-    KeepOutcome kept;
+    Journal journal;
     try {
-        if (plan.CreaCarte)
-            makeFolders(*plan.CarteSelPath, &log);
-
-        // The keep step comes first: when the IDE's file holds this program's newer
-        // state, it goes into the copy, and the move starts from there.
-        log.replacedFile(plan.configCopy, plan.copyBytes);
-        const std::tm now = localTimeNow();
-        kept = keepIdeConfig(plan.ideConfig, plan.configText, plan.RepertApplis, plan.YamlName, now);
-        std::string bytes = plan.copyBytes;
-        std::string text = plan.configText;
-        std::error_code ec;
-        if (kept.kind == KeepOutcome::Kind::IntoProgram &&
-            fs::equivalent(kept.path, plan.configCopy, ec)) {
-            bytes = readFileBytes(plan.configCopy);
-            text = plan.sameVersion ? bytes
-                                    : rewriteConfigText(bytes, plan.dataFolder, plan.programFolder,
-                                                        nativeLineEnd());
-        }
-
-        if (text != bytes) {
-            // The copy's earlier state stays beside it, to take the move back by hand.
-            const KeepOutcome backup =
-                keepBeside(plan.configCopy, bytes, permissionsOf(plan.configCopy), now);
-            if (backup.kind == KeepOutcome::Kind::BackedUp)
-                log.madeFile(backup.path);
-            trace((backup.kind == KeepOutcome::Kind::AlreadyBackedUp
-                       ? "Configuration du programme déjà sauvegardée dans "
-                       : "Configuration du programme sauvegardée dans ") +
-                  fromFsPath(backup.path));
-            for (const std::string& line : plan.repairs)
-                trace(line);
-            writeFileAtomic(plan.configCopy, text);
-        }
-        publishConfig(fromFsPath(plan.configCopy), fromFsPath(plan.ideConfig.parent_path()));
+        applyChange(plan.change, journal, localTimeNow());
     } catch (const std::exception& e) {
         trace("Changement de version annulé : " + std::string(e.what()));
-        return undoneOutcome(kept, log, e.what(), "changement de version annulé");
+        return undoneOutcome(journal, e.what(), "changement de version annulé");
     }
     trace(plan.sameVersion ? "Programme " + plan.programFolder + " : version de carte inchangée " +
                                  plan.dataFolder

@@ -46,19 +46,24 @@ struct MovePlan {
     std::string RepertApplis;
     std::string YamlName;
 
+    // Every effect of the move, in order, checked.
+    Change change;
+
     bool holds() const { return ErrMsg.empty(); }
 };
 
 // Reads and checks, in the order of a creation's plan (the last failing message wins):
 // the board-version choice, the names, the IDE's configuration, the executable, a
 // running IDE, then the program's copy (present, a file, accepted by the rewrite,
-// writable), then the applications folder and the name being set. Writes nothing.
+// writable, not a link to the IDE's file or another program's copy) and the change's
+// checks (only what a move writes: the copy, its backup, a new version's folder), then
+// the applications folder and the name being set. Writes nothing.
 MovePlan planMove(const CreationRequest& request);
 
-// Applies a plan that holds: the new board version's folder; what the IDE's file holds
-// kept (keepIdeConfig: the IDE's changes to this very program come into its copy
-// first); the copy's bytes of then kept beside it (keepBeside) and the copy rewritten,
-// when it changes; the copy published; the IDE started on the newest sketch folder, or
+// Applies a plan that holds: its change (the new board version's folder; what the
+// IDE's file holds kept: the IDE's changes to this very program come into its copy
+// first; the copy's bytes of then kept beside it and the copy rewritten, when it
+// changes; the copy published); the IDE started on the newest sketch folder, or
 // Docs (the program folder when Docs is gone) shown in the file manager. A failure
 // before the publication completes takes back everything the run made or replaced.
 // Started means handed over (the IDE started or the folder shown).

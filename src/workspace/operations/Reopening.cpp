@@ -1,12 +1,14 @@
 #include "workspace/operations/Reopening.h"
 
-#include "workspace/files/FileOps.h"
+#include "workspace/change/Change.h"
 #include "workspace/config/IdeConfig.h"
+#include "workspace/files/FileOps.h"
+#include "workspace/files/Paths.h"
+#include "workspace/files/Resolve.h"
+#include "workspace/files/Trace.h"
 #include "workspace/operations/KeepIdeConfig.h"
 #include "workspace/platform/OpenPath.h"
-#include "workspace/files/Paths.h"
 #include "workspace/platform/RunningIde.h"
-#include "workspace/files/Trace.h"
 
 #include <filesystem>
 
@@ -22,38 +24,18 @@ std::string quoted(const std::string& s) {
 } // namespace
 
 bool sameFolder(const std::string& a, const std::string& b) {
-    const PathRules rules = hostRules();
-    const std::string cwd = currentFolder();
-    if (foldCase(absoluteNormalised(a, cwd, rules), rules) ==
-        foldCase(absoluteNormalised(b, cwd, rules), rules))
-        return true;
-    std::error_code ec;
-    return fs::equivalent(toFsPath(a), toFsPath(b), ec) && !ec;
+    return samePlace(a, b);
 }
 
-ReopenPlan planReopen(const ReopenRequest& r) {
+ReopenPlan repairCopyText(const std::string& bytes, const ReopenRequest& r) {
     ReopenPlan plan;
     const PathRules rules = hostRules();
-    // Published through a link into a program's folder or a board version, this copy
-    // would replace another program's.
-    if (!r.YamlPath.empty()) {
-        const fs::path ideConfig = toFsPath(r.YamlPath) / toFsPath(r.YamlLocal).filename();
-        if (auto refusal = ideFileIntoWorkspace(ideConfig, r.RepertApplis, r.CartesPath)) {
-            plan.ErrMsg = *refusal;
-            return plan;
-        }
-    }
-    std::string bytes;
     ConfigDirectories dirs;
     try {
-        bytes = readFileBytes(toFsPath(r.YamlLocal));
         dirs = readConfigDirectories(bytes);
     } catch (const ConfigError& e) {
         plan.ErrMsg = "Erreur : configuration du programme inutilisable " + quoted(r.YamlLocal) +
                       " : " + e.what();
-        return plan;
-    } catch (const FileError& e) {
-        plan.ErrMsg = std::string("Erreur : ") + e.what();
         return plan;
     }
 
@@ -78,7 +60,7 @@ ReopenPlan planReopen(const ReopenRequest& r) {
     }
 
     if (!changes.user && !changes.data) {
-        plan.text = std::move(bytes);
+        plan.text = bytes;
         return plan;
     }
     try {
@@ -90,6 +72,60 @@ ReopenPlan planReopen(const ReopenRequest& r) {
     }
     plan.repaired = true;
     return plan;
+}
+
+ReopenPlan planReopen(const ReopenRequest& r) {
+    ReopenPlan plan;
+    // Published through a link into a program's folder or a board version, this copy
+    // would replace another program's.
+    if (!r.YamlPath.empty()) {
+        const fs::path ideConfig = toFsPath(r.YamlPath) / toFsPath(r.YamlLocal).filename();
+        if (auto refusal = ideFileIntoWorkspace(ideConfig, r.RepertApplis, r.CartesPath)) {
+            plan.ErrMsg = *refusal;
+            return plan;
+        }
+    }
+    std::string bytes;
+    try {
+        bytes = readFileBytes(toFsPath(r.YamlLocal));
+    } catch (const FileError& e) {
+        plan.ErrMsg = std::string("Erreur : ") + e.what();
+        return plan;
+    }
+    return repairCopyText(bytes, r);
+}
+
+ReopenChange planReopenChange(const ReopenRequest& r) {
+    ReopenChange planned;
+    ReopenPlan& plan = planned.plan;
+    plan = planReopen(r);
+    if (!plan.holds())
+        return planned;
+    const fs::path copy = toFsPath(r.YamlLocal);
+    const fs::path ideConfig = toFsPath(r.YamlPath) / copy.filename();
+    if (auto refusal = ownCopyRefusal(copy, r.AppliPath, r.RepertApplis, ideConfig)) {
+        plan.ErrMsg = *refusal;
+        return planned;
+    }
+    try {
+        const KeepPlan keep = planKeep(ideConfig, r.RepertApplis, fromFsPath(copy.filename()));
+        // The IDE's file holds this very program's newer state (a saved preference): the
+        // reopening starts from it, repaired as the copy would be.
+        // It comes into the copy first (the copy's bytes of then kept beside it).
+        if (keep.owner && keep.ideBytes && samePlace(fromFsPath(*keep.owner), r.YamlLocal) &&
+            ownerCopyWritable(writeDestination(copy))) {
+            plan = repairCopyText(*keep.ideBytes, r);
+            if (!plan.holds())
+                return planned;
+        }
+        planned.change.keepIdeFile(keep, plan.text);
+        planned.change.replace(copy, plan.text, plan.repairs);
+        planned.change.publish(keep, plan.text, permissionsOf(copy));
+        plan.ErrMsg = checkChange(planned.change);
+    } catch (const std::exception& e) {
+        plan.ErrMsg = std::string("Erreur : ") + e.what();
+    }
+    return planned;
 }
 
 ReopenOutcome reopenProgram(const ReopenRequest& r) {
@@ -104,36 +140,22 @@ ReopenOutcome reopenProgram(const ReopenRequest& r) {
         // A running IDE would keep the configuration it loaded: publish nothing then.
         if (isIdeRunning(r.PathExe))
             return refused(std::string(kIdeRunningMessage));
-        ReopenPlan plan = planReopen(r);
-        if (!plan.holds())
+        if (const ReopenPlan plan = planReopen(r); !plan.holds())
             return refused(plan.ErrMsg);
         if (r.YamlPath.empty() || !fs::is_directory(toFsPath(r.YamlPath), ec))
             return refused("Erreur : publication impossible : le dossier " + quoted(r.YamlPath) +
                            " n'existe pas");
 
-        const fs::path copy = toFsPath(r.YamlLocal);
-        const fs::path ideConfig = toFsPath(r.YamlPath) / copy.filename();
-        KeepOutcome kept;
+        const ReopenChange planned = planReopenChange(r);
+        if (!planned.plan.holds())
+            return refused(planned.plan.ErrMsg);
+        Journal journal;
         try {
-            kept = keepIdeConfig(ideConfig, plan.text, r.RepertApplis, fromFsPath(copy.filename()),
-                                 localTimeNow());
-            // The IDE's changes went into this very copy: publish them, not the older text.
-            if (kept.kind == KeepOutcome::Kind::IntoProgram &&
-                fs::equivalent(kept.path, copy, ec)) {
-                plan = planReopen(r);
-                if (!plan.holds())
-                    return refused(plan.ErrMsg);
-            }
-            if (plan.repaired) {
-                for (const std::string& line : plan.repairs)
-                    trace(line);
-                writeFileAtomic(copy, plan.text);
-            }
-            publishConfig(r.YamlLocal, r.YamlPath);
+            applyChange(planned.change, journal, localTimeNow());
         } catch (const std::exception& e) {
             // Nothing published: the copies and backups go back to how they were.
             std::string message = std::string("Erreur : ") + e.what();
-            const std::vector<std::string> left = undoKeep(kept);
+            const std::vector<std::string> left = journal.revert();
             if (!left.empty()) {
                 message += " ; restés :";
                 for (const std::string& path : left)

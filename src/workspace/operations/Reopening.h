@@ -3,6 +3,8 @@
 // its Docs folder is shown in the file manager. Only a usable configuration is
 // published, repaired first when the program's folder has moved.
 
+#include "workspace/change/Change.h"
+
 #include <string>
 #include <vector>
 
@@ -33,14 +35,27 @@ struct ReopenPlan {
     bool holds() const { return ErrMsg.empty(); }
 };
 
-// Whether two paths name the same folder: the same absolute, normalised form (without
-// case on Windows), or the same folder on disk reached another way (links).
+// Whether two paths name the same folder: samePlace, the one rule of the core.
 bool sameFolder(const std::string& a, const std::string& b);
 
 // Reads and checks the program's copy at request.YamlLocal; writes nothing. Refused
 // first when the IDE's file (YamlPath joined with the copy's name), links resolved,
 // lies inside the applications or the board-versions folder.
 ReopenPlan planReopen(const ReopenRequest& request);
+
+// The text a reopening publishes when the copy holds bytes: bytes repaired as
+// planReopen repairs the copy's.
+ReopenPlan repairCopyText(const std::string& bytes, const ReopenRequest& request);
+
+// planReopen, then every effect of the reopening, in order, checked: the copy (given its
+// repaired text, its earlier bytes kept beside it), what the IDE's file holds kept, the
+// copy published. When the IDE's file holds this program's own newer state, the
+// reopening starts from that state. Writes nothing.
+struct ReopenChange {
+    ReopenPlan plan;
+    Change change;
+};
+ReopenChange planReopenChange(const ReopenRequest& request);
 
 struct ReopenOutcome {
     bool done = false;   // published (when the copy is there) and the folder shown

@@ -3,7 +3,7 @@
 // Best-effort: only the failures named below stop the caller. No Qt here: the Windows
 // side is built without it.
 
-#include "workspace/files/Undo.h"
+#include "workspace/files/Journal.h"
 
 #include <string>
 #include <string_view>
@@ -27,7 +27,7 @@ std::string withoutVerbatimPrefix(std::string_view path);
 // What it makes (the icon's folder and copy, "desktop.ini") is recorded in log, when
 // given.
 void set_folder_icon_windows(const std::string& programFolder, const std::string& iconPath,
-                             UndoLog* log = nullptr);
+                             Journal* log = nullptr);
 
 #ifndef _WIN32
 // Linux desktops: installs a copy of the image at iconPath under
@@ -37,7 +37,7 @@ void set_folder_icon_windows(const std::string& programFolder, const std::string
 // ignored. Throws FileError when the icon folder cannot be made or the image copied.
 // The folders and the copy it makes are recorded in log, when given.
 void set_folder_icon_linux(const std::string& DocuPath, const std::string& iconPath,
-                           UndoLog* log = nullptr);
+                           Journal* log = nullptr);
 #endif
 
 } // namespace orvelin

@@ -27,9 +27,9 @@ std::string homeFolder() {
 
 } // namespace
 
-void set_folder_icon_windows(const std::string&, const std::string&, UndoLog*) {}
+void set_folder_icon_windows(const std::string&, const std::string&, Journal*) {}
 
-void set_folder_icon_linux(const std::string& DocuPath, const std::string& iconPath, UndoLog* log) {
+void set_folder_icon_linux(const std::string& DocuPath, const std::string& iconPath, Journal* log) {
     std::error_code ec;
     if (!fs::is_directory(toFsPath(DocuPath), ec)) {
         trace("Dossier invalide : " + DocuPath);

@@ -4,11 +4,12 @@
 
 #include "workspace/platform/Decoration.h"
 
+#include "workspace/files/FileOps.h"
 #include "workspace/files/Paths.h"
-#include "workspace/program/Sketch.h"
 #include "workspace/files/SystemReason.h"
 #include "workspace/files/Trace.h"
 #include "workspace/platform/WinText.h"
+#include "workspace/program/Sketch.h"
 
 #include <windows.h>
 
@@ -58,22 +59,13 @@ std::string finalPath(const std::string& file) {
     return withoutVerbatimPrefix(narrow(buffer));
 }
 
+// Writes desktop.ini whole; an earlier hidden, system or read-only one is made plain
+// first, so that it can be replaced.
 void writeWhole(const std::string& file, const std::string& bytes) {
-    const std::wstring wide = widen(file);
-    // An earlier hidden or system "desktop.ini" would refuse CREATE_ALWAYS.
-    SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
-    HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        fail("impossible d'écrire", file, GetLastError());
-    DWORD written = 0;
-    const BOOL ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    const DWORD err = GetLastError();
-    CloseHandle(h);
-    if (!ok || written != bytes.size()) {
-        DeleteFileW(wide.c_str());
-        fail("impossible d'écrire", file, ok ? ERROR_WRITE_FAULT : err);
-    }
+    const fs::path path(widen(file));
+    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+        setFileAttributesTo(path, FILE_ATTRIBUTE_NORMAL);
+    writeFileAtomic(path, bytes);
 }
 
 // Adds attributes, keeping the others; a failure is of no consequence.
@@ -86,10 +78,13 @@ void addAttributes(const std::string& path, DWORD added) {
     const DWORD current = GetFileAttributesW(wide.c_str());
     if (current == INVALID_FILE_ATTRIBUTES)
         return;
-    SetFileAttributesW(wide.c_str(), (current & settable) | added);
+    try {
+        setFileAttributesTo(fs::path(wide), (current & settable) | added);
+    } catch (const FileError&) {
+    }
 }
 
-void decorate(const std::string& programFolder, const std::string& iconPath, UndoLog* log) {
+void decorate(const std::string& programFolder, const std::string& iconPath, Journal* log) {
     const std::string localAppData = environmentValue(L"LOCALAPPDATA");
     if (localAppData.empty())
         throw DecorationError("variable d'environnement LOCALAPPDATA absente");
@@ -100,18 +95,21 @@ void decorate(const std::string& programFolder, const std::string& iconPath, Und
     const std::string installed =
         joinPath(iconFolder, lastComponent(iconPath, PathRules::Windows), PathRules::Windows);
     if (GetFileAttributesW(widen(installed).c_str()) == INVALID_FILE_ATTRIBUTES) {
-        if (!CopyFileW(widen(iconPath).c_str(), widen(installed).c_str(), TRUE))
-            fail("impossible de copier l'icône", iconPath, GetLastError());
+        const fs::path source(widen(iconPath));
+        writeFileNew(fs::path(widen(installed)), readFileBytes(source), permissionsOf(source));
         if (log)
             log->madeFile(fs::path(widen(installed)));
     }
     const std::string iconResource = finalPath(installed);
 
     const std::string ini = joinPath(programFolder, "desktop.ini", PathRules::Windows);
-    const bool iniExisted = GetFileAttributesW(widen(ini).c_str()) != INVALID_FILE_ATTRIBUTES;
+    const fs::path iniPath(widen(ini));
+    const bool iniExisted = GetFileAttributesW(iniPath.c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (log && iniExisted)
+        log->replacedFile(iniPath, readFileBytes(iniPath), permissionsOf(iniPath));
     writeWhole(ini, desktopIniBytes(iconResource));
     if (log && !iniExisted)
-        log->madeFile(fs::path(widen(ini)));
+        log->madeFile(iniPath);
     addAttributes(ini, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
     addAttributes(programFolder, FILE_ATTRIBUTE_SYSTEM);
 
@@ -121,7 +119,7 @@ void decorate(const std::string& programFolder, const std::string& iconPath, Und
 } // namespace
 
 void set_folder_icon_windows(const std::string& programFolder, const std::string& iconPath,
-                             UndoLog* log) {
+                             Journal* log) {
     try {
         decorate(programFolder, iconPath, log);
     } catch (const std::exception& e) {

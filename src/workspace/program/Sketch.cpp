@@ -56,7 +56,7 @@ std::string sketchText(std::string_view nomProg, std::string_view datjour,
     return text;
 }
 
-void makeFolders(const std::string& folder, UndoLog* log) {
+void makeFolders(const std::string& folder, Journal* log) {
     fs::path target = toFsPath(folder).lexically_normal();
     if (!target.has_filename() && target.has_parent_path() && target != target.root_path())
         target = target.parent_path();
@@ -76,10 +76,15 @@ void makeFolders(const std::string& folder, UndoLog* log) {
         p = parent;
     }
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-        const bool made = fs::create_directory(*it, ec);
-        if (ec)
-            throw FileError("impossible de créer le dossier « " + folder +
-                            " » : " + systemReason(ec));
+        bool made = false;
+        try {
+            made = makeFolder(*it);
+        } catch (const FileError& e) {
+            const std::string what = e.what();
+            const auto colon = what.rfind(" : ");
+            throw FileError("impossible de créer le dossier « " + folder + " »" +
+                            (colon == std::string::npos ? std::string() : what.substr(colon)));
+        }
         if (made && log)
             log->madeFolder(*it);
     }

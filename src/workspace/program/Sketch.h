@@ -2,7 +2,7 @@
 // A new program on disk: its folders in native form, and its first sketch.
 
 #include "workspace/files/Paths.h"
-#include "workspace/files/Undo.h"
+#include "workspace/files/Journal.h"
 
 #include <string>
 #include <string_view>
@@ -35,6 +35,6 @@ std::string sketchText(std::string_view nomProg, std::string_view datjour,
 // Makes folder with any missing parents; an existing folder is accepted. Throws
 // FileError (French description) when it cannot be made or something else is there.
 // Each folder it makes is recorded in log, when given, parents first.
-void makeFolders(const std::string& folder, UndoLog* log = nullptr);
+void makeFolders(const std::string& folder, Journal* log = nullptr);
 
 } // namespace orvelin

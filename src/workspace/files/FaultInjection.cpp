@@ -1,0 +1,43 @@
+#include "workspace/files/FaultInjection.h"
+
+#include "workspace/files/FileOps.h"
+#include "workspace/files/SystemReason.h"
+
+#include <atomic>
+#include <cerrno>
+#include <string>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace orvelin::faultinjection {
+namespace {
+
+std::atomic<int> failing{0};
+std::atomic<int> counted{0};
+
+} // namespace
+
+void failChange(int n) {
+    failing = n < 0 ? 0 : n;
+    counted = 0;
+}
+
+int changesCounted() {
+    return counted;
+}
+
+void beforeChange(std::string_view what, const std::filesystem::path& path) {
+    const int n = ++counted;
+    if (failing == 0 || n != failing)
+        return;
+#ifdef _WIN32
+    const std::string why = windowsErrorReason(ERROR_ACCESS_DENIED);
+#else
+    const std::string why = errnoReason(EACCES);
+#endif
+    throw FileError(std::string(what) + " « " + fromFsPath(path) + " » : " + why);
+}
+
+} // namespace orvelin::faultinjection

@@ -1,0 +1,24 @@
+#pragma once
+// One place that sees every change the file layer makes to the file system, so that a
+// test can make any one of them fail and check what the operation leaves behind.
+
+#include <filesystem>
+#include <string_view>
+
+namespace orvelin::faultinjection {
+
+// For tests only. From this call on, the n-th change the file layer is about to make to
+// the file system (n >= 1) fails with FileError, as a refusal of the system would, and
+// every later change goes through; 0 switches it off. A change: a file (or temporary
+// file) created or written, a rename or replace, a folder made, an entry removed,
+// permission bits or attributes set.
+void failChange(int n);
+
+// How many changes the file layer has made (or refused) since the last failChange().
+int changesCounted();
+
+// Called by the file layer just before each change: counts it, and throws FileError
+// "<what> « <path> » : accès refusé" when it is the one chosen by failChange().
+void beforeChange(std::string_view what, const std::filesystem::path& path);
+
+} // namespace orvelin::faultinjection
