@@ -112,6 +112,7 @@ public:
     void RazParam();
     void AffAbout();
     void AffInfo();
+    void AffGuide();
     // Opens the window "Versions de cartes et programmes" (modal).
     void AffVersions();
     void ClicButtonOk9();
