@@ -57,13 +57,17 @@ fi
 nice cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]}"
 
 # 3. What is shipped: the executable (stripped) and its icons, which it looks for beside
-#    itself (the .ico also marks the program folders it makes).
+#    itself (the .ico also marks the program folders it makes), and the user's guide with
+#    its pictures, which "Aide" -> "Guide d'utilisation" opens from beside it too.
 version="$(sed -n 's/^project(Orvelin VERSION \([0-9.]*\).*/\1/p' "$here/CMakeLists.txt")"
 stage="$build/stage/Orvelin"
 rm -rf "$build/stage"
 mkdir -p "$stage"
 x86_64-w64-mingw32-strip -o "$stage/orvelin.exe" "$build/bin/orvelin.exe"
 cp "$here/resources/Tovique.ico" "$here/resources/Tovique.png" "$stage/"
+mkdir -p "$stage/images"
+cp "$here/docs/guide.md" "$stage/"
+cp "$here/docs/images/"*.png "$stage/images/"
 if x86_64-w64-mingw32-objdump -p "$stage/orvelin.exe" |
   grep -iE 'DLL Name: (libgcc|libstdc|libwinpthread|Qt6|libyaml)'; then
   echo "orvelin.exe needs a DLL that is not part of Windows" >&2

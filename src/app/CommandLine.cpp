@@ -1,6 +1,10 @@
 #include "app/CommandLine.h"
 
+#include "app/AnswerOutput.h"
+#include "app/Arguments.h"
+
 #include <ostream>
+#include <sstream>
 #include <string_view>
 #include <utility>
 
@@ -23,28 +27,76 @@ constexpr std::string_view kHelp =
     "Les options de Qt (-platform, -style, ...) sont transmises à Qt.\n";
 
 // The options that the toolkit takes out of the command line itself, with one dash or
-// two; true: followed by a value (unless given as -option=value).
-constexpr std::pair<std::string_view, bool> kToolkitOptions[] = {
-    {"platform", true},       {"platformpluginpath", true},
-    {"platformtheme", true},  {"plugin", true},
-    {"qmljsdebugger", false}, {"qwindowgeometry", true},
-    {"qwindowicon", true},    {"qwindowtitle", true},
-    {"reverse", false},       {"session", true},
-    {"display", true},        {"geometry", true},
-    {"style", true},          {"stylesheet", true},
-    {"widgetcount", false},
+// two, and the forms it takes them in. Any other form is left in the command line by
+// the toolkit and ignored, so the tool refuses it rather than start without it.
+enum class Form {
+    Flag,          // -reverse
+    Value,         // -platform offscreen
+    ValueOrEquals, // -style fusion, -style=fusion
+    EqualsOnly,    // -qmljsdebugger=port:1234
 };
 
-// For an argument that is one of the toolkit's options: whether a value follows it.
-std::optional<bool> toolkitOption(std::string_view arg) {
+constexpr std::pair<std::string_view, Form> kToolkitOptions[] = {
+    {"platform", Form::Value},
+    {"platformpluginpath", Form::Value},
+    {"platformtheme", Form::Value},
+    {"plugin", Form::Value},
+    {"qmljsdebugger", Form::EqualsOnly},
+    {"qwindowgeometry", Form::Value},
+    {"qwindowicon", Form::Value},
+    {"qwindowtitle", Form::Value},
+    {"reverse", Form::Flag},
+    {"session", Form::Value},
+    {"display", Form::Value},
+    {"geometry", Form::Value},
+    {"style", Form::ValueOrEquals},
+    {"stylesheet", Form::ValueOrEquals},
+    {"widgetcount", Form::Flag},
+};
+
+struct ToolkitArgument {
+    bool takesNext = false; // the next argument is its value
+    std::string refusal;    // not a form the toolkit takes: why
+};
+
+// For an argument that names one of the toolkit's options: how it is taken.
+std::optional<ToolkitArgument> toolkitOption(std::string_view arg) {
     if (arg.size() < 2 || arg[0] != '-')
         return std::nullopt;
-    arg.remove_prefix(arg.starts_with("--") ? 2 : 1);
-    const std::size_t equals = arg.find('=');
-    const std::string_view name = arg.substr(0, equals);
-    for (const auto& [option, takesValue] : kToolkitOptions) {
-        if (name == option)
-            return takesValue && equals == std::string_view::npos;
+    const std::string_view dashes = arg.starts_with("--") ? "--" : "-";
+    std::string_view rest = arg.substr(dashes.size());
+    const std::size_t equals = rest.find('=');
+    const std::string_view name = rest.substr(0, equals);
+    const bool withEquals = equals != std::string_view::npos;
+    for (const auto& [option, form] : kToolkitOptions) {
+        if (name != option)
+            continue;
+        ToolkitArgument taken;
+        const std::string written(arg);
+        switch (form) {
+        case Form::Flag:
+            if (withEquals)
+                taken.refusal = "l'option de Qt « " + std::string(dashes) + std::string(name) +
+                                " » ne prend pas de valeur : « " + written + " »";
+            break;
+        case Form::Value:
+            if (withEquals)
+                taken.refusal = "l'option de Qt « " + written + " » s'écrit sans « = » : « " +
+                                std::string(dashes) + std::string(name) + " " +
+                                std::string(rest.substr(equals + 1)) + " »";
+            else
+                taken.takesNext = true;
+            break;
+        case Form::ValueOrEquals:
+            taken.takesNext = !withEquals;
+            break;
+        case Form::EqualsOnly:
+            if (!withEquals)
+                taken.refusal =
+                    "l'option de Qt « " + written + " » s'écrit « " + written + "=valeur »";
+            break;
+        }
+        return taken;
     }
     return std::nullopt;
 }
@@ -69,9 +121,11 @@ std::optional<int> answerCommandLine(const std::vector<std::string>& args, std::
             out << "Orvelin " ORVELIN_VERSION "\n";
             return 0;
         }
-        if (const std::optional<bool> takesValue = toolkitOption(arg)) {
-            if (*takesValue)
-                ++i;
+        if (const std::optional<ToolkitArgument> taken = toolkitOption(arg)) {
+            if (!taken->refusal.empty())
+                return refuse(err, taken->refusal);
+            if (taken->takesNext && ++i == args.size())
+                return refuse(err, "l'option de Qt « " + arg + " » attend une valeur");
             continue;
         }
         if (arg.size() > 1 && arg[0] == '-')
@@ -79,6 +133,14 @@ std::optional<int> answerCommandLine(const std::vector<std::string>& args, std::
         return refuse(err, "argument inattendu « " + arg + " »");
     }
     return std::nullopt;
+}
+
+std::optional<int> answerProcessCommandLine(int argc, char* argv[]) {
+    std::ostringstream out, err;
+    const std::optional<int> status = answerCommandLine(commandLineArguments(argc, argv), out, err);
+    if (status)
+        showAnswer(out.str(), err.str(), *status != 0);
+    return status;
 }
 
 } // namespace orvelin

@@ -21,6 +21,14 @@ std::string resourceFolderFor(const fs::path& exeDir) {
     return fromFsPath(exeDir);
 }
 
+std::string guideFileFor(const fs::path& exeDir, const std::string& resourceFolder) {
+    const bool installed = toFsPath(resourceFolder) != exeDir;
+    const fs::path folder =
+        installed ? (exeDir.parent_path() / toFsPath(ORVELIN_DOC_SUBDIR)).lexically_normal()
+                  : exeDir;
+    return fromFsPath(folder / "guide.md");
+}
+
 std::string paramFilePathFor(const std::string& workingFolder) {
     return joinSlash(workingFolder, "Fiparam.json", hostRules());
 }
@@ -38,6 +46,7 @@ std::string todayStamp() {
 StartupValues computeStartupValues(const fs::path& exeDir) {
     StartupValues v;
     v.resourceFolder = resourceFolderFor(exeDir);
+    v.guideFile = guideFileFor(exeDir, v.resourceFolder);
     const std::string ico = joinPath(v.resourceFolder, "Tovique.ico", hostRules());
     std::error_code ec;
     if (fs::is_regular_file(toFsPath(ico), ec)) {

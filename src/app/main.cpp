@@ -5,16 +5,48 @@
 
 #include <QApplication>
 
-#include <sstream>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Qt's messages while the application object starts are held back: a start that fails
+// (no display, a platform that cannot start) ends with the tool's French message alone,
+// rather than Qt's English ones and an abort.
+struct HeldMessage {
+    QtMsgType type;
+    std::string category;
+    QString text;
+};
+std::vector<HeldMessage> g_held;
+
+void holdWhileStarting(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg) {
+        orvelin::showAnswer({},
+                            "orvelin : aucun affichage utilisable, la fenêtre ne peut pas "
+                            "s'ouvrir\n"
+                            "Lancer Orvelin depuis une session graphique (orvelin --help "
+                            "répond sans affichage).\n",
+                            true);
+        std::_Exit(1);
+    }
+    g_held.push_back({type, context.category ? context.category : "", text});
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     // Before the application object: --help and --version need no display.
-    std::ostringstream out, err;
-    if (const auto status = orvelin::answerCommandLine({argv + 1, argv + argc}, out, err)) {
-        orvelin::showAnswer(out.str(), err.str(), *status != 0);
+    if (const auto status = orvelin::answerProcessCommandLine(argc, argv))
         return *status;
-    }
+    const QtMessageHandler previous = qInstallMessageHandler(holdWhileStarting);
     QApplication app(argc, argv);
+    qInstallMessageHandler(previous);
+    for (const HeldMessage& m : g_held)
+        previous(m.type, QMessageLogContext(nullptr, 0, nullptr, m.category.c_str()), m.text);
+    g_held.clear();
+
     app.setQuitOnLastWindowClosed(false);
     orvelin::Session session(orvelin::computeStartupValues(
         std::filesystem::path(QCoreApplication::applicationDirPath().toStdU16String())));

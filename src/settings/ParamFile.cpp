@@ -2,6 +2,7 @@
 
 #include "workspace/files/FileOps.h"
 #include "workspace/files/Utf8.h"
+#include "workspace/program/NameLength.h"
 
 #include <nlohmann/json.hpp>
 
@@ -117,6 +118,46 @@ std::string describeObject(const Json& object) {
     return out;
 }
 
+// Line breaks as text shows them: line feed, carriage return, vertical tab, form feed,
+// and the Unicode next line, line and paragraph separators.
+bool holdsLineBreak(std::string_view s) {
+    if (s.find_first_of("\n\r\v\f") != std::string_view::npos)
+        return true;
+    for (const std::string_view brk : {"\xC2\x85", "\xE2\x80\xA8", "\xE2\x80\xA9"})
+        if (s.find(brk) != std::string_view::npos)
+            return true;
+    return false;
+}
+
+// The longest path the system takes, and its unit: Linux counts bytes (PATH_MAX, its
+// final NUL aside), Windows UTF-16 units (MAX_PATH, the plain path form's bound).
+NameLimits pathLimit(PathRules rules) {
+    NameLimits limits;
+    if (rules == PathRules::Windows) {
+        limits.filePath = limits.folderPath = 259;
+        limits.utf16 = true;
+    } else {
+        limits.filePath = limits.folderPath = 4095;
+    }
+    return limits;
+}
+
+std::optional<std::string> valueProblem(std::string_view value, PathRules rules) {
+    if (value.find('\0') != std::string_view::npos)
+        return "qui contient un caractère nul";
+    if (holdsLineBreak(value))
+        return "qui contient un saut de ligne";
+    const NameLimits limits = pathLimit(rules);
+    if (const std::size_t units = nameUnits(value, limits); units > limits.filePath)
+        return "trop long pour un chemin (" + std::to_string(units) +
+               (limits.utf16 ? " caractères" : " octets") + ", au plus " +
+               std::to_string(limits.filePath) + ")";
+    if (rules == PathRules::Posix && value.find('\\') != std::string_view::npos)
+        return "qui contient une barre oblique inverse (\\), qui n'est pas un séparateur "
+               "sous Linux";
+    return std::nullopt;
+}
+
 ParamLoad unusable(std::string reason) {
     ParamLoad r;
     r.outcome = ParamLoad::Outcome::Unusable;
@@ -188,6 +229,43 @@ std::string formatParamFile(const Param& param, std::string_view lineEnd) {
     }
     out += '}';
     return out;
+}
+
+std::optional<std::string> paramValuesProblem(const Param& param, PathRules rules) {
+    for (const auto& [name, field] : kMembers) {
+        if (auto problem = valueProblem(param.*field, rules))
+            return std::string("membre « ") + name + " » " + *problem;
+    }
+    return std::nullopt;
+}
+
+Param absoluteParam(const Param& param, std::string_view startFolder, PathRules rules) {
+    Param out = param;
+    for (const auto& [name, field] : kMembers) {
+        std::string& value = out.*field;
+        if (value.empty() || isAbsolute(value, rules))
+            continue;
+        // A bare name of the IDE is looked up on PATH when it starts, never here.
+        if (field == &Param::PathExe && std::none_of(value.begin(), value.end(), [rules](char c) {
+                return isSeparator(c, rules);
+            }))
+            continue;
+        value = absoluteNormalised(value, startFolder, rules);
+    }
+    return out;
+}
+
+ParamLoad loadParamForUse(const fs::path& file, std::string_view startFolder) {
+    ParamLoad r = loadParamFile(file);
+    if (r.outcome != ParamLoad::Outcome::Loaded)
+        return r;
+    if (auto problem = paramValuesProblem(r.param, hostRules()))
+        return unusable(*problem);
+    r.param = absoluteParam(r.param, startFolder, hostRules());
+    // Taken from a long start folder, a relative path may now be too long.
+    if (auto problem = paramValuesProblem(r.param, hostRules()))
+        return unusable(*problem);
+    return r;
 }
 
 void saveParamFile(const fs::path& file, const Param& param) {

@@ -20,6 +20,8 @@ AlertWindow::AlertWindow() {
 
     Messalert = new QLabel(QStringLiteral("Mettre à jour la carte : "), this);
     Messalert->setObjectName(QStringLiteral("Messalert"));
+    // The board's name is shown as it is, never read as markup.
+    Messalert->setTextFormat(Qt::PlainText);
     QFont font(QStringLiteral("Arial"), 20);
     font.setBold(true);
     Messalert->setFont(font);

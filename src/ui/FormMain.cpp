@@ -4,8 +4,10 @@
 #include "workspace/files/FileOps.h"
 #include "workspace/files/FolderListing.h"
 #include "workspace/files/SystemReason.h"
+#include "workspace/program/Boards.h"
 
 #include <QAbstractItemView>
+#include <QChildEvent>
 #include <QCloseEvent>
 #include <QCollator>
 #include <QColor>
@@ -23,6 +25,7 @@
 #include <QStringListModel>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <iostream>
 #include <new>
@@ -35,6 +38,10 @@ namespace {
 const char* const kFixedPos = "orvelinFixedPos";
 const char* const kHideable = "orvelinHideable";
 const char* const kTextAsTip = "orvelinTextAsTip";
+const char* const kFitInWindow = "orvelinFitInWindow";
+
+// Room kept between a red message and the window's right edge.
+constexpr int kRightMargin = 10;
 
 enum class FontKind { Default, Bold11, Bold12 };
 
@@ -120,6 +127,79 @@ void applyLabelColours(QWidget* label, const ControlRow& row) {
     label->setPalette(p);
 }
 
+// A tooltip shows rich text when its text looks like it (a tag, an entity): a path such
+// as "apps/<b>R&amp;D</b>" is then given as rich text that shows it as it stands.
+QString plainTip(const QString& text) {
+    if (!Qt::mightBeRichText(text))
+        return text;
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() +
+           QStringLiteral("</p>");
+}
+
+// The first `count` characters of text and its last `count`, never splitting a pair of
+// UTF-16 units.
+QString headOf(const QString& text, qsizetype count) {
+    if (count > 0 && count < text.size() && text.at(count - 1).isHighSurrogate())
+        --count;
+    return text.left(count);
+}
+QString tailOf(const QString& text, qsizetype count) {
+    if (count > 0 && count < text.size() && text.at(text.size() - count).isLowSurrogate())
+        --count;
+    return text.right(count);
+}
+
+// text with its middle left out, at most `keep` characters of it kept around the "…".
+QString elideMiddle(const QString& text, qsizetype keep) {
+    if (text.size() <= keep + 1)
+        return text;
+    return headOf(text, keep / 2) + QChar(0x2026) + tailOf(text, keep - keep / 2);
+}
+
+// text with every part quoted between « and » longer than `keep` characters elided in
+// its middle.
+QString elideQuoted(const QString& text, qsizetype keep) {
+    QString out;
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype open = text.indexOf(QStringLiteral("« "), from);
+        const qsizetype close = open < 0 ? -1 : text.indexOf(QStringLiteral(" »"), open + 2);
+        if (close < 0)
+            break;
+        out += text.mid(from, open + 2 - from);
+        out += elideMiddle(text.mid(open + 2, close - open - 2), keep);
+        from = close;
+    }
+    return out + text.mid(from);
+}
+
+// The length of the longest quoted part of text (0 when none).
+qsizetype longestQuoted(const QString& text) {
+    qsizetype longest = 0;
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype open = text.indexOf(QStringLiteral("« "), from);
+        const qsizetype close = open < 0 ? -1 : text.indexOf(QStringLiteral(" »"), open + 2);
+        if (close < 0)
+            return longest;
+        longest = std::max(longest, close - open - 2);
+        from = close;
+    }
+}
+
+// The largest n in [low, high] for which fits(n) holds, fits growing false with n; low
+// when none does.
+template <typename Fits> qsizetype largestFitting(qsizetype low, qsizetype high, Fits fits) {
+    while (low < high) {
+        const qsizetype mid = low + (high - low + 1) / 2;
+        if (fits(mid))
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    return low;
+}
+
 } // namespace
 
 FormMain::FormMain(const StartupValues& values, QWidget* parent)
@@ -154,6 +234,9 @@ void FormMain::createControls() {
     // Buttons take their colours from one style sheet, a rule per button, parsed once
     // (native styles ignore a button's palette); labels take them from their palette,
     // which costs far less at start-up.
+    // Every push button of the window, made now or later, presses on Return and Enter:
+    // the filter is put on each as it is polished.
+    m_client->installEventFilter(this);
     QString sheet;
     for (const ControlRow& row : kControls) {
         if (std::holds_alternative<QPushButton * FormMain::*>(row.slot) && row.background)
@@ -193,8 +276,11 @@ void FormMain::createControls() {
                 widget->fontMetrics().horizontalAdvance(QLatin1Char('0')) * row.widthChars;
             widget->setFixedWidth(chars + (qobject_cast<QComboBox*>(widget) ? 32 : 8));
         }
-        if (qobject_cast<QLabel*>(widget))
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            // Names and paths are shown as they are, never read as markup.
+            label->setTextFormat(Qt::PlainText);
             applyLabelColours(widget, row);
+        }
         widget->setProperty(kFixedPos, row.pos);
         widget->setProperty(kHideable, row.hideable);
         widget->adjustSize();
@@ -206,14 +292,20 @@ void FormMain::createControls() {
     // onto a second line rather than run off the window's edge.
     Messereur->setWordWrap(true);
     Messereur->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Messereur->setFixedWidth(m_client->width() - Messereur->x() - 10);
+    Messereur->setFixedWidth(m_client->width() - Messereur->x() - kRightMargin);
+    // The red messages stay whole inside the window, down to their cause at the end.
+    Messereur->setProperty(kFitInWindow, true);
+    MessModif->setProperty(kFitInWindow, true);
     setText(Messereur, Messereur->text());
     // Paths and error messages can run past the window's edge: the whole text is also
     // the label's tooltip, kept up to date by setText.
-    for (QLabel* label : {LabExeArd2, LabYaml2, Labelb, Label1, Labelc, Messereur, LabCarteActu}) {
+    for (QLabel* label :
+         {LabExeArd2, LabYaml2, Labelb, Label1, Labelc, MessModif, Messereur, LabCarteActu}) {
         label->setProperty(kTextAsTip, true);
-        label->setToolTip(label->text());
+        label->setToolTip(plainTip(label->text()));
     }
+    // Enter in the board-version list validates once "Valider" is shown.
+    ComboBox->installEventFilter(this);
 
     // Actions: buttons and radio buttons call their handler on each click, the list
     // on each choice of an entry.
@@ -248,6 +340,33 @@ void FormMain::createControls() {
         if (Boutonvalid->isVisible())
             guarded(&FormMain::ClicButtonValid);
     });
+
+    // What "Valider" and "Oui" act on is what the window shows: a name changed after its
+    // "OK" takes the window back to the name step, and a new board version's name changed
+    // after a refusal takes the refusal away.
+    connect(TextBox1, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (m_confirmedName && text != *m_confirmedName)
+            backToNameStep();
+    });
+    connect(TextBox, &QLineEdit::textEdited, this, [this] {
+        if (std::exchange(m_validRefused, false))
+            setText(Messereur, QString());
+    });
+}
+
+void FormMain::backToNameStep() {
+    m_confirmedName.reset();
+    m_nameEdited = true;
+    const QList<QWidget*> step{MessModif, RadioBout1, RadioBout2, LabCarteActu,
+                               Label3,    Label4,     TextBox};
+    for (QWidget* control : step)
+        invisible(control);
+    // The list and "Valider" are otherwise never hidden; here they would act on the name
+    // confirmed before.
+    ComboBox->hide();
+    Boutonvalid->hide();
+    if (std::exchange(m_validRefused, false))
+        setText(Messereur, QString());
 }
 
 void FormMain::offerProgramNames() {
@@ -272,6 +391,12 @@ void FormMain::offerProgramNames() {
 }
 
 bool FormMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_client && event->type() == QEvent::ChildPolished) {
+        if (auto* button = qobject_cast<QPushButton*>(static_cast<QChildEvent*>(event)->child()))
+            button->installEventFilter(this);
+    }
+    if (event->type() == QEvent::KeyPress && enterPressed(watched, static_cast<QKeyEvent*>(event)))
+        return true;
     if (m_programs && watched == m_programs->popup() && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_programs->popup()->isVisible() &&
@@ -279,6 +404,22 @@ bool FormMain::eventFilter(QObject* watched, QEvent* event) {
             m_enterChoseProgram = true;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool FormMain::enterPressed(QObject* watched, QKeyEvent* event) {
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return false;
+    QPushButton* button = qobject_cast<QPushButton*>(watched);
+    // On the list, with "Valider" shown, Enter presses "Valider" (an open list is a popup
+    // of its own and takes Enter itself).
+    if (watched == ComboBox && Boutonvalid->isVisible())
+        button = Boutonvalid;
+    if (!button || button->window() != this)
+        return false;
+    // Once per key press, as Space presses a button: held down, it presses no more.
+    if (!event->isAutoRepeat() && button->isVisible() && button->isEnabled())
+        button->click();
+    return true;
 }
 
 void FormMain::setChoosers(std::unique_ptr<Choosers> choosers) {
@@ -301,18 +442,49 @@ void FormMain::invisible(QWidget* control) {
 
 void FormMain::setText(QWidget* control, const QString& text) {
     if (auto* label = qobject_cast<QLabel*>(control))
-        label->setText(text);
+        label->setText(label->property(kFitInWindow).toBool() ? fittedText(label, text) : text);
     else if (auto* button = qobject_cast<QAbstractButton*>(control))
         button->setText(text);
     else if (auto* edit = qobject_cast<QLineEdit*>(control))
         edit->setText(text);
     auto* label = qobject_cast<QLabel*>(control);
     if (label && label->property(kTextAsTip).toBool())
-        label->setToolTip(text);
+        label->setToolTip(plainTip(text));
     if (label && label->wordWrap())
         label->resize(label->width(), label->heightForWidth(label->width()));
     else
         control->adjustSize();
+}
+
+QString FormMain::fittedText(const QLabel* label, const QString& text) const {
+    const QPoint pos = label->property(kFixedPos).toPoint();
+    const int width =
+        label->wordWrap() ? label->width() : m_client->width() - pos.x() - kRightMargin;
+    const int height = m_client->height() - pos.y();
+    const QFontMetrics metrics(label->font());
+    // As the label lays it out: wrapped at word boundaries when it wraps; a word longer
+    // than a line runs past it, which does not fit either.
+    const auto fits = [&](const QString& shown) {
+        const int flags = Qt::AlignLeft | Qt::AlignTop | (label->wordWrap() ? Qt::TextWordWrap : 0);
+        const QRect room(0, 0, width, INT_MAX / 2);
+        const QRect used = metrics.boundingRect(room, flags, shown);
+        return used.width() <= width && used.height() <= height;
+    };
+    if (fits(text))
+        return text;
+    // The paths it quotes, elided in their middle as little as needed; then, if that is
+    // not enough, the text itself, keeping its start and its end (the cause).
+    constexpr qsizetype kShortestQuote = 12;
+    if (const qsizetype longest = longestQuoted(text); longest > kShortestQuote) {
+        const qsizetype keep = largestFitting(
+            kShortestQuote, longest - 1, [&](qsizetype n) { return fits(elideQuoted(text, n)); });
+        const QString shown = elideQuoted(text, keep);
+        if (fits(shown))
+            return shown;
+    }
+    const qsizetype keep =
+        largestFitting(0, text.size() - 1, [&](qsizetype n) { return fits(elideMiddle(text, n)); });
+    return elideMiddle(text, keep);
 }
 
 void FormMain::moveControl(QWidget* control, QPoint pos) {

@@ -13,11 +13,13 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QAction;
 class QComboBox;
 class QCompleter;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -53,7 +55,9 @@ public:
     // invisible hides it, keeping its text and state.
     void visible(QWidget* control);
     void invisible(QWidget* control);
-    // Sets a label's (or button's) text and resizes it to fit, shown or hidden.
+    // Sets a label's (or button's) text and resizes it to fit, shown or hidden. Labels
+    // show it as plain text; a red message too long for the room left in the window shows
+    // the middle of the paths it quotes elided, the whole text being its tooltip.
     void setText(QWidget* control, const QString& text);
     // Moves a control for good: its fixed position becomes pos.
     void moveControl(QWidget* control, QPoint pos);
@@ -108,6 +112,7 @@ public:
     void RazParam();
     void AffAbout();
     void AffInfo();
+    void AffGuide();
     // Opens the window "Versions de cartes et programmes" (modal).
     void AffVersions();
     void ClicButtonOk9();
@@ -126,6 +131,10 @@ public:
     bool correcting() const { return m_correction != nullptr; }
     // Checks the settings in the state and shows under them those that no longer hold.
     void showSettingsCheck();
+
+    // The name field changed after its "OK": the window goes back to the name step, so
+    // that nothing acts on a name it no longer shows.
+    void backToNameStep();
 
     // Writes the parameter file from the state when CreParam or ModParam is set.
     void saveParam();
@@ -154,6 +163,10 @@ private:
     Choosers& choosers();
     // The failure rule's report: error output, and Messereur in red.
     void reportFailure(const std::string& description);
+    // text as a label that must stay inside the window shows it.
+    QString fittedText(const QLabel* label, const QString& text) const;
+    // Return or Enter on a push button of the window, or on the board-version list.
+    bool enterPressed(QObject* watched, QKeyEvent* event);
 
     StartupValues m_values;
     AppState m_state;
@@ -167,6 +180,11 @@ private:
     QCompleter* m_programs = nullptr;
     // Enter has just chosen an entry of that list: it fills the field and presses nothing.
     bool m_enterChoseProgram = false;
+    // The name field's text at the last "OK" beside it, and whether it changed since.
+    std::optional<QString> m_confirmedName;
+    bool m_nameEdited = false;
+    // Messereur holds the refusal of the last "Valider".
+    bool m_validRefused = false;
     // While the settings are being corrected: the window and the state as they were.
     struct Correction;
     std::shared_ptr<Correction> m_correction;

@@ -1,11 +1,11 @@
 #include "ui/FormMain.h"
 
 #include "ui/AlertWindow.h"
+#include "workspace/files/Paths.h"
+#include "workspace/files/Trace.h"
 #include "workspace/operations/BoardChoice.h"
 #include "workspace/operations/Creation.h"
 #include "workspace/operations/Moving.h"
-#include "workspace/files/Paths.h"
-#include "workspace/files/Trace.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -39,6 +39,9 @@ void FormMain::on_select_carte() {
 }
 
 void FormMain::ClicButtonValid() {
+    // The name field no longer shows the confirmed name: nothing to validate.
+    if (m_nameEdited)
+        return;
     AppState& s = m_state;
     s.ErrMsg.clear();
     setText(Messereur, QString());
@@ -48,6 +51,7 @@ void FormMain::ClicButtonValid() {
     const auto refuse = [this](const std::string& message) {
         setText(Messereur, QString::fromStdString(message));
         visible(Messereur);
+        m_validRefused = true;
         TextBox->setEnabled(true);
         ComboBox->setEnabled(true);
     };

@@ -1,7 +1,7 @@
 #include "ui/FormMain.h"
 
-#include "workspace/operations/Reopening.h"
 #include "workspace/files/Trace.h"
+#include "workspace/operations/Reopening.h"
 
 #include <QLabel>
 
@@ -14,6 +14,9 @@ namespace orvelin {
 // without a configuration copy, the folder itself) in the file manager, and ends the
 // run. Non asks for another name.
 void FormMain::BoutRad_sel() {
+    // The name field no longer shows the name the question was about.
+    if (m_nameEdited)
+        return;
     setText(Messereur, QString());
     if (m_varbout != QStringLiteral("O")) {
         setText(Messereur,

@@ -3,15 +3,15 @@
 
 #include "ui/FormMain.h"
 
-#include "workspace/program/Boards.h"
 #include "workspace/files/FileOps.h"
-#include "workspace/program/LookAlike.h"
-#include "workspace/operations/Moving.h"
-#include "workspace/program/NameRules.h"
 #include "workspace/files/Paths.h"
-#include "workspace/program/Sketch.h"
 #include "workspace/files/SystemReason.h"
 #include "workspace/files/Trace.h"
+#include "workspace/operations/Moving.h"
+#include "workspace/program/Boards.h"
+#include "workspace/program/LookAlike.h"
+#include "workspace/program/NameRules.h"
+#include "workspace/program/Sketch.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -122,6 +122,9 @@ void FormMain::ClicButtonOk0() {
 
 void FormMain::ClicButtonOk1() {
     AppState& s = m_state;
+    // From now on the window acts on this text: changing it takes it back here.
+    m_confirmedName = TextBox1->text();
+    m_nameEdited = false;
     // Only the space character goes; other white space stays in the name.
     QString name = TextBox1->text();
     name.remove(QChar(u' '));
@@ -171,6 +174,19 @@ void FormMain::ClicButtonOk1() {
         ComboBox->addItem(qs(entry));
     // The choice made earlier stays: it is still shown when the new list offers it.
     ComboBox->setCurrentIndex(s.selection ? ComboBox->findText(qs(*s.selection)) : -1);
+    // "Valider", and a new board version's field, as the choice shown asks.
+    const bool chosen = ComboBox->currentIndex() >= 0;
+    if (chosen) {
+        visible(Boutonvalid);
+    } else {
+        Boutonvalid->hide();
+        invisible(Label4);
+        invisible(TextBox);
+    }
+    if (chosen && ComboBox->currentText() == qs(std::string(kAutreCarte))) {
+        visible(Label4);
+        visible(TextBox);
+    }
 
     if (somethingAt(s.AppliPath)) {
         setText(MessModif, QStringLiteral("Ce programme existe déjà, voulez-vous le modifier ?"));

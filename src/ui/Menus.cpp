@@ -1,5 +1,7 @@
 #include "ui/FormMain.h"
 
+#include "workspace/platform/OpenPath.h"
+
 #include <QDialog>
 #include <QLabel>
 #include <QMenu>
@@ -119,8 +121,15 @@ void FormMain::createMenus() {
     addEntry(param, QStringLiteral("Effacer fichier paramètres"), &FormMain::RazParam);
 
     QMenu* aide = addMenu(QStringLiteral("Aide"));
+    addEntry(aide, QStringLiteral("Guide d'utilisation"), &FormMain::AffGuide);
     addEntry(aide, QStringLiteral("A propos"), &FormMain::AffAbout);
     addEntry(aide, QStringLiteral("Infos"), &FormMain::AffInfo);
+}
+
+// The user's guide, in the desktop's program for it; a guide that is not there (a
+// build without it, a removed file) is said in red like any failure.
+void FormMain::AffGuide() {
+    open_document(m_values.guideFile);
 }
 
 void FormMain::AffInfo() {

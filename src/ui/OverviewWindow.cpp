@@ -53,6 +53,9 @@ QTreeWidget* makeList(QWidget* parent, const char* name, const QStringList& head
     list->setRootIsDecorated(false);
     list->setUniformRowHeights(true);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Each column as wide as what it shows (a size counted later widens its column), so
+    // that names and sizes are read whole; the last one takes what is left.
+    list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     list->header()->setStretchLastSection(true);
     return list;
 }

@@ -95,7 +95,9 @@ void Session::start() {
     w.visible(w.Messereur);
     w.state().FiParam = m_values.FiParam;
 
-    const ParamLoad load = loadParamFile(toFsPath(w.state().FiParam));
+    // Relative paths of the file are taken from the folder it lies in, where the tool
+    // started: the IDE, which reads them from its own working folder, gets them absolute.
+    const ParamLoad load = loadParamForUse(toFsPath(w.state().FiParam), m_values.LocActu);
     switch (load.outcome) {
     case ParamLoad::Outcome::Loaded:
         trace(load.trace);

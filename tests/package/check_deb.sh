@@ -158,6 +158,13 @@ same_as_source /usr/share/icons/hicolor/scalable/apps/orvelin.svg Tovique.svg
 # The PNG header holds the width and height (big-endian) at bytes 16..23.
 size="$(od -An -tu1 -j16 -N8 /usr/share/icons/hicolor/256x256/apps/orvelin.png | tr -s ' ')"
 [ "$size" = " 0 0 1 0 0 0 1 0" ] || fail "the hicolor 256x256 icon is not 256 x 256 ($size)"
+# The user's guide and its pictures, where "Aide" -> "Guide d'utilisation" finds them.
+cmp -s /usr/share/doc/orvelin/guide.md "$here/docs/guide.md" ||
+  fail "/usr/share/doc/orvelin/guide.md missing or not docs/guide.md"
+for image in "$here"/docs/images/*.png; do
+  cmp -s "/usr/share/doc/orvelin/images/${image##*/}" "$image" ||
+    fail "/usr/share/doc/orvelin/images/${image##*/} missing or not docs/images/${image##*/}"
+done
 desktop=/usr/share/applications/orvelin.desktop
 for line in "Name=Orvelin" "Exec=orvelin" "Icon=orvelin" "Type=Application" "Terminal=false"; do
   grep -qxF "$line" "$desktop" || fail "$desktop lacks '$line'"
@@ -252,7 +259,7 @@ step "the installed tool answers --help, --version and an unknown option without
 
 # 5. The resource lookup for an executable in /usr/bin lands on the installed icons.
 probed="$("$probe" /usr/bin)"
-[ "$probed" = $'resourceFolder=/usr/share/orvelin\niconPath=/usr/share/orvelin/Tovique.ico' ] ||
+[ "$probed" = $'resourceFolder=/usr/share/orvelin\niconPath=/usr/share/orvelin/Tovique.ico\nguideFile=/usr/share/doc/orvelin/guide.md' ] ||
   fail "resource lookup for /usr/bin gave: $probed"
 
 # 6. The installed tool starts offscreen in an empty folder, says where it is, stays up,

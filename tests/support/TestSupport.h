@@ -23,6 +23,7 @@
 
 class QComboBox;
 class QFileDialog;
+class QLabel;
 
 namespace orvelin {
 class FormMain;
@@ -46,6 +47,10 @@ QString dataDir();
 
 // The text a control shows: a label's, a button's, an entry's, a list's current entry.
 QString textOf(QWidget* control);
+
+// A label's whole text, as its tooltip shows it: a red message too long for the window
+// shows the middle of its paths elided, its tooltip all of it.
+QString fullTextOf(QLabel* label);
 
 // A GoogleTest parameter name made of a row's description: every character that is not
 // an ASCII letter or digit becomes "_".

@@ -196,7 +196,7 @@ private:
 
         void validate() { QTest::mouseClick(w->Boutonvalid, Qt::LeftButton); }
 
-        QString messereur() const { return w->Messereur->text(); }
+        QString messereur() const { return test::fullTextOf(w->Messereur); }
         QStringList applisEntries() const {
             return QDir(applis).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         }
@@ -567,7 +567,7 @@ private slots:
         QTest::newRow("configuration is a folder")
             << "yamldir"
             << ""
-            << "Erreur : fichier de configuration de l'IDE introuvable";
+            << "Erreur : fichier de configuration de l'IDE « <yamldir> » : c'est un dossier";
         QTest::newRow("no IDE executable") << "noexe"
                                            << "Mega"
                                            << "Erreur : exécutable de l'IDE non renseigné";
@@ -615,7 +615,9 @@ private slots:
 
         f.validate();
 
-        QCOMPARE(f.messereur(), message.replace(QStringLiteral("<applis>"), f.applis));
+        QCOMPARE(f.messereur(), message.replace(QStringLiteral("<applis>"), f.applis)
+                                    .replace(QStringLiteral("<yamldir>"),
+                                             f.world.path(QStringLiteral("ide/dossier.yaml"))));
         checkStillOpen(f);
         QCOMPARE(f.applisEntries(), before);
         QCOMPARE(workEntries(), workBefore);

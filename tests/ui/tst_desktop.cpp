@@ -378,8 +378,9 @@ void TestDesktop::fullTextsAreTooltips() {
              QStringLiteral("Paramètres enregistrés dans : ") + world.paramFile());
     typeInto(w->TextBox1, QStringLiteral("Serre2"));
     QTest::mouseClick(w->ButtonOK1, Qt::LeftButton); // the board-versions folder is missing
-    QVERIFY(w->Messereur->text().startsWith(QStringLiteral("Erreur : ")));
-    QCOMPARE(w->Messereur->toolTip(), w->Messereur->text());
+    QCOMPARE(w->Messereur->toolTip(),
+             QStringLiteral("Erreur : impossible de lire le répertoire des versions de cartes « ") +
+                 deep + QStringLiteral("/Cartes » : dossier introuvable"));
 
     // On first use, Labelc's own text.
     TestWorld first;

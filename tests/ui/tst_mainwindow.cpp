@@ -605,7 +605,13 @@ void TstMainWindow::saveWritesFileAndTellsWhere() {
     w->guarded(&FormMain::saveParam);
     const ParamLoad back = loadParamFile(toFsPath(world.paramFile().toStdString()));
     QCOMPARE(back.param.RepertApplis, "/b");
+#ifdef _WIN32
     QCOMPARE(back.param.PathExe, "C:/Arduino IDE/Arduino \"IDE\".exe");
+#else
+    // Relative on Linux: the start took it from the folder it started in.
+    QCOMPARE(QString::fromStdString(back.param.PathExe),
+             world.work() + "/C:/Arduino IDE/Arduino \"IDE\".exe");
+#endif
 }
 
 void TstMainWindow::failedSaveKeepsEarlierFileAndLabel_data() {

@@ -8,11 +8,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -116,6 +120,9 @@ private slots:
     void infoWindow();
     void aboutWindow();
     void eachCallOpensANewWindow();
+    void guideTravelsWithTheTool();
+    void guideEntryOpensTheGuide_data();
+    void guideEntryOpensTheGuide();
     void modalWindowBlocksTheMainWindow_data();
     void modalWindowBlocksTheMainWindow();
 };
@@ -138,7 +145,9 @@ void TstMenus::menuBarEntries() {
         {QStringLiteral("Param"),
          {QStringLiteral("Modifier les paramètres…"),
           QStringLiteral("Effacer fichier paramètres")}},
-        {QStringLiteral("Aide"), {QStringLiteral("A propos"), QStringLiteral("Infos")}},
+        {QStringLiteral("Aide"),
+         {QStringLiteral("Guide d'utilisation"), QStringLiteral("A propos"),
+          QStringLiteral("Infos")}},
     };
     for (const auto& [title, entries] : expected) {
         QMenu* m = menuNamed(w, title);
@@ -255,6 +264,73 @@ void TstMenus::eachCallOpensANewWindow() {
     QTRY_VERIFY(first.isNull());
     QCOMPARE(openWindows(w, QStringLiteral("Infos")).size(), 1);
     QVERIFY(w->isVisible());
+}
+
+// The build tree holds the guide and its pictures beside the executables, as the Windows
+// folder does: the entry finds them there.
+void TstMenus::guideTravelsWithTheTool() {
+    if (QDir(orvelin::test::binDir()) != QDir(QStringLiteral(ORVELIN_TEST_BIN_DIR)))
+        QSKIP("run from a copy of the test programs, away from the build tree");
+    const StartupValues values = TestWorld::defaultStartupValues();
+    QCOMPARE(QString::fromStdString(values.guideFile),
+             orvelin::test::binDir() + QStringLiteral("/guide.md"));
+    QFile built(QString::fromStdString(values.guideFile));
+    QFile source(QStringLiteral(ORVELIN_SOURCE_DIR "/docs/guide.md"));
+    QVERIFY(built.open(QIODevice::ReadOnly));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    const QByteArray text = source.readAll();
+    QCOMPARE(built.readAll(), text);
+    // Every picture the guide shows is there beside it.
+    const QRegularExpression picture(QStringLiteral("\\]\\((images/[^)]+\\.png)\\)"));
+    int pictures = 0;
+    for (const QRegularExpressionMatch& m : picture.globalMatch(QString::fromUtf8(text))) {
+        ++pictures;
+        QVERIFY2(QFileInfo::exists(orvelin::test::binDir() + QLatin1Char('/') + m.captured(1)),
+                 qPrintable(m.captured(1)));
+    }
+    QVERIFY(pictures > 0);
+}
+
+void TstMenus::guideEntryOpensTheGuide_data() {
+    QTest::addColumn<bool>("present");
+    QTest::newRow("guide là") << true;
+    QTest::newRow("guide absent") << false;
+}
+
+// "Guide d'utilisation" hands the guide to the desktop's program for it (xdg-open, a
+// stand-in first on PATH) and the window stays; a guide that is not there is said in
+// red and nothing is started.
+void TstMenus::guideEntryOpensTheGuide() {
+#ifdef _WIN32
+    QSKIP("Windows opens the guide through its shell, which has no stand-in");
+#else
+    QFETCH(bool, present);
+    TestWorld world;
+    world.addRecordingTool(QStringLiteral("xdg-open"));
+    StartupValues values = TestWorld::defaultStartupValues();
+    const QString guide = world.path(QStringLiteral("doc orvelin/guide.md"));
+    if (present)
+        world.makeFile(QStringLiteral("doc orvelin/guide.md"), "# Guide\n");
+    values.guideFile = guide.toStdString();
+    world.startSession(values);
+    FormMain* w = world.window();
+
+    QAction* open = entry(w, QStringLiteral("Aide"), QStringLiteral("Guide d'utilisation"));
+    QVERIFY(open);
+    open->trigger();
+
+    QVERIFY(w->isVisible());
+    if (present) {
+        QTRY_COMPARE(world.callsOf(QStringLiteral("xdg-open")), QList<QStringList>{{guide}});
+        QVERIFY(w->Messereur->text().isEmpty());
+    } else {
+        QCOMPARE(w->Messereur->text(),
+                 QStringLiteral("Erreur : fichier introuvable « ") + guide + QStringLiteral(" »"));
+        QVERIFY(w->Messereur->isVisible());
+        const QString started = world.startedOnlyAtBarrier(QStringLiteral("xdg-open"));
+        QVERIFY2(started.isEmpty(), qPrintable(started));
+    }
+#endif
 }
 
 void TstMenus::modalWindowBlocksTheMainWindow_data() {

@@ -234,6 +234,7 @@ void TestProgramName::derivedPaths_data() {
     QTest::addColumn<QString>("appli");
     QTest::addColumn<QString>("ino");
 
+#ifdef _WIN32
     QTest::newRow("D:/Applis") << "D:/Applis"
                                << "Test1"
                                << "D:/Applis/Test1"
@@ -242,6 +243,13 @@ void TestProgramName::derivedPaths_data() {
                                  << "Test1"
                                  << "D:/Applis/Test1"
                                  << "D:/Applis/Test1/Docs/Test1_v1";
+#else
+    // A relative folder, taken from the folder the tool started in.
+    QTest::newRow("D:/Applis") << "D:/Applis"
+                               << "Test1"
+                               << "<root>/work/D:/Applis/Test1"
+                               << "<root>/work/D:/Applis/Test1/Docs/Test1_v1";
+#endif
     QTest::newRow("empty applications folder") << ""
                                                << "Test1"
                                                << "Test1"
@@ -390,8 +398,9 @@ void TestProgramName::unlistableBoardsFolderStopsTheHandler() {
     QVERIFY(!w->RadioBout2->isVisible());
     QCOMPARE(toQ(w->state().ListCartes), listBefore);
     QCOMPARE(itemsOf(w->ComboBox), listBefore);
-    QCOMPARE(w->ComboBox->isVisible(), earlierSuccess);
-    QCOMPARE(w->Label3->isVisible(), earlierSuccess);
+    // Typing the new name took the list of the earlier one away.
+    QVERIFY(!w->ComboBox->isVisible());
+    QVERIFY(!w->Label3->isVisible());
 }
 
 void TestProgramName::existingProgram_data() {
@@ -511,7 +520,9 @@ void TestProgramName::tooShortNameAfterAValidOneKeepsTheEarlierPaths() {
     QCOMPARE(q(w->state().ArduiName), applis + "/Test1/Docs/Test1_v1/Test1_v1.ino");
     QVERIFY(!w->RadioBout1->isVisible());
     QVERIFY(!w->RadioBout2->isVisible());
-    QVERIFY(w->ComboBox->isVisible());
+    // The list of the earlier name went when the field changed; it keeps its entries.
+    QVERIFY(!w->ComboBox->isVisible());
+    QVERIFY(!w->Boutonvalid->isVisible());
     QCOMPARE(itemsOf(w->ComboBox), QStringList{"AUTRE CARTE"});
 }
 

@@ -130,8 +130,8 @@ private:
     void verifyStillOpenWith(const QString& start) {
         QVERIFY(window);
         QVERIFY(window->isVisible());
-        QVERIFY2(window->Messereur->text().startsWith(start),
-                 qPrintable(window->Messereur->text()));
+        QVERIFY2(test::fullTextOf(window->Messereur).startsWith(start),
+                 qPrintable(test::fullTextOf(window->Messereur)));
         QVERIFY(window->Messereur->isVisible());
         QCOMPARE(ended->size(), 0);
     }

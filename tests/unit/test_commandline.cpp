@@ -62,6 +62,18 @@ const Case kCases[] = {
     {"help after Qt options", {"-platform", "offscreen", "--help"}, 0, kHelp, ""},
     {"a Qt option's value is not an option", {"-qwindowtitle", "--help"}, std::nullopt, "", ""},
     {"unknown after Qt options", {"-session", "s1", "--x"}, 2, "", refused("option inconnue « --x »")},
+    {"the = forms Qt takes", {"-style=fusion", "--stylesheet=a.qss", "-qmljsdebugger=port:1234"}, std::nullopt, "", ""},
+    {"a = form Qt ignores", {"-platform=offscreen"}, 2, "", refused("l'option de Qt « -platform=offscreen » s'écrit sans « = » : « -platform offscreen »")},
+    {"a = form with two dashes", {"--qwindowtitle=Mon titre"}, 2, "", refused("l'option de Qt « --qwindowtitle=Mon titre » s'écrit sans « = » : « --qwindowtitle Mon titre »")},
+    {"an empty = value", {"-session="}, 2, "", refused("l'option de Qt « -session= » s'écrit sans « = » : « -session  »")},
+    {"a flag given a value", {"-reverse=oui"}, 2, "", refused("l'option de Qt « -reverse » ne prend pas de valeur : « -reverse=oui »")},
+    {"an = only option without it", {"-qmljsdebugger"}, 2, "", refused("l'option de Qt « -qmljsdebugger » s'écrit « -qmljsdebugger=valeur »")},
+    {"-platform last", {"-platform"}, 2, "", refused("l'option de Qt « -platform » attend une valeur")},
+    {"-style last", {"-platform", "offscreen", "-style"}, 2, "", refused("l'option de Qt « -style » attend une valeur")},
+    {"--session last", {"--session"}, 2, "", refused("l'option de Qt « --session » attend une valeur")},
+    {"a value that looks like an option", {"-platform", "-style"}, std::nullopt, "", ""},
+    {"help before a refused form", {"--help", "-platform=offscreen"}, 0, kHelp, ""},
+    {"accented argument", {"croquis é Ω.ino"}, 2, "", refused("argument inattendu « croquis é Ω.ino »")},
 };
 // clang-format on
 

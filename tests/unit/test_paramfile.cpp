@@ -323,4 +323,135 @@ TEST_F(ParamFileTest, SaveWhereNoFileCanBeIsRefused) {
     EXPECT_THROW(saveParamFile(dir() / std::string(300, 'n'), kSample), FileError);
 }
 
+// --- Values used as paths --------------------------------------------------------------
+
+struct ValueCase {
+    const char* name;
+    PathRules rules;
+    std::string RepertApplis;
+    std::optional<std::string> problem;
+};
+
+class ParamValues : public ::testing::TestWithParam<ValueCase> {};
+
+// A value no path can hold is refused, naming the member and why; both systems' rules.
+TEST_P(ParamValues, RefusesWhatNoPathCanHold) {
+    const ValueCase& c = GetParam();
+    Param p =
+        c.rules == PathRules::Windows
+            ? Param{"C:/Arduino IDE/Arduino IDE.exe", "D:/Cartes", "C:/ide", "C:/ide/a.yaml", ""}
+            : Param{"/opt/arduino-ide", "/cartes", "/ide", "/ide/a.yaml", ""};
+    p.RepertApplis = c.RepertApplis;
+    EXPECT_EQ(paramValuesProblem(p, c.rules), c.problem);
+}
+
+const std::string kMember = "membre « RepertApplis » ";
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Rules, ParamValues, ::testing::Values(
+    ValueCase{"posixPlain", PathRules::Posix, "/home/éric/Applis", std::nullopt},
+    ValueCase{"posixEmpty", PathRules::Posix, "", std::nullopt},
+    ValueCase{"posixTabAndSpaces", PathRules::Posix, "/a\tb c ", std::nullopt},
+    ValueCase{"posixNul", PathRules::Posix, std::string("/a\0b", 4), kMember + "qui contient un caractère nul"},
+    ValueCase{"posixNulBeforeLineFeed", PathRules::Posix, std::string("/a\0\n", 4), kMember + "qui contient un caractère nul"},
+    ValueCase{"posixLineFeed", PathRules::Posix, "/a\nb", kMember + "qui contient un saut de ligne"},
+    ValueCase{"posixCarriageReturn", PathRules::Posix, "/a\r", kMember + "qui contient un saut de ligne"},
+    ValueCase{"posixVerticalTab", PathRules::Posix, "/a\vb", kMember + "qui contient un saut de ligne"},
+    ValueCase{"posixFormFeed", PathRules::Posix, "/a\fb", kMember + "qui contient un saut de ligne"},
+    ValueCase{"posixNextLine", PathRules::Posix, "/a\xC2\x85", kMember + "qui contient un saut de ligne"},
+    ValueCase{"posixLineSeparator", PathRules::Posix, "/a\xE2\x80\xA8", kMember + "qui contient un saut de ligne"},
+    ValueCase{"posixParagraphSeparator", PathRules::Posix, "/a\xE2\x80\xA9", kMember + "qui contient un saut de ligne"},
+    ValueCase{"posixAtTheLimit", PathRules::Posix, "/" + std::string(4094, 'x'), std::nullopt},
+    ValueCase{"posixOverTheLimit", PathRules::Posix, "/" + std::string(4095, 'x'), kMember + "trop long pour un chemin (4096 octets, au plus 4095)"},
+    ValueCase{"posixAccentsCountTwice", PathRules::Posix, [] { std::string s = "/"; for (int i = 0; i < 2048; ++i) s += "\xC3\xA9"; return s; }(), kMember + "trop long pour un chemin (4097 octets, au plus 4095)"},
+    ValueCase{"posixTrailingBackslash", PathRules::Posix, "/home/u/apps\\", kMember + "qui contient une barre oblique inverse (\\), qui n'est pas un séparateur sous Linux"},
+    ValueCase{"posixWindowsPath", PathRules::Posix, "C:\\Applis", kMember + "qui contient une barre oblique inverse (\\), qui n'est pas un séparateur sous Linux"},
+    ValueCase{"windowsBackslashes", PathRules::Windows, "D:\\Applis\\", std::nullopt},
+    ValueCase{"windowsNul", PathRules::Windows, std::string("D:/a\0", 5), kMember + "qui contient un caractère nul"},
+    ValueCase{"windowsLineFeed", PathRules::Windows, "D:/a\n", kMember + "qui contient un saut de ligne"},
+    ValueCase{"windowsAtTheLimit", PathRules::Windows, "D:/" + std::string(256, 'x'), std::nullopt},
+    ValueCase{"windowsOverTheLimit", PathRules::Windows, "D:/" + std::string(257, 'x'), kMember + "trop long pour un chemin (260 caractères, au plus 259)"},
+    ValueCase{"windowsAccentsCountOnce", PathRules::Windows, [] { std::string s = "D:/"; for (int i = 0; i < 256; ++i) s += "\xC3\xA9"; return s; }(), std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+TEST(ParamValues, EachMemberIsChecked) {
+    const Param good{"/opt/ide", "/cartes", "/ide", "/ide/a.yaml", "/applis"};
+    for (std::string Param::*member : {&Param::PathExe, &Param::CartesPath, &Param::YamlPath,
+                                       &Param::YamlFile, &Param::RepertApplis}) {
+        Param p = good;
+        p.*member += "\n";
+        const auto problem = paramValuesProblem(p, PathRules::Posix);
+        ASSERT_TRUE(problem);
+        EXPECT_TRUE(problem->ends_with("» qui contient un saut de ligne")) << *problem;
+    }
+    EXPECT_EQ(paramValuesProblem(good, PathRules::Posix), std::nullopt);
+}
+
+struct AbsoluteCase {
+    const char* name;
+    PathRules rules;
+    Param given;
+    Param used;
+};
+
+class ParamAbsolute : public ::testing::TestWithParam<AbsoluteCase> {};
+
+// Relative paths are taken from the start folder; a bare executable's name stays for
+// the PATH lookup; empty and absolute values stay as they are.
+TEST_P(ParamAbsolute, RelativePathsAreTakenFromTheStartFolder) {
+    const AbsoluteCase& c = GetParam();
+    const std::string start =
+        c.rules == PathRules::Windows ? "C:/Users/éric/Orvelin" : "/home/éric/orvelin";
+    const Param used = absoluteParam(c.given, start, c.rules);
+    EXPECT_EQ(used.PathExe, c.used.PathExe);
+    EXPECT_EQ(used.CartesPath, c.used.CartesPath);
+    EXPECT_EQ(used.YamlPath, c.used.YamlPath);
+    EXPECT_EQ(used.YamlFile, c.used.YamlFile);
+    EXPECT_EQ(used.RepertApplis, c.used.RepertApplis);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Rules, ParamAbsolute, ::testing::Values(
+    AbsoluteCase{"posixRelative", PathRules::Posix,
+                 {"bin/arduino-ide", "../cartes", "./ide", "./ide/../ide/a.yaml", "../apps"},
+                 {"/home/éric/orvelin/bin/arduino-ide", "/home/éric/cartes", "/home/éric/orvelin/ide", "/home/éric/orvelin/ide/a.yaml", "/home/éric/apps"}},
+    AbsoluteCase{"posixBareExecutableAndEmpty", PathRules::Posix,
+                 {"arduino-ide", "", "", "", "apps"},
+                 {"arduino-ide", "", "", "", "/home/éric/orvelin/apps"}},
+    AbsoluteCase{"posixAbsoluteUnchanged", PathRules::Posix,
+                 {"/opt/ide/../ide/arduino-ide", "/c", "/i", "/i/a.yaml", "/a//b"},
+                 {"/opt/ide/../ide/arduino-ide", "/c", "/i", "/i/a.yaml", "/a//b"}},
+    AbsoluteCase{"posixDriveIsRelative", PathRules::Posix,
+                 {"/opt/ide", "D:/Cartes", "/i", "/i/a.yaml", "/a"},
+                 {"/opt/ide", "/home/éric/orvelin/D:/Cartes", "/i", "/i/a.yaml", "/a"}},
+    AbsoluteCase{"windowsRelative", PathRules::Windows,
+                 {"ide\\arduino ide.exe", "..\\Cartes", ".", "..\\ide\\a.yaml", "Applis"},
+                 {"C:/Users/éric/Orvelin/ide/arduino ide.exe", "C:/Users/éric/Cartes", "C:/Users/éric/Orvelin", "C:/Users/éric/ide/a.yaml", "C:/Users/éric/Orvelin/Applis"}},
+    AbsoluteCase{"windowsRootedTakesTheStartDrive", PathRules::Windows,
+                 {"Arduino IDE.exe", "D:/Cartes", "\\ide", "D:\\ide\\a.yaml", "/Applis"},
+                 {"Arduino IDE.exe", "D:/Cartes", "C:/ide", "D:\\ide\\a.yaml", "C:/Applis"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+// The file as the tool uses it: relative paths absolute, checked again once absolute.
+TEST_F(ParamFileTest, ForUseRelativeFromTheStartFolder) {
+    const std::string start = fromFsPath(dir());
+    writeAll(file(),
+             formatParamFile({"arduino-ide", "cartes", "ide", "ide/a.yaml", "../apps"}, "\n"));
+    ParamLoad r = loadParamForUse(file(), start);
+    ASSERT_EQ(r.outcome, ParamLoad::Outcome::Loaded) << r.reason;
+    EXPECT_EQ(r.param.PathExe, "arduino-ide");
+    EXPECT_EQ(r.param.CartesPath, start + "/cartes");
+    EXPECT_EQ(r.param.YamlFile, start + "/ide/a.yaml");
+    EXPECT_EQ(r.param.RepertApplis, fromFsPath(dir().parent_path()) + "/apps");
+
+    // Short as written, too long once taken from a long start folder.
+    writeAll(file(), formatParamFile({"", "c", "", "", std::string(4000, 'a')}, "\n"));
+    r = loadParamForUse(file(), "/" + std::string(200, 's'));
+    EXPECT_EQ(r.outcome, ParamLoad::Outcome::Unusable);
+    EXPECT_EQ(r.reason,
+              "membre « RepertApplis » trop long pour un chemin (4202 octets, au plus 4095)");
+}
+
 } // namespace

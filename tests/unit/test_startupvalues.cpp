@@ -50,6 +50,20 @@ TEST_F(StartupValuesTest, ResourceFolderIsTheDataFolderOnceInstalled) {
     EXPECT_EQ(resourceFolderFor(root() / "vide/bin"), fromFsPath(root() / "vide/bin"));
 }
 
+TEST_F(StartupValuesTest, GuideFollowsTheResourceFolder) {
+    // Installed: the documentation folder of the same prefix, not the data folder.
+    const fs::path prefix = root() / "usr";
+    touch(prefix / "share/orvelin/Tovique.png");
+    const fs::path bin = prefix / "bin";
+    fs::create_directories(bin);
+    EXPECT_EQ(guideFileFor(bin, resourceFolderFor(bin)),
+              fromFsPath(prefix / "share/doc/orvelin/guide.md"));
+    // A build tree or a Windows folder: beside the executable.
+    touch(root() / "build/bin/Tovique.png");
+    EXPECT_EQ(guideFileFor(root() / "build/bin", resourceFolderFor(root() / "build/bin")),
+              fromFsPath(root() / "build/bin/guide.md"));
+}
+
 TEST(StartupValues, ParamFilePathUsesSlashesOnly) {
     EXPECT_EQ(paramFilePathFor("/home/éric/projets"), "/home/éric/projets/Fiparam.json");
     EXPECT_EQ(paramFilePathFor("/"), "/Fiparam.json");

@@ -55,7 +55,7 @@ user_root="$(dirname "$(dirname "$local_app_data")")"
 # Install, silently, as a user without administrator rights would.
 timeout 300 wine "$setup" /S </dev/null || fail "the installer failed (status $?)"
 wineserver -w
-for f in orvelin.exe Tovique.ico Tovique.png desinstaller.exe; do
+for f in orvelin.exe Tovique.ico Tovique.png guide.md images/premiere-utilisation.png desinstaller.exe; do
   [ -f "$installed/$f" ] || fail "not installed: $installed/$f"
 done
 [ -f "$start_menu/Orvelin.lnk" ] || fail "no Start-menu shortcut in $start_menu"

@@ -30,3 +30,18 @@ TEST(WindowsOpenPath, RefusesWhatIsNotAnExistingFolder) {
     EXPECT_THROW(open_path(""), FileError);
 #endif
 }
+
+// The guide is opened only when it is a file: a folder of its name or nothing at all is
+// said, not handed to the shell.
+TEST(WindowsOpenPath, DocumentMustBeAFile) {
+#ifndef ORVELIN_HAS_OPEN_PATH
+    GTEST_SKIP() << "open_document (workspace/OpenPath.h) is not there yet";
+#else
+    TempFolder temp;
+    const fs::path folder = temp / L"guide été.md";
+    fs::create_directories(folder);
+    EXPECT_THROW(open_document(fromFsPath(folder)), FileError);
+    EXPECT_THROW(open_document(fromFsPath(temp / L"absent.md")), FileError);
+    EXPECT_THROW(open_document(""), FileError);
+#endif
+}

@@ -110,6 +110,10 @@ Section "Orvelin" SectionTool
   File "${STAGE}/orvelin.exe"
   File "${STAGE}/Tovique.ico"
   File "${STAGE}/Tovique.png"
+  File "${STAGE}/guide.md"
+  SetOutPath "$INSTDIR\images"
+  File "${STAGE}/images/*.png"
+  SetOutPath "$INSTDIR"
   WriteUninstaller "$INSTDIR\${UNINSTALLER}"
 
   ; A shortcut's working folder is the output folder when it is made.
@@ -144,6 +148,9 @@ Section "Uninstall"
   Delete "$INSTDIR\orvelin.exe"
   Delete "$INSTDIR\Tovique.ico"
   Delete "$INSTDIR\Tovique.png"
+  Delete "$INSTDIR\guide.md"
+  Delete "$INSTDIR\images\*.png"
+  RMDir "$INSTDIR\images"
   Delete "$INSTDIR\${UNINSTALLER}"
   ; Only when empty: whatever else is in it is not ours.
   RMDir "$INSTDIR"

@@ -39,6 +39,9 @@ std::string withoutSpaces(std::string s) {
 // publication checked. Returns the refusal, or fills the plan.
 std::string planConfiguration(const CreationRequest& r, CreationPlan& plan) {
     std::error_code ec;
+    if (fs::is_directory(toFsPath(r.YamlFile), ec))
+        return "Erreur : fichier de configuration de l'IDE " + quoted(r.YamlFile) +
+               " : c'est un dossier";
     if (!fs::is_regular_file(toFsPath(r.YamlFile), ec))
         return "Erreur : fichier de configuration de l'IDE introuvable";
     try {

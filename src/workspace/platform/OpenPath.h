@@ -1,6 +1,7 @@
 #pragma once
-// Showing a folder in the desktop's file manager. The file manager is started without
-// waiting for it; that the folder then shows is its business, not checked here.
+// Showing a folder in the desktop's file manager, or a document in its default program. The file
+// manager is started without waiting for it; that the folder then shows is its business, not
+// checked here.
 
 #include "workspace/files/FileOps.h"
 #include "workspace/platform/Launch.h"
@@ -15,5 +16,12 @@ namespace orvelin {
 // default action would open or run, or nothing at all) throws FileError. Throws
 // LaunchError when the file manager cannot be started.
 void open_path(const std::string& path);
+
+// Opens the document at path (UTF-8) with the desktop's default program for it: on
+// Windows through the shell's "open" action (or, when no program is associated with its
+// kind, the shell's "open with" choice), elsewhere by starting "xdg-open" with the path
+// as its one argument. Only regular files are opened; anything else throws FileError.
+// Throws LaunchError when nothing can be started.
+void open_document(const std::string& path);
 
 } // namespace orvelin

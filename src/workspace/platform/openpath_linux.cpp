@@ -24,4 +24,17 @@ void open_path(const std::string& path) {
     startDetached("xdg-open", {argument});
 }
 
+void open_document(const std::string& path) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(toFsPath(path), ec);
+    if (status.type() == std::filesystem::file_type::none)
+        throw FileError("impossible d'ouvrir « " + path + " » : " + systemReason(ec));
+    if (!std::filesystem::exists(status))
+        throw FileError("fichier introuvable « " + path + " »");
+    if (!std::filesystem::is_regular_file(status))
+        throw FileError("« " + path + " » n'est pas un fichier");
+    const std::string argument = path.starts_with('-') ? "./" + path : path;
+    startDetached("xdg-open", {argument});
+}
+
 } // namespace orvelin

@@ -72,4 +72,30 @@ void open_path(const std::string& path) {
                           " » : " + describeShellError(code));
 }
 
+void open_document(const std::string& path) {
+    std::wstring wide = widen(path);
+    for (wchar_t& c : wide)
+        if (c == L'/')
+            c = L'\\';
+
+    std::error_code ec;
+    const auto status = std::filesystem::status(std::filesystem::path(wide), ec);
+    if (status.type() == std::filesystem::file_type::none)
+        throw FileError("impossible d'ouvrir « " + path + " » : " + systemReason(ec));
+    if (!std::filesystem::exists(status))
+        throw FileError("fichier introuvable « " + path + " »");
+    if (!std::filesystem::is_regular_file(status))
+        throw FileError("« " + path + " » n'est pas un fichier");
+
+    // A kind of file with no program of its own (a Markdown text, often) gets Windows'
+    // "open with" choice rather than a refusal.
+    INT_PTR code = reinterpret_cast<INT_PTR>(
+        ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    if (code == SE_ERR_NOASSOC)
+        code = reinterpret_cast<INT_PTR>(
+            ShellExecuteW(nullptr, L"openas", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    if (code <= 32)
+        throw LaunchError("impossible d'ouvrir « " + path + " » : " + describeShellError(code));
+}
+
 } // namespace orvelin
