@@ -382,10 +382,17 @@ void TestSetup::returningModeRewritesOnlyAfterAChosenFolder() {
     const QJsonObject saved = readParam(world);
     QCOMPARE(saved.value("RepertApplis").toString(), newApplis);
     QCOMPARE(saved.value("CartesPath").toString(), cartes);
-    QCOMPARE(saved.value("PathExe").toString(), QStringLiteral("/opt/arduino/arduino-ide"));
-    QCOMPARE(saved.value("YamlPath").toString(), QStringLiteral("/home/u/.arduinoIDE"));
+    // On Windows a path that starts at "/" without a drive is on the drive of the folder
+    // the tool started in (the test world's work folder): it is saved with that drive.
+#ifdef Q_OS_WIN
+    const QString drive = world.path(QStringLiteral("work")).left(2);
+#else
+    const QString drive;
+#endif
+    QCOMPARE(saved.value("PathExe").toString(), drive + QStringLiteral("/opt/arduino/arduino-ide"));
+    QCOMPARE(saved.value("YamlPath").toString(), drive + QStringLiteral("/home/u/.arduinoIDE"));
     QCOMPARE(saved.value("YamlFile").toString(),
-             QStringLiteral("/home/u/.arduinoIDE/arduino-cli.yaml"));
+             drive + QStringLiteral("/home/u/.arduinoIDE/arduino-cli.yaml"));
     QCOMPARE(w->Labelc->text(),
              QStringLiteral("Paramètres enregistrés dans : ") + q(w->state().FiParam));
 }

@@ -125,14 +125,18 @@ echo "Its chooser: '${chooser%$'\r'}'"
 # status before writing anything. The installation is first made recognisable as an
 # older one (another version in its entry, other bytes in an icon), which a completed
 # installation would replace.
+# Every installed file (the guide's pictures are in a folder of their own) and its sum.
+installed_sums() {
+  (cd "$installed" && find . -type f -print0 | LC_ALL=C sort -z | xargs -0 sha256sum --)
+}
 wine reg add "$uninstall_key" /v DisplayVersion /d 0.0.1-ancienne /f </dev/null >/dev/null 2>&1
 printf 'ancienne' >>"$installed/Tovique.png"
-(cd "$installed" && sha256sum -- *) >"$scratch/old.sha"
+installed_sums >"$scratch/old.sha"
 status=0
 timeout 300 wine "$setup" /S </dev/null || status=$?
 [ "$status" -ne 0 ] || fail "setup.exe /S over a running orvelin.exe reported success"
 [ "$status" -ne 124 ] || fail "setup.exe /S over a running orvelin.exe did not end"
-(cd "$installed" && sha256sum -- *) >"$scratch/refused.sha"
+installed_sums >"$scratch/refused.sha"
 cmp -s "$scratch/old.sha" "$scratch/refused.sha" ||
   fail "the refused upgrade changed the installed files: $(diff "$scratch/old.sha" "$scratch/refused.sha")"
 [ "$(entry DisplayVersion)" = "0.0.1-ancienne" ] ||
