@@ -239,7 +239,10 @@ void OverviewWindow::startSizes() {
     m_worker = std::jthread([this, generation, todo = std::move(todo)](std::stop_token stop) {
         // Nothing may leave the thread: a failure leaves the sizes not counted ("…").
         try {
-            for (const auto& [name, folder] : todo) {
+            for (const auto& item : todo) {
+                // Named copies, not structured bindings: the lambda below captures them.
+                const std::string& name = item.first;
+                const std::string& folder = item.second;
                 if (stop.stop_requested())
                     return;
                 const auto post = [&](const DiskUsage& usage, bool final) {
