@@ -1,8 +1,7 @@
 # Debian package of the installed layout (bin/orvelin, share/orvelin, the menu entry
 # and its icon, the manual page, the copyright file and the changelog), built with
 # `cpack -G DEB` in a build folder; tools/deb.sh builds it so that it is the same bytes
-# every time. Linux only: on Windows the Qt runtime is gathered by windeployqt (see the
-# README).
+# every time. Linux only: the Windows downloads are made by tools/windows.sh.
 if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
   return()
 endif()

@@ -7,7 +7,7 @@
 #   SHA256SUMS                                  their checksums, for sha256sum -c
 # The version is the one of project(Orvelin VERSION ...) in CMakeLists.txt; CHANGELOG.md
 # must have its section. Every file is the same bytes for the same commit (see the
-# README, "Releasing").
+# docs/development.md, "Releasing").
 #   bash tools/release.sh
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

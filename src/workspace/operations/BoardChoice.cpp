@@ -59,7 +59,7 @@ BoardResolution resolveBoardChoice(const std::optional<std::string>& selection,
         // A version is one folder of the board-versions folder, which lists only those:
         // a nested one would be made inside another version's data and never offered.
         if (std::any_of(plan.name.begin(), plan.name.end(),
-                        [rules](char c) { return isSeparator(c, rules); })) {
+                        [](char c) { return isSeparator(c, hostRules()); })) {
             r.ErrMsg = boardNameMessage("un seul nom de dossier, sans séparateur");
             break;
         }
