@@ -140,6 +140,18 @@ QString firstDifference(const QString& a, const QString& b) {
         QTest::mouseClick((button), Qt::LeftButton);                                               \
     } while (0)
 
+// Types text key by key. QTest::keyClicks takes ASCII only (an assertion in a Qt built
+// with them, as the Windows one is); any other character (the test world's folder has an
+// accent on Windows) comes as the text of a key the keyboard does not name.
+void typeText(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(widget, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
 } // namespace
 
 class TestCorrect : public QObject {
@@ -192,7 +204,7 @@ class TestCorrect : public QObject {
         void typeExecutable(const QString& text) {
             w->TBExeArd->selectAll();
             QTest::keyClick(w->TBExeArd, Qt::Key_Delete);
-            QTest::keyClicks(w->TBExeArd, text);
+            typeText(w->TBExeArd, text);
             QTest::keyClick(w->TBExeArd, Qt::Key_Return);
         }
 
@@ -514,7 +526,14 @@ private slots:
         QCOMPARE(f.w->LabVerif->palette().color(QPalette::WindowText), QColor(Qt::red));
         // Under the settings, above the name step, inside the window.
         QVERIFY(f.w->LabVerif->y() >= f.w->ButtonSelect->geometry().bottom());
-        QVERIFY(f.w->LabVerif->geometry().bottom() < 230);
+        const QRect shown = f.w->LabVerif->geometry();
+        QVERIFY2(shown.bottom() < 230,
+                 qPrintable(QStringLiteral("at %1,%2 size %3x%4, line %5")
+                                .arg(shown.x())
+                                .arg(shown.y())
+                                .arg(shown.width())
+                                .arg(shown.height())
+                                .arg(f.w->LabVerif->fontMetrics().lineSpacing())));
         QVERIFY(f.w->LabVerif->geometry().right() < f.w->BoutAnnuler->x());
         // Going on without correcting keeps it in view.
         CLICK(f.w->ButtonOK0);

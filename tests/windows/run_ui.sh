@@ -32,7 +32,14 @@ wine_prefix_boot
 # Wine hands WINEQT_X to the program as QT_X (plain QT_ variables are kept from it).
 # QtTest writes to the debugger channel when its output is no console: stderr instead.
 export WINEQT_QPA_PLATFORM=offscreen WINEQT_FORCE_STDERR_LOGGING=1
-WINEQT_QPA_FONTDIR="$(windows_path /usr/share/fonts/truetype/liberation)"
+# The window asks for Arial, which every Windows has. The offscreen platform reads the
+# fonts of one folder and gives a family it lacks another of that folder's (with all of
+# Debian's Liberation fonts, a wider one: a one-line message took two). The folder holds
+# Liberation Sans alone, made with Arial's metrics, so texts take the room they take on
+# Windows.
+mkdir -p "$scratch/fonts"
+cp /usr/share/fonts/truetype/liberation/LiberationSans-*.ttf "$scratch/fonts/"
+WINEQT_QPA_FONTDIR="$(windows_path "$scratch/fonts")"
 ORVELIN_TEST_BIN="$(windows_path "$bin")"
 ORVELIN_TEST_DATA="$(windows_path "$root/tests/data")"
 export WINEQT_QPA_FONTDIR ORVELIN_TEST_BIN ORVELIN_TEST_DATA
