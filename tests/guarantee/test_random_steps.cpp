@@ -125,7 +125,10 @@ private:
         const auto data = model.ide.find("directories.data");
         if (user == model.ide.end() || data == model.ide.end())
             return std::nullopt;
-        for (const auto& [folder, p] : model.programs) {
+        for (const auto& entry : model.programs) {
+            // Plain names: clang 14 cannot use structured bindings inside a lambda.
+            const auto& folder = entry.first;
+            const auto& p = entry.second;
             if (slashed(user->second) != abs(model.applis + "/" + folder))
                 continue;
             const auto own = [&](const char* key) {
