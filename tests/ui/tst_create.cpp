@@ -7,6 +7,7 @@
 #include "ui/FormMain.h"
 #include "ui/Session.h"
 #include "workspace/config/IdeConfig.h"
+#include "workspace/files/FaultInjection.h"
 #include "workspace/files/FileOps.h"
 #include "workspace/files/Paths.h"
 #include "workspace/program/Sketch.h"
@@ -1175,8 +1176,35 @@ private slots:
     // folder made: both are taken back, and the same choice goes through at once.
     void lateMoveFailureIsUndone() {
 #ifdef _WIN32
-        QSKIP("Windows has no per-process file-size limit to stop a write midway");
-#endif
+        // Windows has no per-process file-size limit to cut a write short: each change of
+        // the move is refused in turn instead, then the move goes through.
+        Fixture f;
+        const QString p = confirmProgramOnV1(f);
+        const QByteArray copy = bytesOf(p + QStringLiteral("/arduino-cli.yaml"));
+        f.choose(QStringLiteral("AUTRE CARTE"));
+        f.typeNewBoard(QStringLiteral("Version_de_carte_2"));
+        const auto before = test::treeSnapshot(f.world.root(), {"fakebin"});
+        int refused = 0;
+        for (int n = 1; n < 100; ++n) {
+            faultinjection::failChange(n);
+            f.validate();
+            const bool reached = faultinjection::changesCounted() >= n;
+            faultinjection::failChange(0);
+            if (!reached)
+                break;
+            ++refused;
+            QVERIFY2(f.messereur().startsWith(QStringLiteral("Erreur : ")),
+                     qPrintable(QString::number(n) + QStringLiteral(": ") + f.messereur()));
+            QVERIFY2(f.messereur().endsWith(QStringLiteral(" ; changement de version annulé")),
+                     qPrintable(QString::number(n) + QStringLiteral(": ") + f.messereur()));
+            checkStillOpen(f);
+            const auto after = test::treeSnapshot(f.world.root(), {"fakebin"});
+            QVERIFY2(before == after, test::snapshotDifference(before, after).c_str());
+            QCOMPARE(f.world.ideRuns().size(), 0);
+        }
+        QVERIFY(refused > 1);
+        checkMoved(f, p, f.cartes + QStringLiteral("/Version_de_carte_2"), copy);
+#else
         Fixture f;
         const QString p = confirmProgramOnV1(f);
         const QByteArray copy = bytesOf(p + QStringLiteral("/arduino-cli.yaml"));
@@ -1199,6 +1227,7 @@ private slots:
 
         f.validate();
         checkMoved(f, p, f.cartes + QStringLiteral("/Version_de_carte_2"), copy);
+#endif
     }
 
     void alertWindowLooksAsDesigned() {

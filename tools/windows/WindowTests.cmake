@@ -28,7 +28,7 @@ set_target_properties(fake_ide PROPERTIES WIN32_EXECUTABLE OFF)
 # tst_correct (the correction of the settings, its Windows walk an IDE moved out of
 # C:/Program Files/Arduino IDE), tst_create and tst_reopen are written for both systems:
 # they expect Windows' own forms there (native paths, CR LF, a decoration failure traced)
-# and skip, with the reason, what needs a Linux-only facility.
+# and skip, with the reason, what needs a Linux-only facility (a link made by QFile::link).
 set(ORVELIN_WINDOW_TESTS tst_setup tst_correct tst_create tst_reopen)
 set(_programs)
 foreach(name ${ORVELIN_WINDOW_TESTS})
