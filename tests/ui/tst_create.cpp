@@ -7,6 +7,7 @@
 #include "ui/FormMain.h"
 #include "ui/Session.h"
 #include "workspace/config/IdeConfig.h"
+#include "workspace/files/FaultInjection.h"
 #include "workspace/files/FileOps.h"
 #include "workspace/files/Paths.h"
 #include "workspace/program/Sketch.h"
@@ -266,8 +267,10 @@ private:
     }
 
     // A block-style YAML text with each value that goes on over deeper-indented lines
-    // joined back into one line, a single space for each line break.
+    // joined back into one line, a single space for each line break. The text keeps its
+    // line ends (CR LF on Windows).
     static QByteArray unfolded(const QByteArray& yaml) {
+        const QByteArray eol = yaml.contains("\r\n") ? QByteArray("\r\n") : QByteArray("\n");
         const auto indentOf = [](const QByteArray& line) {
             qsizetype n = 0;
             while (n < line.size() && line.at(n) == ' ')
@@ -275,7 +278,9 @@ private:
             return n;
         };
         QList<QByteArray> lines;
-        for (const QByteArray& line : yaml.split('\n')) {
+        for (QByteArray line : yaml.split('\n')) {
+            if (line.endsWith('\r'))
+                line.chop(1);
             const bool goesOn = !lines.isEmpty() && !lines.last().endsWith(':') &&
                                 !line.isEmpty() && indentOf(line) > indentOf(lines.last());
             if (goesOn)
@@ -283,7 +288,7 @@ private:
             else
                 lines.append(line);
         }
-        return lines.join('\n');
+        return lines.join(eol);
     }
 
     // Everything a successful creation leaves, for program `name` in applications folder
@@ -554,7 +559,7 @@ private slots:
         QTest::newRow("program without its copy")
             << "exists"
             << "Mega"
-            << "Erreur : pas de copie de configuration « <applis>/Test1/arduino-cli.yaml » dans "
+            << "Erreur : pas de copie de configuration « <copy> » dans "
                "ce programme, répondre Oui pour l'ouvrir";
         QTest::newRow("name refused after a good one")
             << "short"
@@ -615,9 +620,13 @@ private slots:
 
         f.validate();
 
-        QCOMPARE(f.messereur(), message.replace(QStringLiteral("<applis>"), f.applis)
-                                    .replace(QStringLiteral("<yamldir>"),
-                                             f.world.path(QStringLiteral("ide/dossier.yaml"))));
+        // The program's copy is named in the system's own form (\ on Windows).
+        QCOMPARE(f.messereur(),
+                 message
+                     .replace(QStringLiteral("<copy>"),
+                              native(f.applis + QStringLiteral("/Test1/arduino-cli.yaml")))
+                     .replace(QStringLiteral("<yamldir>"),
+                              f.world.path(QStringLiteral("ide/dossier.yaml"))));
         checkStillOpen(f);
         QCOMPARE(f.applisEntries(), before);
         QCOMPARE(workEntries(), workBefore);
@@ -747,8 +756,10 @@ private slots:
         QCOMPARE(f.ended->size(), 1);
     }
 
-    // The icon folder cannot be made: the creation stops there and what it made goes.
-    void iconFolderThatCannotBeMadeUndoesTheCreation() {
+    // The icon folder cannot be made. On Linux the creation stops there and what it made
+    // goes. On Windows the icon is a decoration like desktop.ini: the failure is traced
+    // and the creation goes on.
+    void iconFolderThatCannotBeMade() {
         Fixture f;
 #ifdef _WIN32
         f.world.makeFile(QStringLiteral("home/AppData/Local/Tovique"),
@@ -759,6 +770,23 @@ private slots:
         f.start();
         f.confirmName(QStringLiteral("Test1"));
         f.choose(QStringLiteral("Uno"));
+#ifdef _WIN32
+        test::StreamCapture out(1);
+        f.validate();
+        const QString trace = out.text();
+        const QString iconFolder =
+            native(f.world.path(QStringLiteral("home/AppData/Local/Tovique")));
+        QVERIFY2(trace.contains(QStringLiteral("Erreur icône dossier : impossible de créer le "
+                                               "dossier « ") +
+                                iconFolder + QStringLiteral(" » : un fichier porte déjà ce nom")),
+                 qPrintable(trace));
+        QCOMPARE(f.messereur(), QString());
+        QVERIFY(QFile::exists(f.applis + QStringLiteral("/Test1/Docs/Test1_v1/Test1_v1.ino")));
+        QCOMPARE(bytesOf(f.yamlFile),
+                 bytesOf(f.applis + QStringLiteral("/Test1/arduino-cli.yaml")));
+        QTRY_COMPARE_WITH_TIMEOUT(f.world.ideRuns().size(), 1, 10000);
+        QCOMPARE(f.ended->size(), 1);
+#else
         f.validate();
         QVERIFY2(f.messereur().startsWith(QStringLiteral("Erreur : ")), qPrintable(f.messereur()));
         QVERIFY2(f.messereur().endsWith(QStringLiteral("création annulée")),
@@ -767,6 +795,7 @@ private slots:
         QCOMPARE(f.applisEntries(), QStringList());
         QCOMPARE(bytesOf(f.yamlFile), kIdeConfig);
         checkIdeNotStarted(f);
+#endif
     }
 
     void failuresLeaveTheWindowOpen_data() {
@@ -843,6 +872,10 @@ private slots:
                 f.world.path(QStringLiteral("ide/arduino-ide.AppImage")).toStdString();
         const QString target = f.world.path(QStringLiteral("Applis/ProgA/arduino-cli.yaml"));
         if (cause == QLatin1String("link")) {
+#ifdef _WIN32
+            QSKIP("QFile::link makes a .lnk shortcut on Windows, which is no link to the "
+                  "file system");
+#endif
             // The IDE's file leads to a program's copy: publishing would replace it.
             f.world.makeFile(QStringLiteral("Applis/ProgA/arduino-cli.yaml"), kIdeConfig);
             QFile::remove(f.yamlFile);
@@ -1069,11 +1102,11 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("no configuration copy")
             << "nocopy"
-            << "Erreur : pas de copie de configuration « <p>/arduino-cli.yaml » dans ce "
+            << "Erreur : pas de copie de configuration « <copy> » dans ce "
                "programme, répondre Oui pour l'ouvrir";
         QTest::newRow("copy the rewrite cannot read")
             << "unreadable"
-            << "Erreur : configuration du programme inutilisable « <p>/arduino-cli.yaml » : "
+            << "Erreur : configuration du programme inutilisable « <copy> » : "
                "entrée « directories » absente de la configuration";
         QTest::newRow("IDE running") << "running"
                                      << "Erreur : l'IDE Arduino est déjà ouvert, le fermer puis "
@@ -1119,9 +1152,8 @@ private slots:
 
         f.validate();
 
-        QCOMPARE(
-            f.messereur(),
-            message.replace(QStringLiteral("<p>"), p).replace(QStringLiteral("<exe>"), badExe));
+        QCOMPARE(f.messereur(), message.replace(QStringLiteral("<copy>"), native(copyFile))
+                                    .replace(QStringLiteral("<exe>"), badExe));
         checkStillOpen(f);
         const auto after = test::treeSnapshot(f.world.root(), {"fakebin", "open-ide"});
         QVERIFY2(before == after, test::snapshotDifference(before, after).c_str());
@@ -1143,6 +1175,36 @@ private slots:
     // A write cut short after the copy's earlier bytes were kept and a new version's
     // folder made: both are taken back, and the same choice goes through at once.
     void lateMoveFailureIsUndone() {
+#ifdef _WIN32
+        // Windows has no per-process file-size limit to cut a write short: each change of
+        // the move is refused in turn instead, then the move goes through.
+        Fixture f;
+        const QString p = confirmProgramOnV1(f);
+        const QByteArray copy = bytesOf(p + QStringLiteral("/arduino-cli.yaml"));
+        f.choose(QStringLiteral("AUTRE CARTE"));
+        f.typeNewBoard(QStringLiteral("Version_de_carte_2"));
+        const auto before = test::treeSnapshot(f.world.root(), {"fakebin"});
+        int refused = 0;
+        for (int n = 1; n < 100; ++n) {
+            faultinjection::failChange(n);
+            f.validate();
+            const bool reached = faultinjection::changesCounted() >= n;
+            faultinjection::failChange(0);
+            if (!reached)
+                break;
+            ++refused;
+            QVERIFY2(f.messereur().startsWith(QStringLiteral("Erreur : ")),
+                     qPrintable(QString::number(n) + QStringLiteral(": ") + f.messereur()));
+            QVERIFY2(f.messereur().endsWith(QStringLiteral(" ; changement de version annulé")),
+                     qPrintable(QString::number(n) + QStringLiteral(": ") + f.messereur()));
+            checkStillOpen(f);
+            const auto after = test::treeSnapshot(f.world.root(), {"fakebin"});
+            QVERIFY2(before == after, test::snapshotDifference(before, after).c_str());
+            QCOMPARE(f.world.ideRuns().size(), 0);
+        }
+        QVERIFY(refused > 1);
+        checkMoved(f, p, f.cartes + QStringLiteral("/Version_de_carte_2"), copy);
+#else
         Fixture f;
         const QString p = confirmProgramOnV1(f);
         const QByteArray copy = bytesOf(p + QStringLiteral("/arduino-cli.yaml"));
@@ -1165,6 +1227,7 @@ private slots:
 
         f.validate();
         checkMoved(f, p, f.cartes + QStringLiteral("/Version_de_carte_2"), copy);
+#endif
     }
 
     void alertWindowLooksAsDesigned() {

@@ -45,6 +45,17 @@ QByteArray programConfig(const QString& appli) {
     return "directories:\n  data: /cartes/v1\n  user: " + appli.toUtf8() + "\n";
 }
 
+// A copy whose `user` the tool set back on its program folder: written in the system's
+// own form, the path native and the lines ended with CR LF on Windows.
+QByteArray repairedConfig(const QString& appli) {
+#ifdef _WIN32
+    return "directories:\r\n  data: /cartes/v1\r\n  user: " +
+           QDir::toNativeSeparators(appli).toUtf8() + "\r\n";
+#else
+    return programConfig(appli);
+#endif
+}
+
 } // namespace
 
 // Runs a checking helper and leaves the test at its first failure.
@@ -432,8 +443,8 @@ private slots:
         clickOui();
 
         CHECK(verifyRunEnded());
-        QCOMPARE(readAll(joined(appli, QStringLiteral("arduino-cli.yaml"))), programConfig(appli));
-        QCOMPARE(readAll(ideFile), programConfig(appli));
+        QCOMPARE(readAll(joined(appli, QStringLiteral("arduino-cli.yaml"))), repairedConfig(appli));
+        QCOMPARE(readAll(ideFile), repairedConfig(appli));
         CHECK(verifyXdgOpenCalledWith(joined(appli, QStringLiteral("Docs"))));
     }
 
@@ -465,8 +476,11 @@ private slots:
         QCOMPARE(readAll(joined(b, QStringLiteral("arduino-cli.yaml"))), programConfig(b));
         QCOMPARE(QDir(ideDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList{QStringLiteral("arduino-cli.yaml")});
-        QVERIFY2(out.text().contains(QStringLiteral("Configuration de l'IDE reportée dans ") +
-                                     joined(a, QStringLiteral("arduino-cli.yaml")) + '\n'),
+        // The path is compared whatever its separators: on Windows the trace joins the
+        // copy's name to its folder with a native one.
+        QVERIFY2(QDir::fromNativeSeparators(out.text())
+                     .contains(QStringLiteral("Configuration de l'IDE reportée dans ") +
+                               joined(a, QStringLiteral("arduino-cli.yaml")) + '\n'),
                  qPrintable(out.text()));
         CHECK(verifyXdgOpenCalledWith(joined(b, QStringLiteral("Docs"))));
     }
@@ -475,6 +489,10 @@ private slots:
     // configuration. "Oui" refuses, names the link and where it leads, and changes
     // nothing; with the IDE's own file back, the same answer goes through.
     void ouiRefusesAnIdeFileLinkedIntoAProgram() {
+#ifdef _WIN32
+        QSKIP("QFile::link makes a .lnk shortcut on Windows, which is no link to the file "
+              "system");
+#endif
         CHECK(startWith());
         const QString a = makeProgram(QStringLiteral("ProgA"));
         const QString b = makeProgram(QStringLiteral("ProgB"));
