@@ -23,6 +23,7 @@
 #include <QShortcut>
 
 #include <iostream>
+#include <utility>
 #include <vector>
 
 namespace orvelin {
@@ -180,9 +181,12 @@ void FormMain::ClicBoutAnnuler() {
     // chosen meanwhile; it offered none before the settings were confirmed.
     if (m_programs && !before->offeredPrograms) {
         TextBox1->setCompleter(nullptr);
-        QAbstractItemModel* names = m_programs->model();
-        delete m_programs;
-        m_programs = nullptr;
+        // Forgotten before it goes: its popup's last events still pass the window's
+        // event filter, which must not reach a completer half destroyed.
+        QCompleter* programs = std::exchange(m_programs, nullptr);
+        programs->popup()->removeEventFilter(this);
+        QAbstractItemModel* names = programs->model();
+        delete programs;
         delete names;
     } else if (m_programs) {
         offerProgramNames();
