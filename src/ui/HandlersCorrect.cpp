@@ -11,6 +11,7 @@
 #include "workspace/files/Trace.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QCompleter>
