@@ -388,7 +388,8 @@ void TstMainWindow::unusableParameterFile() {
     QCOMPARE(shownControls(w), names({"LabExArdui", "Label0", "TBExeArd", "ButtonOK9", "BoutParam",
                                       "BoutYaml", "Labelc", "Messereur"}));
     QCOMPARE(w->focusWidget(), w->TBExeArd);
-    const QString message = w->Messereur->text();
+    // The whole message: a long one is shown with its paths elided, whole in its tooltip.
+    const QString message = orvelin::test::fullTextOf(w->Messereur);
     QVERIFY2(message.startsWith(QStringLiteral("Fichier de paramètres inutilisable : ") +
                                 world.paramFile()),
              qPrintable(message));

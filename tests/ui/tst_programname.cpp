@@ -386,7 +386,8 @@ void TestProgramName::unlistableBoardsFolderStopsTheHandler() {
         };
         QCOMPARE(lines, expectedTrace);
     }
-    QCOMPARE(w->Messereur->text(),
+    // The whole message: a long one is shown with its paths elided, whole in its tooltip.
+    QCOMPARE(orvelin::test::fullTextOf(w->Messereur),
              "Erreur : impossible de lire le répertoire des versions de cartes « " + cartes +
                  " » : " + (emptyPath ? "aucun répertoire indiqué" : "dossier introuvable"));
     QVERIFY(w->Messereur->isVisible());
