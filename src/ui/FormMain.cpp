@@ -3,6 +3,7 @@
 #include "ui/AlertWindow.h"
 #include "workspace/files/FileOps.h"
 #include "workspace/files/FolderListing.h"
+#include "workspace/files/Paths.h"
 #include "workspace/files/SystemReason.h"
 #include "workspace/program/Boards.h"
 
@@ -499,7 +500,7 @@ void FormMain::guarded(void (FormMain::*handler)()) {
         // The library's own text is English: the path and a French reason instead.
         const std::string path = fromFsPath(e.path1());
         reportFailure((path.empty() ? std::string("opération sur les fichiers impossible")
-                                    : "opération impossible sur « " + path + " »") +
+                                    : "opération impossible sur " + quotedPath(path)) +
                       " : " + systemReason(e.code()));
     } catch (const std::bad_alloc&) {
         reportFailure("mémoire insuffisante");

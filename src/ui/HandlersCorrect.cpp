@@ -8,6 +8,7 @@
 
 #include "settings/ParamFile.h"
 #include "settings/SettingsCheck.h"
+#include "workspace/files/Paths.h"
 #include "workspace/files/Trace.h"
 
 #include <QAbstractButton>
@@ -110,7 +111,7 @@ void FormMain::ModifParam() {
     // An IDE updated under a new file name beside the old one is proposed, filled in.
     const std::optional<std::string> updated = findUpdatedIde(m_state.PathExe, hostRules());
     if (updated)
-        trace("IDE mis à jour trouvé : " + *updated);
+        trace("IDE mis à jour trouvé : " + shownPath(*updated));
 
     // Only the questions are in view: nothing of a later step can be pressed meanwhile.
     for (const Correction::Control& c : before->controls)

@@ -34,7 +34,7 @@ void FormMain::on_select_carte() {
         s.CarteSelPath = listedBoardPath(s.CartesPath, entry, hostRules());
         invisible(Label4);
         invisible(TextBox);
-        trace("CarteSelPath= " + s.CarteSelPath);
+        trace("CarteSelPath= " + shownPath(s.CarteSelPath));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "settings/ParamFile.h"
 #include "workspace/files/FileOps.h"
+#include "workspace/files/Paths.h"
 #include "workspace/files/SystemReason.h"
 #include "workspace/files/Trace.h"
 
@@ -25,14 +26,14 @@ void FormMain::RazParam() {
 
     // A folder of that name is no parameter file: it is left alone.
     if (fs::is_directory(st))
-        throw FileError("impossible de supprimer « " + path + " » : c'est un dossier");
+        throw FileError("impossible de supprimer " + quotedPath(path) + " : c'est un dossier");
     const bool removed = fs::remove(file, ec);
     if (ec)
-        throw FileError("impossible de supprimer « " + path + " » : " + systemReason(ec));
+        throw FileError("impossible de supprimer " + quotedPath(path) + " : " + systemReason(ec));
     if (!removed)
         return; // gone meanwhile: nothing was erased
 
-    trace("Fichier '" + path + "' supprimé");
+    trace("Fichier '" + shownPath(path) + "' supprimé");
     emit runEnded(0);
     destroyWindow();
 }
@@ -40,11 +41,11 @@ void FormMain::RazParam() {
 void FormMain::saveParam() {
     if (!m_state.CreParam && !m_state.ModParam)
         return;
-    trace("FiParam = " + m_state.FiParam);
-    trace("CartesPath = " + m_state.CartesPath);
-    trace("YamlPath = " + m_state.YamlPath);
-    trace("YamlFile = " + m_state.YamlFile);
-    trace("RepertApplis = " + m_state.RepertApplis);
+    trace("FiParam = " + shownPath(m_state.FiParam));
+    trace("CartesPath = " + shownPath(m_state.CartesPath));
+    trace("YamlPath = " + shownPath(m_state.YamlPath));
+    trace("YamlFile = " + shownPath(m_state.YamlFile));
+    trace("RepertApplis = " + shownPath(m_state.RepertApplis));
 
     Param param;
     param.PathExe = m_state.PathExe;
@@ -55,7 +56,7 @@ void FormMain::saveParam() {
     saveParamFile(toFsPath(m_state.FiParam), param);
 
     setText(Labelc, QStringLiteral("Paramètres enregistrés dans : ") +
-                        QString::fromStdString(m_state.FiParam));
+                        QString::fromStdString(shownPath(m_state.FiParam)));
     visible(Labelc);
 }
 

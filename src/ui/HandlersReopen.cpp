@@ -1,5 +1,6 @@
 #include "ui/FormMain.h"
 
+#include "workspace/files/Paths.h"
 #include "workspace/files/Trace.h"
 #include "workspace/operations/Reopening.h"
 
@@ -24,10 +25,10 @@ void FormMain::BoutRad_sel() {
         return;
     }
 
-    trace("YamlLocal = " + m_state.YamlLocal);
-    trace("YamlPath = " + m_state.YamlPath);
-    trace("ProgPath = " + m_state.ProgPath);
-    trace("AppliPath = " + m_state.AppliPath);
+    trace("YamlLocal = " + shownPath(m_state.YamlLocal));
+    trace("YamlPath = " + shownPath(m_state.YamlPath));
+    trace("ProgPath = " + shownPath(m_state.ProgPath));
+    trace("AppliPath = " + shownPath(m_state.AppliPath));
 
     const ReopenOutcome outcome =
         reopenProgram({m_state.YamlLocal, m_state.YamlPath, m_state.ProgPath, m_state.AppliPath,

@@ -36,7 +36,8 @@ bool somethingAt(const std::string& path) {
     std::error_code ec;
     const fs::file_status st = fs::symlink_status(toFsPath(path), ec);
     if (ec && st.type() != fs::file_type::not_found)
-        throw FileError("impossible de savoir si « " + path + " » existe : " + systemReason(ec));
+        throw FileError("impossible de savoir si " + quotedPath(path) +
+                        " existe : " + systemReason(ec));
     return fs::exists(st);
 }
 
@@ -50,7 +51,7 @@ void FormMain::ClicButtonOk9() {
     if (characterCount(path) <= 10)
         return;
     m_state.PathExe = slashForm(path);
-    trace("PathExe = " + m_state.PathExe);
+    trace("PathExe = " + shownPath(m_state.PathExe));
     invisible(LabExArdui);
     setText(LabExeArd2, qs(m_state.PathExe));
     visible(LabExeArd1);
@@ -69,10 +70,10 @@ void FormMain::ClicBoutYaml() {
         return;
     const std::string path = chosen.toStdString();
     m_state.YamlPath = folderPart(path, hostRules());
-    trace("- YamlPath = " + m_state.YamlPath);
+    trace("- YamlPath = " + shownPath(m_state.YamlPath));
     const std::string cwd = isAbsolute(path, hostRules()) ? std::string() : currentFolder();
     m_state.YamlFile = slashForm(absoluteNormalised(path, cwd, hostRules()));
-    trace("- YamlFile = " + m_state.YamlFile);
+    trace("- YamlFile = " + shownPath(m_state.YamlFile));
     m_state.YamlName = lastComponent(m_state.YamlFile, hostRules());
     trace("- YamlName = " + m_state.YamlName);
     setText(LabYaml2, chosen);
@@ -156,13 +157,13 @@ void FormMain::ClicButtonOk1() {
     s.InoPath = joinSlash(s.ProgPath, s.NomProg + "_v1", rules);
     s.ArduiName = joinSlash(s.InoPath, sketchFileName(s.NomProg, rules), rules);
 
-    trace("YamlLocal = " + s.YamlLocal);
-    trace("YamlPath = " + s.YamlPath);
-    trace("ProgPath = " + s.ProgPath);
-    trace("AppliPath = " + s.AppliPath);
-    trace("CartesPath = " + s.CartesPath);
-    trace("InoPath = " + s.InoPath);
-    trace("ArduiName = " + s.ArduiName);
+    trace("YamlLocal = " + shownPath(s.YamlLocal));
+    trace("YamlPath = " + shownPath(s.YamlPath));
+    trace("ProgPath = " + shownPath(s.ProgPath));
+    trace("AppliPath = " + shownPath(s.AppliPath));
+    trace("CartesPath = " + shownPath(s.CartesPath));
+    trace("InoPath = " + shownPath(s.InoPath));
+    trace("ArduiName = " + shownPath(s.ArduiName));
 
     // Throws when the board-versions folder cannot be listed: the earlier list stays.
     s.ListCartes = boardChoices(s.CartesPath);

@@ -54,7 +54,8 @@ void showReturning(FormMain& w, const Param& p) {
     w.visible(w.LabYaml1);
     w.setText(w.LabYaml2, q(p.YamlFile));
     w.visible(w.LabYaml2);
-    w.setText(w.Labelc, QStringLiteral("(Paramètres ci-dessus issus de ") + q(s.FiParam));
+    w.setText(w.Labelc,
+              QStringLiteral("(Paramètres ci-dessus issus de ") + q(shownPath(s.FiParam)));
     w.visible(w.Labelc);
     w.visible(w.ButtonOK0);
 }
@@ -80,7 +81,7 @@ void Session::start() {
     useFrenchQtTexts();
     // The resource folder, the icon path, the date and the working folder were fixed
     // when the values were computed.
-    trace("LocActu = " + m_values.LocActu);
+    trace("LocActu = " + shownPath(m_values.LocActu));
 
     // The windows, the menu bar and every control, hidden.
     m_main = new FormMain(m_values);
@@ -110,7 +111,8 @@ void Session::start() {
     case ParamLoad::Outcome::Unusable: {
         // Started as on first use; the file stays as it is until new settings are saved.
         const std::string message =
-            "Fichier de paramètres inutilisable : " + w.state().FiParam + " (" + load.reason + ")";
+            "Fichier de paramètres inutilisable : " + shownPath(w.state().FiParam) + " (" +
+            load.reason + ")";
         std::cerr << message << std::endl;
         showFirstUse(w);
         w.setText(w.Messereur, q(message));

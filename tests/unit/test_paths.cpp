@@ -185,6 +185,27 @@ TEST(NativeForm, TableOfCasesForBothRules) {
             << c.what << " / " << (c.rules == Win ? "Windows" : "Posix") << " / " << c.path;
 }
 
+TEST(ShownForm, OneSeparatorUnderWindowsAndTheTextUnchangedOtherwise) {
+    // clang-format off
+    const NativeCase cases[] = {
+        {"Posix path as it stands",        Posix, "/home/u/Applis//Été/./a/", "/home/u/Applis//Été/./a/"},
+        {"Posix backslash is a name",      Posix, "/home/u/a\\b",             "/home/u/a\\b"},
+        {"Posix empty stays empty",        Posix, "",                         ""},
+        {"slash form joined natively",     Win,   "C:/users/é/Préférences IDE\\arduino-cli.yaml",
+                                                  "C:\\users\\é\\Préférences IDE\\arduino-cli.yaml"},
+        {"drive kept as given",            Win,   "c:/users/x",               "c:\\users\\x"},
+        {"network path",                   Win,   "//srv/share/a",            "\\\\srv\\share\\a"},
+        {"nothing else normalised",        Win,   "C:/a//b/./c/",             "C:\\a\\\\b\\.\\c\\"},
+        {"already native",                 Win,   "C:\\a\\b",                 "C:\\a\\b"},
+        {"a name without separator",       Win,   "arduino-ide",              "arduino-ide"},
+        {"empty stays empty",              Win,   "",                         ""},
+    };
+    // clang-format on
+    for (const NativeCase& c : cases)
+        EXPECT_EQ(shownForm(c.path, c.rules), c.native)
+            << c.what << " / " << (c.rules == Win ? "Windows" : "Posix") << " / " << c.path;
+}
+
 struct AbsoluteCase {
     PathRules rules;
     const char* path;

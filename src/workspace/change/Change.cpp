@@ -15,10 +15,6 @@ namespace fs = std::filesystem;
 namespace orvelin {
 namespace {
 
-std::string quoted(const std::string& s) {
-    return "« " + s + " »";
-}
-
 bool somethingAt(const fs::path& p) {
     std::error_code ec;
     return fs::exists(fs::symlink_status(p, ec));
@@ -91,7 +87,7 @@ void replaceKeeping(const fs::path& file, const std::string& bytes, std::optiona
         const KeepOutcome kept = keepBesideOnce(file, earlier, earlierPerms, when, &journal);
         trace((kept.kind == KeepOutcome::Kind::AlreadyBackedUp ? what + " déjà sauvegardée dans "
                                                                : what + " sauvegardée dans ") +
-              fromFsPath(kept.path));
+              shownPath(fromFsPath(kept.path)));
     }
     journal.replacedFile(file, earlier, earlierPerms);
     writeFileAtomic(file, bytes, finalPerms);
@@ -124,9 +120,9 @@ KeepOutcome keepIdeFile(const FileEffect& e, const std::tm& when, Journal& journ
         journal.replacedFile(copy, outcome.earlierBytes, outcome.earlierPerms);
         writeFileAtomic(copy, *current, ownerCopyBits(outcome.earlierPerms, permissionsOf(e.path)));
         outcome.kind = KeepOutcome::Kind::IntoProgram;
-        trace("Configuration de " + fromFsPath(copy) + " sauvegardée dans " +
-              fromFsPath(earlier.path));
-        trace("Configuration de l'IDE reportée dans " + fromFsPath(copy));
+        trace("Configuration de " + shownPath(fromFsPath(copy)) + " sauvegardée dans " +
+              shownPath(fromFsPath(earlier.path)));
+        trace("Configuration de l'IDE reportée dans " + shownPath(fromFsPath(copy)));
         return outcome;
     }
 
@@ -134,7 +130,7 @@ KeepOutcome keepIdeFile(const FileEffect& e, const std::tm& when, Journal& journ
     trace((outcome.kind == KeepOutcome::Kind::BackedUp
                ? "Configuration de l'IDE sauvegardée dans "
                : "Configuration de l'IDE déjà sauvegardée dans ") +
-          fromFsPath(outcome.path));
+          shownPath(fromFsPath(outcome.path)));
     return outcome;
 }
 
@@ -237,8 +233,8 @@ std::optional<std::string> ownCopyRefusal(const fs::path& copy, const std::strin
     const std::string cwd = currentFolder();
     const std::string resolved = resolvedPath(shown, cwd);
     const auto refusal = [&](const std::string& other) {
-        return "Erreur : « " + shown + " » et « " + other +
-               " » sont le même fichier (l'un est un lien vers l'autre) : chaque programme et "
+        return "Erreur : " + quotedPath(shown) + " et " + quotedPath(other) +
+               " sont le même fichier (l'un est un lien vers l'autre) : chaque programme et "
                "l'IDE ont besoin d'un fichier de configuration à eux, remplacer le lien par "
                "une copie";
     };
@@ -283,8 +279,8 @@ std::string checkChange(const Change& change) {
         const std::string resolved = resolvedPath(fromFsPath(place), cwd);
         for (const Written& w : written)
             if (w.shown != shown && samePlace(w.resolved, resolved))
-                return "Erreur : « " + w.shown + " » et « " + shown +
-                       " » sont le même fichier (l'un est un lien vers l'autre) : chaque "
+                return "Erreur : " + quotedPath(w.shown) + " et " + quotedPath(shown) +
+                       " sont le même fichier (l'un est un lien vers l'autre) : chaque "
                        "programme et l'IDE ont besoin d'un fichier de configuration à eux, "
                        "remplacer le lien par une copie";
         written.push_back({resolved, shown});
@@ -308,7 +304,7 @@ std::string checkChange(const Change& change) {
         case FileEffect::Kind::Replace: {
             std::error_code ec;
             if (!fs::is_regular_file(e.path, ec))
-                return "Erreur : la configuration du programme " + quoted(e.shown) +
+                return "Erreur : la configuration du programme " + quotedPath(e.shown) +
                        " n'est pas un fichier";
             if (auto refused = claim(e.path, e.shown); !refused.empty())
                 return refused;
@@ -322,7 +318,7 @@ std::string checkChange(const Change& change) {
             if (now == e.bytes)
                 break;
             if (auto why = replaceRefusal(e.path))
-                return "Erreur : la configuration du programme " + quoted(e.shown) +
+                return "Erreur : la configuration du programme " + quotedPath(e.shown) +
                        (*why == "fichier en lecture seule"
                             ? std::string(" est en lecture seule")
                             : " ne peut pas être remplacée : " + *why);
@@ -351,7 +347,7 @@ std::string checkChange(const Change& change) {
         }
         case FileEffect::Kind::Publish: {
             if (auto why = replaceRefusal(e.path))
-                return "Erreur : la configuration de l'IDE " + quoted(fromFsPath(e.path)) +
+                return "Erreur : la configuration de l'IDE " + quotedPath(fromFsPath(e.path)) +
                        (*why == "fichier en lecture seule"
                             ? std::string(" est en lecture seule")
                             : " ne peut pas être remplacée : " + *why);
@@ -402,8 +398,8 @@ KeepOutcome applyChange(const Change& change, Journal& journal, const std::tm& w
             if (!current) {
                 std::error_code ec;
                 if (!fs::is_directory(folderOf(e.path), ec))
-                    throw FileError("publication impossible : le dossier « " +
-                                    fromFsPath(folderOf(e.path)) + " » n'existe pas");
+                    throw FileError("publication impossible : le dossier " +
+                                    quotedPath(fromFsPath(folderOf(e.path))) + " n'existe pas");
                 writeFileNew(e.path, e.bytes, e.perms);
                 journal.madeFile(e.path);
             } else if (*current != e.bytes) {
@@ -481,9 +477,9 @@ KeepOutcome keepBesideOnce(const fs::path& file, const std::string& bytes, fs::p
         outcome.path = candidate;
         return outcome;
     }
-    throw FileError("impossible de créer « " +
-                    fromFsPath(folder / toFsPath(backupName(name, when))) +
-                    " » : trop de sauvegardes portent déjà ce nom");
+    throw FileError("impossible de créer " +
+                    quotedPath(fromFsPath(folder / toFsPath(backupName(name, when)))) +
+                    " : trop de sauvegardes portent déjà ce nom");
 }
 
 std::string longestBackupName(const std::string& name) {

@@ -69,7 +69,7 @@ void rewriteConfigFile(const std::string& file, const std::string& dataDir,
     try {
         after = rewriteConfigText(before, dataDir, userDir, nativeLineEnd());
     } catch (const ConfigError& e) {
-        throw ConfigError("« " + file + " » : " + e.what());
+        throw ConfigError(quotedPath(file) + " : " + e.what());
     }
     writeFileAtomic(path, after);
 }
@@ -78,7 +78,8 @@ void publishConfig(const std::string& file, const std::string& yamlPath) {
     const fs::path folder = toFsPath(yamlPath);
     std::error_code ec;
     if (yamlPath.empty() || !fs::is_directory(folder, ec))
-        throw FileError("publication impossible : le dossier « " + yamlPath + " » n'existe pas");
+        throw FileError("publication impossible : le dossier " + quotedPath(yamlPath) +
+                        " n'existe pas");
     const fs::path source = toFsPath(file);
     const fs::path target = folder / source.filename();
     // An IDE file that is there keeps its own permission bits: it may be private.

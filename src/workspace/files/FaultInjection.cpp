@@ -1,6 +1,7 @@
 #include "workspace/files/FaultInjection.h"
 
 #include "workspace/files/FileOps.h"
+#include "workspace/files/Paths.h"
 #include "workspace/files/SystemReason.h"
 
 #include <atomic>
@@ -37,7 +38,7 @@ void beforeChange(std::string_view what, const std::filesystem::path& path) {
 #else
     const std::string why = errnoReason(EACCES);
 #endif
-    throw FileError(std::string(what) + " « " + fromFsPath(path) + " » : " + why);
+    throw FileError(std::string(what) + " " + quotedPath(fromFsPath(path)) + " : " + why);
 }
 
 } // namespace orvelin::faultinjection

@@ -1,6 +1,7 @@
 #include "workspace/files/FileOps.h"
 
 #include "workspace/files/FaultInjection.h"
+#include "workspace/files/Paths.h"
 #include "workspace/files/SystemReason.h"
 #include "workspace/platform/Links.h"
 
@@ -25,7 +26,7 @@ namespace orvelin {
 namespace {
 
 [[noreturn]] void fail(const std::string& what, const fs::path& p, const std::string& why) {
-    throw FileError(what + " « " + fromFsPath(p) + " » : " + why);
+    throw FileError(what + " " + quotedPath(fromFsPath(p)) + " : " + why);
 }
 
 // The file a write to `target` really lands on: the end of a chain of links, followed

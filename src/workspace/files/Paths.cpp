@@ -213,6 +213,21 @@ std::string nativeForm(std::string_view path, PathRules rules) {
     return assemble(parse(path, rules, sep), sep);
 }
 
+std::string shownForm(std::string_view path, PathRules rules) {
+    std::string s(path);
+    if (rules == PathRules::Windows)
+        std::replace(s.begin(), s.end(), '/', '\\');
+    return s;
+}
+
+std::string shownPath(std::string_view path) {
+    return shownForm(path, hostRules());
+}
+
+std::string quotedPath(std::string_view path) {
+    return "« " + shownPath(path) + " »";
+}
+
 std::string absoluteNormalised(std::string_view path, std::string_view cwd, PathRules rules) {
     std::string full = isAbsolute(path, rules) ? std::string(path) : joinPath(cwd, path, rules);
     Parsed p = parse(full, rules, '/');

@@ -48,6 +48,19 @@ bool isAbsolute(std::string_view path, PathRules rules);
 // exactly two "/"; an empty path becomes ".".
 std::string nativeForm(std::string_view path, PathRules rules);
 
+// A path as it is shown to the user, in a message or a trace line: one separator
+// throughout, the system's own. Under the Windows rules every "/" becomes "\" (Qt hands
+// paths in "/"-form and std::filesystem joins with "\", which would show both); the
+// text is otherwise kept as it stands, the drive as it was given. Unchanged under the
+// Linux rules.
+std::string shownForm(std::string_view path, PathRules rules);
+
+// shownForm under the rules of this system: what every shown path goes through.
+std::string shownPath(std::string_view path);
+
+// The shown path between French quotes: "« path »".
+std::string quotedPath(std::string_view path);
+
 // Absolute, normalised form: a relative path is taken from cwd; "." and ".."
 // components and doubled separators are resolved lexically.
 std::string absoluteNormalised(std::string_view path, std::string_view cwd, PathRules rules);

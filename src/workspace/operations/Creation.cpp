@@ -3,6 +3,7 @@
 #include "workspace/change/Change.h"
 #include "workspace/config/IdeConfig.h"
 #include "workspace/files/FileOps.h"
+#include "workspace/files/Paths.h"
 #include "workspace/files/Trace.h"
 #include "workspace/operations/BoardChoice.h"
 #include "workspace/operations/KeepIdeConfig.h"
@@ -26,6 +27,7 @@ bool somethingAt(const std::string& path) {
     return fs::exists(fs::symlink_status(toFsPath(path), ec));
 }
 
+// A name between French quotes, as it was typed.
 std::string quoted(const std::string& s) {
     return "« " + s + " »";
 }
@@ -40,7 +42,7 @@ std::string withoutSpaces(std::string s) {
 std::string planConfiguration(const CreationRequest& r, CreationPlan& plan) {
     std::error_code ec;
     if (fs::is_directory(toFsPath(r.YamlFile), ec))
-        return "Erreur : fichier de configuration de l'IDE " + quoted(r.YamlFile) +
+        return "Erreur : fichier de configuration de l'IDE " + quotedPath(r.YamlFile) +
                " : c'est un dossier";
     if (!fs::is_regular_file(toFsPath(r.YamlFile), ec))
         return "Erreur : fichier de configuration de l'IDE introuvable";
@@ -50,7 +52,7 @@ std::string planConfiguration(const CreationRequest& r, CreationPlan& plan) {
                                             plan.layout.programFolder, nativeLineEnd());
         plan.configPerms = permissionsOf(toFsPath(r.YamlFile));
     } catch (const ConfigError& e) {
-        return "Erreur : configuration de l'IDE inutilisable " + quoted(r.YamlFile) + " : " +
+        return "Erreur : configuration de l'IDE inutilisable " + quotedPath(r.YamlFile) + " : " +
                e.what();
     } catch (const FileError& e) {
         return std::string("Erreur : ") + e.what();
@@ -64,14 +66,14 @@ std::string planConfiguration(const CreationRequest& r, CreationPlan& plan) {
     // there must be one that may be replaced.
     plan.ideConfig = toFsPath(r.YamlPath) / toFsPath(r.YamlName);
     if (r.YamlPath.empty() || !fs::is_directory(toFsPath(r.YamlPath), ec))
-        return "Erreur : le dossier de la configuration de l'IDE " + quoted(r.YamlPath) +
+        return "Erreur : le dossier de la configuration de l'IDE " + quotedPath(r.YamlPath) +
                " n'existe pas";
     const auto target = fs::status(plan.ideConfig, ec);
     if (fs::is_directory(target))
-        return "Erreur : la configuration de l'IDE " + quoted(fromFsPath(plan.ideConfig)) +
+        return "Erreur : la configuration de l'IDE " + quotedPath(fromFsPath(plan.ideConfig)) +
                " est un dossier";
     if (fs::exists(target) && ((target.permissions() & fs::perms::owner_write) == fs::perms::none))
-        return "Erreur : la configuration de l'IDE " + quoted(fromFsPath(plan.ideConfig)) +
+        return "Erreur : la configuration de l'IDE " + quotedPath(fromFsPath(plan.ideConfig)) +
                " est en lecture seule";
     // Published through a link (or read from a file) into a program's folder or a board
     // version, the configuration would replace that program's own copy.
@@ -86,7 +88,7 @@ std::string planExecutable(const CreationRequest& r, CreationPlan& plan) {
         return "Erreur : exécutable de l'IDE non renseigné";
     const ExecutableCheck check = checkExecutable(r.PathExe);
     if (!check.problem.empty())
-        return "Erreur : exécutable de l'IDE " + quoted(r.PathExe) + " : " + check.problem;
+        return "Erreur : exécutable de l'IDE " + quotedPath(r.PathExe) + " : " + check.problem;
     plan.executable = check.file;
     return {};
 }
@@ -134,12 +136,12 @@ std::string planIdeFileAccess(const CreationPlan& plan) {
         return std::string("Erreur : ") + e.what();
     }
     if (const auto why = writeRefusal(target))
-        return "Erreur : la configuration de l'IDE " + quoted(fromFsPath(target)) +
+        return "Erreur : la configuration de l'IDE " + quotedPath(fromFsPath(target)) +
                " ne peut pas être remplacée : " + *why;
     const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     if (const auto why = writeRefusal(folder))
         return "Erreur : la configuration de l'IDE ne peut pas être remplacée dans son dossier " +
-               quoted(fromFsPath(folder)) + " : " + *why;
+               quotedPath(fromFsPath(folder)) + " : " + *why;
     return {};
 }
 
@@ -149,11 +151,12 @@ std::string planIdeFileAccess(const CreationPlan& plan) {
 std::string planFolderAccess(const CreationPlan& plan, bool existingProgram) {
     const std::string applis = nearestExistingFolder(plan.layout.programFolder);
     if (const auto why = existingProgram ? std::nullopt : writeRefusal(toFsPath(applis)))
-        return "Erreur : impossible de créer le programme dans " + quoted(applis) + " : " + *why;
+        return "Erreur : impossible de créer le programme dans " + quotedPath(applis) + " : " +
+               *why;
     if (plan.CreaCarte && plan.CarteSelPath) {
         const std::string cartes = nearestExistingFolder(*plan.CarteSelPath);
         if (const auto why = writeRefusal(toFsPath(cartes)))
-            return "Erreur : impossible de créer la version de carte dans " + quoted(cartes) +
+            return "Erreur : impossible de créer la version de carte dans " + quotedPath(cartes) +
                    " : " + *why;
     }
     return {};
@@ -262,7 +265,7 @@ CreationOutcome undoneOutcome(Journal& journal, const std::string& what,
     if (!outcome.left.empty()) {
         outcome.message += ", sauf :";
         for (const std::string& path : outcome.left)
-            outcome.message += " " + quoted(path);
+            outcome.message += " " + quotedPath(path);
     }
     return outcome;
 }

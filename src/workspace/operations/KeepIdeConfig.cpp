@@ -88,8 +88,9 @@ std::optional<std::string> ideFileIntoWorkspace(const fs::path& ideFile,
     for (const auto& root : roots) {
         if (root.folder.empty() || !placeInside(file, root.folder))
             continue;
-        return "Erreur : le fichier de configuration de l'IDE « " + file + " » mène à « " +
-               nativeForm(resolvedPath(file, currentFolder()), rules) + " », " + root.what +
+        return "Erreur : le fichier de configuration de l'IDE " + quotedPath(file) + " mène à " +
+               quotedPath(nativeForm(resolvedPath(file, currentFolder()), rules)) + ", " +
+               root.what +
                " ; le publier remplacerait la configuration d'un programme : choisir le "
                "vrai fichier de l'IDE";
     }

@@ -3,6 +3,7 @@
 #include "workspace/change/Change.h"
 #include "workspace/config/IdeConfig.h"
 #include "workspace/files/FileOps.h"
+#include "workspace/files/Paths.h"
 #include "workspace/files/Resolve.h"
 #include "workspace/files/Trace.h"
 #include "workspace/operations/KeepIdeConfig.h"
@@ -20,10 +21,6 @@ namespace orvelin {
 namespace {
 
 const char* const kCurrentVersion = "Version de carte actuelle : ";
-
-std::string quoted(const std::string& s) {
-    return "« " + s + " »";
-}
 
 bool allDigits(std::string_view s) {
     return !s.empty() &&
@@ -46,12 +43,14 @@ std::string planCopy(const CreationRequest& r, const CreationPlan& base, MovePla
     std::error_code ec;
     const auto status = fs::status(plan.configCopy, ec);
     if (!fs::exists(status))
-        return "Erreur : pas de copie de configuration " + quoted(copy) +
+        return "Erreur : pas de copie de configuration " + quotedPath(copy) +
                " dans ce programme, répondre Oui pour l'ouvrir";
     if (!fs::is_regular_file(status))
-        return "Erreur : la configuration du programme " + quoted(copy) + " n'est pas un fichier";
+        return "Erreur : la configuration du programme " + quotedPath(copy) +
+               " n'est pas un fichier";
     if ((status.permissions() & fs::perms::owner_write) == fs::perms::none)
-        return "Erreur : la configuration du programme " + quoted(copy) + " est en lecture seule";
+        return "Erreur : la configuration du programme " + quotedPath(copy) +
+               " est en lecture seule";
 
     const ReopenRequest reopen{
         copy,         r.YamlPath, base.layout.docsFolder, plan.programFolder, r.RepertApplis,
@@ -95,7 +94,7 @@ std::string planCopy(const CreationRequest& r, const CreationPlan& base, MovePla
         if (std::string refused = checkChange(plan.change); !refused.empty())
             return refused;
     } catch (const ConfigError& e) {
-        return "Erreur : configuration du programme inutilisable " + quoted(copy) + " : " +
+        return "Erreur : configuration du programme inutilisable " + quotedPath(copy) + " : " +
                e.what();
     } catch (const FileError& e) {
         return std::string("Erreur : ") + e.what();
@@ -154,11 +153,12 @@ CreationOutcome applyMove(const MovePlan& plan) {
         trace("Changement de version annulé : " + std::string(e.what()));
         return undoneOutcome(journal, e.what(), "changement de version annulé");
     }
-    trace(plan.sameVersion ? "Programme " + plan.programFolder + " : version de carte inchangée " +
-                                 plan.dataFolder
-                           : "Programme " + plan.programFolder + " passé de la version de carte " +
-                                 (plan.fromVersion.empty() ? "(aucune)" : plan.fromVersion) +
-                                 " à " + plan.dataFolder);
+    trace(plan.sameVersion
+              ? "Programme " + shownPath(plan.programFolder) + " : version de carte inchangée " +
+                    shownPath(plan.dataFolder)
+              : "Programme " + shownPath(plan.programFolder) + " passé de la version de carte " +
+                    (plan.fromVersion.empty() ? "(aucune)" : shownPath(plan.fromVersion)) + " à " +
+                    shownPath(plan.dataFolder));
 
     try {
         if (!plan.sketchFolder.empty())
@@ -216,7 +216,7 @@ std::string currentBoardVersionText(const std::string& yamlLocal, const std::str
     if (!cartesPath.empty())
         if (const auto inside = relativeInside(*data, cartesPath, currentFolder(), hostRules()))
             return kCurrentVersion + *inside;
-    return kCurrentVersion + *data;
+    return kCurrentVersion + shownPath(*data);
 }
 
 } // namespace orvelin

@@ -15,13 +15,7 @@
 namespace fs = std::filesystem;
 
 namespace orvelin {
-namespace {
-
-std::string quoted(const std::string& s) {
-    return "« " + s + " »";
-}
-
-} // namespace
+namespace {} // namespace
 
 bool sameFolder(const std::string& a, const std::string& b) {
     return samePlace(a, b);
@@ -34,8 +28,8 @@ ReopenPlan repairCopyText(const std::string& bytes, const ReopenRequest& r) {
     try {
         dirs = readConfigDirectories(bytes);
     } catch (const ConfigError& e) {
-        plan.ErrMsg = "Erreur : configuration du programme inutilisable " + quoted(r.YamlLocal) +
-                      " : " + e.what();
+        plan.ErrMsg = "Erreur : configuration du programme inutilisable " +
+                      quotedPath(r.YamlLocal) + " : " + e.what();
         return plan;
     }
 
@@ -43,8 +37,8 @@ ReopenPlan repairCopyText(const std::string& bytes, const ReopenRequest& r) {
     const std::string programFolder = nativeForm(r.AppliPath, rules);
     if (!dirs.user || !sameFolder(*dirs.user, programFolder)) {
         changes.user = programFolder;
-        plan.repairs.push_back("user de " + r.YamlLocal +
-                               " remis sur le dossier du programme : " + programFolder);
+        plan.repairs.push_back("user de " + shownPath(r.YamlLocal) +
+                               " remis sur le dossier du programme : " + shownPath(programFolder));
     }
     std::error_code ec;
     if (dirs.data && !dirs.data->empty() && !fs::exists(fs::status(toFsPath(*dirs.data), ec)) &&
@@ -54,8 +48,8 @@ ReopenPlan repairCopyText(const std::string& bytes, const ReopenRequest& r) {
         if (!last.empty() && last != "." && last != ".." &&
             fs::is_directory(toFsPath(candidate), ec)) {
             changes.data = candidate;
-            plan.repairs.push_back("data de " + r.YamlLocal +
-                                   " remis sur la version de carte : " + candidate);
+            plan.repairs.push_back("data de " + shownPath(r.YamlLocal) +
+                                   " remis sur la version de carte : " + shownPath(candidate));
         }
     }
 
@@ -66,8 +60,8 @@ ReopenPlan repairCopyText(const std::string& bytes, const ReopenRequest& r) {
     try {
         plan.text = rewriteSomeDirectories(bytes, changes, nativeLineEnd());
     } catch (const ConfigError& e) {
-        plan.ErrMsg = "Erreur : configuration du programme inutilisable " + quoted(r.YamlLocal) +
-                      " : " + e.what();
+        plan.ErrMsg = "Erreur : configuration du programme inutilisable " +
+                      quotedPath(r.YamlLocal) + " : " + e.what();
         return plan;
     }
     plan.repaired = true;
@@ -143,8 +137,8 @@ ReopenOutcome reopenProgram(const ReopenRequest& r) {
         if (const ReopenPlan plan = planReopen(r); !plan.holds())
             return refused(plan.ErrMsg);
         if (r.YamlPath.empty() || !fs::is_directory(toFsPath(r.YamlPath), ec))
-            return refused("Erreur : publication impossible : le dossier " + quoted(r.YamlPath) +
-                           " n'existe pas");
+            return refused("Erreur : publication impossible : le dossier " +
+                           quotedPath(r.YamlPath) + " n'existe pas");
 
         const ReopenChange planned = planReopenChange(r);
         if (!planned.plan.holds())
@@ -159,7 +153,7 @@ ReopenOutcome reopenProgram(const ReopenRequest& r) {
             if (!left.empty()) {
                 message += " ; restés :";
                 for (const std::string& path : left)
-                    message += " " + quoted(path);
+                    message += " " + quotedPath(path);
             }
             return refused(message);
         }

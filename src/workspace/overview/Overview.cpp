@@ -54,7 +54,7 @@ void searchPrograms(const fs::path& folder, const std::string& prefix, const std
 }
 
 std::string listingError(const char* what, const std::string& folder, const std::error_code& ec) {
-    return std::string("impossible de lire ") + what + " « " + folder + " » : " +
+    return std::string("impossible de lire ") + what + " " + quotedPath(folder) + " : " +
            (ec == std::errc::no_such_file_or_directory ? "dossier introuvable" : systemReason(ec));
 }
 

@@ -20,14 +20,12 @@ TrashOutcome moveToTrash(std::string_view given) {
     const DWORD n =
         ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
     if (n == 0 || n >= full.size()) {
-        outcome.message =
-            "« " + std::string(given) + " » : " + windowsErrorReason(::GetLastError());
+        outcome.message = quotedPath(given) + " : " + windowsErrorReason(::GetLastError());
         return outcome;
     }
     full.resize(n);
     if (::GetFileAttributesW(full.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        outcome.message =
-            "« " + std::string(given) + " » : " + windowsErrorReason(::GetLastError());
+        outcome.message = quotedPath(given) + " : " + windowsErrorReason(::GetLastError());
         return outcome;
     }
     // A drive without a Recycle Bin (a network share, some removable drives) answers
@@ -35,8 +33,8 @@ TrashOutcome moveToTrash(std::string_view given) {
     SHQUERYRBINFO bin{};
     bin.cbSize = sizeof bin;
     if (FAILED(::SHQueryRecycleBinW(full.c_str(), &bin))) {
-        outcome.message = "pas de corbeille sur le disque de « " + std::string(given) +
-                          " » ; rien n'a été supprimé";
+        outcome.message =
+            "pas de corbeille sur le disque de " + quotedPath(given) + " ; rien n'a été supprimé";
         return outcome;
     }
 
@@ -59,7 +57,7 @@ TrashOutcome moveToTrash(std::string_view given) {
         return outcome;
     }
     if (::GetFileAttributesW(full.c_str()) != INVALID_FILE_ATTRIBUTES) {
-        outcome.message = "« " + std::string(given) + " » est encore là";
+        outcome.message = quotedPath(given) + " est encore là";
         return outcome;
     }
     outcome.done = true;

@@ -31,7 +31,7 @@ public:
 };
 
 [[noreturn]] void fail(const std::string& what, const std::string& path, DWORD code) {
-    throw DecorationError(what + " « " + path + " » : " + windowsErrorReason(code));
+    throw DecorationError(what + " " + quotedPath(path) + " : " + windowsErrorReason(code));
 }
 
 // The absolute path of an existing file with every link resolved, as Explorer shows it.

@@ -1,8 +1,9 @@
 // Starting programs on Windows with CreateProcessW. Built without Qt.
 
 #include "workspace/files/FileOps.h"
-#include "workspace/platform/Launch.h"
+#include "workspace/files/Paths.h"
 #include "workspace/files/SystemReason.h"
+#include "workspace/platform/Launch.h"
 #include "workspace/platform/WinText.h"
 
 #include <windows.h>
@@ -37,8 +38,8 @@ PROCESS_INFORMATION start(const std::string& program, const std::vector<std::str
     PROCESS_INFORMATION info{};
     if (!CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
                         flags | CREATE_UNICODE_ENVIRONMENT, nullptr, nullptr, &startup, &info))
-        throw LaunchError("impossible de lancer « " + program +
-                          " » : " + windowsErrorReason(GetLastError()));
+        throw LaunchError("impossible de lancer " + quotedPath(program) + " : " +
+                          windowsErrorReason(GetLastError()));
     return info;
 }
 

@@ -78,10 +78,10 @@ fs::path writeTarget(const fs::path& file) {
         if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
             return file;
         if (whole.error == ERROR_CANT_RESOLVE_FILENAME)
-            throw FileError("trop de liens successifs « " + fromFsPath(file) +
-                            " » : boucle de liens");
-        throw FileError("lien illisible « " + fromFsPath(file) +
-                        " » : " + windowsErrorReason(whole.error));
+            throw FileError("trop de liens successifs " + quotedPath(fromFsPath(file)) +
+                            " : boucle de liens");
+        throw FileError("lien illisible " + quotedPath(fromFsPath(file)) + " : " +
+                        windowsErrorReason(whole.error));
     }
     // The file is itself a link when the system reaches it elsewhere than under its own
     // name in its folder (links of the folders above lead to the same folder, and the

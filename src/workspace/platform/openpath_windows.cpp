@@ -1,5 +1,6 @@
 #include "workspace/platform/OpenPath.h"
 
+#include "workspace/files/Paths.h"
 #include "workspace/files/SystemReason.h"
 
 #include <windows.h>
@@ -54,12 +55,13 @@ void open_path(const std::string& path) {
     const auto status = std::filesystem::status(std::filesystem::path(wide), ec);
     // A path that cannot be examined (not merely missing) says why.
     if (status.type() == std::filesystem::file_type::none)
-        throw FileError("impossible d'ouvrir le dossier « " + path + " » : " + systemReason(ec));
+        throw FileError("impossible d'ouvrir le dossier " + quotedPath(path) + " : " +
+                        systemReason(ec));
     if (!std::filesystem::exists(status))
-        throw FileError("dossier introuvable « " + path + " »");
+        throw FileError("dossier introuvable " + quotedPath(path));
     // The default action of a file would open or even run it: only folders are shown.
     if (!std::filesystem::is_directory(status))
-        throw FileError("« " + path + " » n'est pas un dossier");
+        throw FileError(quotedPath(path) + " n'est pas un dossier");
 
     // The shell's default action for a folder opens it in a file-manager window. The
     // calling thread is the window's thread, on which the toolkit has set up COM for
@@ -68,8 +70,8 @@ void open_path(const std::string& path) {
         ShellExecuteW(nullptr, nullptr, wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     const INT_PTR code = reinterpret_cast<INT_PTR>(result);
     if (code <= 32)
-        throw LaunchError("impossible d'ouvrir le dossier « " + path +
-                          " » : " + describeShellError(code));
+        throw LaunchError("impossible d'ouvrir le dossier " + quotedPath(path) + " : " +
+                          describeShellError(code));
 }
 
 void open_document(const std::string& path) {
@@ -81,11 +83,11 @@ void open_document(const std::string& path) {
     std::error_code ec;
     const auto status = std::filesystem::status(std::filesystem::path(wide), ec);
     if (status.type() == std::filesystem::file_type::none)
-        throw FileError("impossible d'ouvrir « " + path + " » : " + systemReason(ec));
+        throw FileError("impossible d'ouvrir " + quotedPath(path) + " : " + systemReason(ec));
     if (!std::filesystem::exists(status))
-        throw FileError("fichier introuvable « " + path + " »");
+        throw FileError("fichier introuvable " + quotedPath(path));
     if (!std::filesystem::is_regular_file(status))
-        throw FileError("« " + path + " » n'est pas un fichier");
+        throw FileError(quotedPath(path) + " n'est pas un fichier");
 
     // A kind of file with no program of its own (a Markdown text, often) gets Windows'
     // "open with" choice rather than a refusal.
@@ -95,7 +97,8 @@ void open_document(const std::string& path) {
         code = reinterpret_cast<INT_PTR>(
             ShellExecuteW(nullptr, L"openas", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
     if (code <= 32)
-        throw LaunchError("impossible d'ouvrir « " + path + " » : " + describeShellError(code));
+        throw LaunchError("impossible d'ouvrir " + quotedPath(path) + " : " +
+                          describeShellError(code));
 }
 
 } // namespace orvelin

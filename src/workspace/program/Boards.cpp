@@ -2,6 +2,7 @@
 
 #include "workspace/files/FileOps.h"
 #include "workspace/files/FolderListing.h"
+#include "workspace/files/Paths.h"
 #include "workspace/files/SystemReason.h"
 
 #include <system_error>
@@ -17,8 +18,8 @@ std::string reason(const std::error_code& ec) {
 }
 
 [[noreturn]] void cannotList(std::string_view folder, const std::string& why) {
-    throw FileError("impossible de lire le répertoire des versions de cartes « " +
-                    std::string(folder) + " » : " + why);
+    throw FileError("impossible de lire le répertoire des versions de cartes " +
+                    quotedPath(folder) + " : " + why);
 }
 
 } // namespace

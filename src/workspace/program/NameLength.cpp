@@ -1,6 +1,7 @@
 #include "workspace/program/NameLength.h"
 
 #include "workspace/files/FileOps.h"
+#include "workspace/files/Paths.h"
 #include "workspace/files/Utf8.h"
 
 #include <filesystem>
@@ -57,7 +58,7 @@ std::optional<std::string> lengthProblem(const std::vector<MadePath>& paths,
         }
         const std::size_t max = made.folder ? limits.folderPath : limits.filePath;
         if (const std::size_t n = nameUnits(made.path, limits); n > max)
-            return "Erreur : chemin trop long pour le système : « " + made.path + " »" +
+            return "Erreur : chemin trop long pour le système : " + quotedPath(made.path) +
                    measure(n, max);
     }
     return std::nullopt;

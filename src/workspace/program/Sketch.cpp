@@ -1,6 +1,7 @@
 #include "workspace/program/Sketch.h"
 
 #include "workspace/files/FileOps.h"
+#include "workspace/files/Paths.h"
 #include "workspace/files/SystemReason.h"
 
 #include <array>
@@ -82,15 +83,15 @@ void makeFolders(const std::string& folder, Journal* log) {
         } catch (const FileError& e) {
             const std::string what = e.what();
             const auto colon = what.rfind(" : ");
-            throw FileError("impossible de créer le dossier « " + folder + " »" +
+            throw FileError("impossible de créer le dossier " + quotedPath(folder) +
                             (colon == std::string::npos ? std::string() : what.substr(colon)));
         }
         if (made && log)
             log->madeFolder(*it);
     }
     if (!fs::is_directory(target, ec))
-        throw FileError("impossible de créer le dossier « " + folder +
-                        " » : un fichier porte déjà ce nom");
+        throw FileError("impossible de créer le dossier " + quotedPath(folder) +
+                        " : un fichier porte déjà ce nom");
 }
 
 } // namespace orvelin
