@@ -340,8 +340,9 @@ private slots:
         Param expected = f.param;
         expected.PathExe = QDir::fromNativeSeparators(f.ide).toStdString();
         QCOMPARE(f.paramFile(), paramBytes(expected));
+        // The message names the file in the system's own form.
         QCOMPARE(f.w->Labelc->text(),
-                 QStringLiteral("Paramètres enregistrés dans : ") + f.world.paramFile());
+                 QStringLiteral("Paramètres enregistrés dans : ") + native(f.world.paramFile()));
         QVERIFY2(!f.w->LabVerif->isVisible(), qPrintable(f.w->LabVerif->text()));
         // Back at the program-name step.
         QVERIFY(f.w->TextBox1->isVisible());

@@ -206,6 +206,9 @@ private:
     static QString native(const QString& path) {
         return QString::fromStdString(nativeForm(path.toStdString(), hostRules()));
     }
+    // A path as the window and the trace lines show it: with the system's own separator
+    // throughout ("\" on Windows), the text otherwise as it was given.
+    static QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
     // The sketch as the user finds it, written out here line by line.
     static QByteArray expectedSketch(const QString& name, const QString& day,
                                      const QString& board) {
@@ -620,13 +623,13 @@ private slots:
 
         f.validate();
 
-        // The program's copy is named in the system's own form (\ on Windows).
+        // Paths are named in the system's own form (\ on Windows).
         QCOMPARE(f.messereur(),
                  message
                      .replace(QStringLiteral("<copy>"),
-                              native(f.applis + QStringLiteral("/Test1/arduino-cli.yaml")))
+                              shown(f.applis + QStringLiteral("/Test1/arduino-cli.yaml")))
                      .replace(QStringLiteral("<yamldir>"),
-                              f.world.path(QStringLiteral("ide/dossier.yaml"))));
+                              shown(f.world.path(QStringLiteral("ide/dossier.yaml")))));
         checkStillOpen(f);
         QCOMPARE(f.applisEntries(), before);
         QCOMPARE(workEntries(), workBefore);
@@ -775,7 +778,7 @@ private slots:
         f.validate();
         const QString trace = out.text();
         const QString iconFolder =
-            native(f.world.path(QStringLiteral("home/AppData/Local/Tovique")));
+            shown(f.world.path(QStringLiteral("home/AppData/Local/Tovique")));
         QVERIFY2(trace.contains(QStringLiteral("Erreur icône dossier : impossible de créer le "
                                                "dossier « ") +
                                 iconFolder + QStringLiteral(" » : un fichier porte déjà ce nom")),
@@ -893,9 +896,9 @@ private slots:
 
         f.validate();
 
-        message.replace(QStringLiteral("<yaml>"), f.yamlFile)
-            .replace(QStringLiteral("<exe>"), QString::fromStdString(f.param.PathExe))
-            .replace(QStringLiteral("<target>"), target);
+        message.replace(QStringLiteral("<yaml>"), shown(f.yamlFile))
+            .replace(QStringLiteral("<exe>"), shown(QString::fromStdString(f.param.PathExe)))
+            .replace(QStringLiteral("<target>"), shown(target));
         QCOMPARE(f.messereur(), message);
         checkStillOpen(f);
         const auto after = test::treeSnapshot(f.world.root(), {"fakebin"});
@@ -935,7 +938,7 @@ private slots:
 
         QVERIFY2(f.messereur().startsWith(
                      QStringLiteral("Erreur : impossible de créer le dossier « ") +
-                     native(f.applis + QStringLiteral("/Sous/Test1")) + QStringLiteral(" »")),
+                     shown(f.applis + QStringLiteral("/Sous/Test1")) + QStringLiteral(" »")),
                  qPrintable(f.messereur()));
         QVERIFY2(f.messereur().endsWith(QStringLiteral(" ; création annulée")),
                  qPrintable(f.messereur()));
@@ -1048,10 +1051,11 @@ private slots:
         f.validate();
 
         checkMoved(f, p, f.cartes + QStringLiteral("/V2"), before);
-        QVERIFY2(out.text().contains(QStringLiteral("Programme ") + native(p) +
+        QVERIFY2(out.text().contains(QStringLiteral("Programme ") + shown(p) +
                                      QStringLiteral(" passé de la version de carte ") +
-                                     native(f.cartes + QStringLiteral("/V1 à ")) +
-                                     native(f.cartes + QStringLiteral("/V2"))),
+                                     shown(f.cartes + QStringLiteral("/V1")) +
+                                     QStringLiteral(" à ") +
+                                     shown(f.cartes + QStringLiteral("/V2"))),
                  qPrintable(out.text()));
         QCOMPARE(f.ended->size(), 1);
         QCOMPARE(f.ended->first().first().toInt(), 0);
@@ -1152,8 +1156,8 @@ private slots:
 
         f.validate();
 
-        QCOMPARE(f.messereur(), message.replace(QStringLiteral("<copy>"), native(copyFile))
-                                    .replace(QStringLiteral("<exe>"), badExe));
+        QCOMPARE(f.messereur(), message.replace(QStringLiteral("<copy>"), shown(copyFile))
+                                    .replace(QStringLiteral("<exe>"), shown(badExe)));
         checkStillOpen(f);
         const auto after = test::treeSnapshot(f.world.root(), {"fakebin", "open-ide"});
         QVERIFY2(before == after, test::snapshotDifference(before, after).c_str());
@@ -1196,6 +1200,9 @@ private slots:
             QVERIFY2(f.messereur().startsWith(QStringLiteral("Erreur : ")),
                      qPrintable(QString::number(n) + QStringLiteral(": ") + f.messereur()));
             QVERIFY2(f.messereur().endsWith(QStringLiteral(" ; changement de version annulé")),
+                     qPrintable(QString::number(n) + QStringLiteral(": ") + f.messereur()));
+            // Whichever change failed, the path it names has one separator throughout.
+            QVERIFY2(!f.messereur().contains(QLatin1Char('/')),
                      qPrintable(QString::number(n) + QStringLiteral(": ") + f.messereur()));
             checkStillOpen(f);
             const auto after = test::treeSnapshot(f.world.root(), {"fakebin"});

@@ -40,6 +40,12 @@ QString joined(const QString& folder, const QString& name) {
     return folder + QLatin1Char('/') + name;
 }
 
+// A path as the window and the trace lines show it: with the system's own separator
+// throughout ("\" on Windows).
+QString shown(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
 // A program's own configuration as the tool writes it: `user` names its folder.
 QByteArray programConfig(const QString& appli) {
     return "directories:\n  data: /cartes/v1\n  user: " + appli.toUtf8() + "\n";
@@ -431,7 +437,7 @@ private slots:
 
         CHECK(verifyStillOpenWith(
             QStringLiteral("Erreur : configuration du programme inutilisable « ") +
-            joined(appli, QStringLiteral("arduino-cli.yaml")) +
+            shown(joined(appli, QStringLiteral("arduino-cli.yaml"))) +
             QStringLiteral(" » : entrée « directories » absente de la configuration")));
         const auto after = test::treeSnapshot(world->root(), {"fakebin"});
         QVERIFY2(before == after, test::snapshotDifference(before, after).c_str());
@@ -476,11 +482,10 @@ private slots:
         QCOMPARE(readAll(joined(b, QStringLiteral("arduino-cli.yaml"))), programConfig(b));
         QCOMPARE(QDir(ideDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList{QStringLiteral("arduino-cli.yaml")});
-        // The path is compared whatever its separators: on Windows the trace joins the
-        // copy's name to its folder with a native one.
-        QVERIFY2(QDir::fromNativeSeparators(out.text())
-                     .contains(QStringLiteral("Configuration de l'IDE reportée dans ") +
-                               joined(a, QStringLiteral("arduino-cli.yaml")) + '\n'),
+        // The copy is named with one separator throughout, though its folder comes from
+        // the IDE's file in "/"-form on Windows and its name is joined natively.
+        QVERIFY2(out.text().contains(QStringLiteral("Configuration de l'IDE reportée dans ") +
+                                     shown(joined(a, QStringLiteral("arduino-cli.yaml"))) + '\n'),
                  qPrintable(out.text()));
         CHECK(verifyXdgOpenCalledWith(joined(b, QStringLiteral("Docs"))));
     }
@@ -506,7 +511,7 @@ private slots:
 
         CHECK(
             verifyStillOpenWith(QStringLiteral("Erreur : le fichier de configuration de l'IDE « ") +
-                                ideFile + QStringLiteral(" » mène à « ") + copyA +
+                                shown(ideFile) + QStringLiteral(" » mène à « ") + shown(copyA) +
                                 QStringLiteral(" », dans le répertoire des applications ; ")));
         const auto after = test::treeSnapshot(world->root(), {"fakebin"});
         QVERIFY2(before == after, test::snapshotDifference(before, after).c_str());
