@@ -189,7 +189,7 @@ TEST_F(ShownPaths, CreationKeepStepReopeningAndMoveTraceNativePaths) {
     all.insert(all.end(), created.begin(), created.end());
 
     // "Oui" after a preference was saved in the IDE: its file goes into the copy of the
-    // program that owns it, whose earlier bytes are kept beside it.
+    // program that owns it, the one reopened, whose earlier bytes are kept beside it.
     const std::string published = rawBytes(ideFile());
     std::string changed = published;
     changed.replace(changed.find("locale: fr"), 10, "locale: en");
@@ -202,9 +202,8 @@ TEST_F(ShownPaths, CreationKeepStepReopeningAndMoveTraceNativePaths) {
     made = newBackups(copy(), copyBackups);
     ASSERT_EQ(made.size(), 1u);
     const std::string copyShown = backslashed(reopenRequest().YamlLocal);
-    expectLine(kept, "Configuration de " + copyShown + " sauvegardée dans " +
+    expectLine(kept, "Configuration du programme sauvegardée dans " +
                          backslashed(reopenRequest().AppliPath) + "\\" + narrow(made[0]));
-    expectLine(kept, "Configuration de l'IDE reportée dans " + copyShown);
     EXPECT_EQ(rawBytes(copy()), changed);
     all.insert(all.end(), kept.begin(), kept.end());
 
@@ -218,7 +217,7 @@ TEST_F(ShownPaths, CreationKeepStepReopeningAndMoveTraceNativePaths) {
                             "  user: " +
                             native(temp_ / L"Anciennes applis" / L"Détecteur de pluie") +
                             "\r\n"
-                            "locale: en\r\n");
+                            "locale: de\r\n");
     copyBackups = listNames(program());
     ideBackups = listNames(ideFile().parent_path());
     const std::vector<std::string> repaired = traced([&] {
@@ -238,6 +237,44 @@ TEST_F(ShownPaths, CreationKeepStepReopeningAndMoveTraceNativePaths) {
     expectLine(repaired, "Configuration de l'IDE sauvegardée dans " + backslashed(r.YamlPath) +
                              "\\" + narrow(made[0]));
     all.insert(all.end(), repaired.begin(), repaired.end());
+
+    // "Oui" on another program while the IDE's file is this one's, its `user` edited by
+    // hand into "/"-form and lower case: the IDE's bytes go into this program's copy,
+    // named as that `user` names its folder.
+    const fs::path serre = applis() / L"Serre connectée";
+    fs::create_directories(serre / L"Docs");
+    putRawBytes(serre / L"arduino-cli.yaml", "directories:\r\n"
+                                             "  data: " +
+                                                 native(board()) +
+                                                 "\r\n"
+                                                 "  user: " +
+                                                 native(serre) + "\r\n");
+    std::string ideText = rawBytes(copy());
+    const std::string userLine = "  user: " + native(program()) + "\r\n";
+    ASSERT_NE(ideText.find(userLine), std::string::npos) << ideText;
+    std::string handUser = slashed(program());
+    std::transform(handUser.begin(), handUser.end(), handUser.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+    ideText.replace(ideText.find(userLine), userLine.size(), "  user: " + handUser + "\r\n");
+    ideText.replace(ideText.find("locale: de"), 10, "locale: it");
+    putRawBytes(ideFile(), ideText);
+    copyBackups = listNames(program());
+    ReopenRequest other = reopenRequest();
+    other.AppliPath = r.RepertApplis + "/Serre connectée";
+    other.YamlLocal = other.AppliPath + "/arduino-cli.yaml";
+    other.ProgPath = other.AppliPath + "/Docs";
+    const std::vector<std::string> intoOwner = traced([&] {
+        const ReopenOutcome outcome = reopenProgram(other);
+        ASSERT_TRUE(outcome.done) << outcome.message;
+    });
+    EXPECT_EQ(rawBytes(copy()), ideText);
+    made = newBackups(copy(), copyBackups);
+    ASSERT_EQ(made.size(), 1u);
+    const std::string ownerShown = backslashed(handUser) + "\\arduino-cli.yaml";
+    expectLine(intoOwner, "Configuration de " + ownerShown + " sauvegardée dans " +
+                              backslashed(handUser) + "\\" + narrow(made[0]));
+    expectLine(intoOwner, "Configuration de l'IDE reportée dans " + ownerShown);
+    all.insert(all.end(), intoOwner.begin(), intoOwner.end());
 
     // A move to a new board version names the program folder and both versions.
     CreationRequest move = r;
