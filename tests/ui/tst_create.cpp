@@ -1004,7 +1004,7 @@ private slots:
             << QByteArray("directories:\n  data: <C>/Uno\n  user: /u\n") << "Uno";
         QTest::newRow("path outside the board-versions folder")
             << QByteArray("directories:\n  data: /opt/arduino/data\n  user: /u\n")
-            << "/opt/arduino/data";
+            << shown(QStringLiteral("/opt/arduino/data")); // rooted on the drive, on Windows
         QTest::newRow("copy that cannot be read")
             << QByteArray("locale: fr\n")
             << "illisible (entrée « directories » absente de la configuration)";

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QJsonDocument>
@@ -222,8 +223,9 @@ void TestSetup::answersInAnyOrderAreTakenAndSaved() {
     QCOMPARE(saved.value("YamlPath").toString(), ide + QStringLiteral("/./sous/.."));
     QCOMPARE(saved.value("YamlFile").toString(), yamlFile);
     QCOMPARE(saved.value("RepertApplis").toString(), applis);
-    QCOMPARE(w->Labelc->text(),
-             QStringLiteral("Paramètres enregistrés dans : ") + q(w->state().FiParam));
+    // The message names the file in the system's own form.
+    QCOMPARE(w->Labelc->text(), QStringLiteral("Paramètres enregistrés dans : ") +
+                                    QDir::toNativeSeparators(q(w->state().FiParam)));
     QVERIFY(w->Labelc->isVisible());
     QCOMPARE(w->Messereur->text(), QString());
 }
@@ -393,8 +395,9 @@ void TestSetup::returningModeRewritesOnlyAfterAChosenFolder() {
     QCOMPARE(saved.value("YamlPath").toString(), drive + QStringLiteral("/home/u/.arduinoIDE"));
     QCOMPARE(saved.value("YamlFile").toString(),
              drive + QStringLiteral("/home/u/.arduinoIDE/arduino-cli.yaml"));
-    QCOMPARE(w->Labelc->text(),
-             QStringLiteral("Paramètres enregistrés dans : ") + q(w->state().FiParam));
+    // The message names the file in the system's own form.
+    QCOMPARE(w->Labelc->text(), QStringLiteral("Paramètres enregistrés dans : ") +
+                                    QDir::toNativeSeparators(q(w->state().FiParam)));
 }
 
 void TestSetup::applicationsFolderCanBeChosenAgain() {
