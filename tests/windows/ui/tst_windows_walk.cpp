@@ -379,8 +379,9 @@ private slots:
             f.world.writeParam(p);
             f.start();
             QTest::mouseClick(f.w->ButtonOK0, Qt::LeftButton);
-            message = QStringLiteral("Erreur : exécutable de l'IDE « ") + missing +
-                      QStringLiteral(" » : introuvable");
+            // Saved in "/"-form, shown in Windows' own.
+            message = QStringLiteral("Erreur : exécutable de l'IDE « C:\\Program Files\\Arduino "
+                                     "IDE été\\Arduino IDE.exe » : introuvable");
         } else {
             // The stand-in IDE, started from the configured path and left open.
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
