@@ -17,10 +17,6 @@
 #include <QtTest>
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdio>
 
 using namespace orvelin;
 using orvelin::test::TestWorld;
@@ -66,9 +62,20 @@ QStringList toQ(const std::vector<std::string>& v) {
     return out;
 }
 
-// The entries of a folder in the system's own listing order.
+// The entries of a folder in the system's own listing order (wide on Windows: the test
+// world's folder has accents there).
 QStringList readdirOrder(const QString& folder) {
     QStringList names;
+#ifdef _WIN32
+    if (_WDIR* d = ::_wopendir(reinterpret_cast<const wchar_t*>(folder.utf16()))) {
+        while (_wdirent* e = ::_wreaddir(d)) {
+            const QString n = QString::fromWCharArray(e->d_name);
+            if (n != "." && n != "..")
+                names << n;
+        }
+        ::_wclosedir(d);
+    }
+#else
     if (DIR* d = ::opendir(QFile::encodeName(folder).constData())) {
         while (dirent* e = ::readdir(d)) {
             const QString n = QFile::decodeName(e->d_name);
@@ -77,41 +84,9 @@ QStringList readdirOrder(const QString& folder) {
         }
         ::closedir(d);
     }
+#endif
     return names;
 }
-
-// Standard output (where trace lines go) written to a file while it lives.
-class StdoutCapture {
-public:
-    explicit StdoutCapture(const QString& file) : m_file(file) {
-        std::fflush(stdout);
-        m_saved = ::dup(1);
-        const int fd =
-            ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(fd, 1);
-        ::close(fd);
-    }
-    ~StdoutCapture() { restore(); }
-    QStringList lines() {
-        restore();
-        QFile f(m_file);
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
-    }
-
-private:
-    void restore() {
-        if (m_saved < 0)
-            return;
-        std::fflush(stdout);
-        ::dup2(m_saved, 1);
-        ::close(m_saved);
-        m_saved = -1;
-    }
-    QString m_file;
-    int m_saved = -1;
-};
 
 } // namespace
 
@@ -371,7 +346,7 @@ void TestProgramName::unlistableBoardsFolderStopsTheHandler() {
     }
 
     {
-        StdoutCapture capture(world.path("stdout.txt"));
+        orvelin::test::StreamCapture capture(1);
         confirm(w, "Prog2");
         const QStringList lines = capture.lines();
         const QString appli = applis + "/Prog2";
