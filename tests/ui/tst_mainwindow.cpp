@@ -663,14 +663,14 @@ void TstMainWindow::failedSaveKeepsEarlierFileAndLabel() {
     // What a refused save leaves: the earlier file alone in the folder, the window as it
     // was, and the failure in red with the file's path.
     const auto checkRefused = [&](const QString& attempt) {
-        QVERIFY2(fileBytes(world.paramFile()) == before, qPrintable(attempt));
+        QVERIFY2(fileBytes(world.paramFile()) == before, qUtf8Printable(attempt));
         QCOMPARE(QDir(world.work()).entryList(QDir::Files | QDir::Hidden | QDir::System),
                  QStringList{QStringLiteral("Fiparam.json")});
         QCOMPARE(w->Labelc->text(), labelc);
         QVERIFY2(w->Messereur->text().startsWith(QStringLiteral("Erreur : ")),
-                 qPrintable(attempt + w->Messereur->text()));
+                 qUtf8Printable(attempt + w->Messereur->text()));
         QVERIFY2(test::fullTextOf(w->Messereur).contains(native(path)),
-                 qPrintable(attempt + test::fullTextOf(w->Messereur)));
+                 qUtf8Printable(attempt + test::fullTextOf(w->Messereur)));
         QVERIFY(w->Messereur->isVisible());
         QVERIFY(w->isVisible());
     };
