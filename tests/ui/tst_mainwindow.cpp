@@ -411,7 +411,7 @@ void TstMainWindow::unusableParameterFile() {
     // The whole message: a long one is shown with its paths elided, whole in its tooltip.
     const QString message = orvelin::test::fullTextOf(w->Messereur);
     QVERIFY2(message.startsWith(QStringLiteral("Fichier de paramètres inutilisable : ") +
-                                world.paramFile()),
+                                native(world.paramFile())),
              qPrintable(message));
     QVERIFY2(message.contains(reason), qPrintable(message));
     QCOMPARE(w->Messereur->palette().color(QPalette::WindowText), QColor(Qt::red));
