@@ -5,6 +5,7 @@
 #include "support/TestSupport.h"
 #include "ui/FormMain.h"
 #include "ui/Session.h"
+#include "workspace/files/FaultInjection.h"
 #include "workspace/files/FileOps.h"
 
 #include <QAction>
@@ -80,13 +81,29 @@ const Expected kTable[] = {
 };
 // clang-format on
 
-const Param kSaved{"/opt/arduino-ide/arduino-ide", "/home/éric/Cartes", "/home/éric/.arduinoIDE",
-                   "/home/éric/.arduinoIDE/arduino-cli.yaml", "/home/éric/Applis"};
+// Absolute paths of the system: with a drive on Windows, where "/home" would be taken on
+// the current drive.
+#ifdef _WIN32
+#define ORVELIN_ROOT "C:"
+#else
+#define ORVELIN_ROOT ""
+#endif
+
+const Param kSaved{ORVELIN_ROOT "/opt/arduino-ide/arduino-ide", ORVELIN_ROOT "/home/éric/Cartes",
+                   ORVELIN_ROOT "/home/éric/.arduinoIDE",
+                   ORVELIN_ROOT "/home/éric/.arduinoIDE/arduino-cli.yaml",
+                   ORVELIN_ROOT "/home/éric/Applis"};
 
 using orvelin::test::textOf;
 
 QString q(const std::string& s) {
     return QString::fromStdString(s);
+}
+
+// A path of the test's own as the tool shows it in a message or a trace: with "\" on
+// Windows.
+QString native(const QString& path) {
+    return QDir::toNativeSeparators(path);
 }
 
 // Names of the controls the user can see.
@@ -285,23 +302,25 @@ void TstMainWindow::firstUseMode() {
     const AppState& s = w->state();
     QVERIFY(s.CreParam);
     QVERIFY(!s.ModParam);
-    QCOMPARE(q(s.LocActu), world.work());
+    QCOMPARE(q(s.LocActu), native(world.work()));
     QCOMPARE(q(s.FiParam), world.paramFile());
     QVERIFY(s.PathExe.empty() && s.CartesPath.empty() && s.RepertApplis.empty());
     QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d{4}$"))
                 .match(q(s.Datjour))
                 .hasMatch());
-    QCOMPARE(out.lines(), QStringList{QStringLiteral("LocActu = ") + world.work()});
+    QCOMPARE(out.lines(), QStringList{QStringLiteral("LocActu = ") + native(world.work())});
     QVERIFY(!QFile::exists(world.paramFile()));
 }
 
 void TstMainWindow::returningMode() {
     TestWorld world;
     // Written by hand: a byte-order mark, another order, a further member.
-    const QByteArray file = "\xEF\xBB\xBF{\"RepertApplis\": \"/home/éric/Applis\", \"Extra\": 1,\n"
-                            "\"PathExe\": \"/opt/arduino-ide/arduino-ide\", \"CartesPath\": "
-                            "\"/home/éric/Cartes\",\n\"YamlPath\": \"/home/éric/.arduinoIDE\", "
-                            "\"YamlFile\": \"/home/éric/.arduinoIDE/arduino-cli.yaml\"}";
+    const QByteArray file = "\xEF\xBB\xBF{\"RepertApplis\": \"" ORVELIN_ROOT "/home/éric/Applis\", "
+                            "\"Extra\": 1,\n\"PathExe\": \"" ORVELIN_ROOT
+                            "/opt/arduino-ide/arduino-ide\", \"CartesPath\": \"" ORVELIN_ROOT
+                            "/home/éric/Cartes\",\n\"YamlPath\": \"" ORVELIN_ROOT
+                            "/home/éric/.arduinoIDE\", \"YamlFile\": \"" ORVELIN_ROOT
+                            "/home/éric/.arduinoIDE/arduino-cli.yaml\"}";
     world.makeFile(QStringLiteral("work/Fiparam.json"), file);
     StreamCapture out(1);
     world.startSession();
@@ -317,7 +336,7 @@ void TstMainWindow::returningMode() {
     QCOMPARE(w->Label1->text(), q(kSaved.RepertApplis));
     QCOMPARE(w->LabYaml2->text(), q(kSaved.YamlFile));
     QCOMPARE(w->Labelc->text(),
-             QStringLiteral("(Paramètres ci-dessus issus de ") + world.paramFile());
+             QStringLiteral("(Paramètres ci-dessus issus de ") + native(world.paramFile()));
     QCOMPARE(w->Messereur->text(), QString());
     // Shown texts fit their labels.
     QVERIFY(w->LabYaml2->width() >= w->LabYaml2->sizeHint().width());
@@ -331,15 +350,16 @@ void TstMainWindow::returningMode() {
     QCOMPARE(q(s.RepertApplis), q(kSaved.RepertApplis));
     QCOMPARE(q(s.YamlName), QStringLiteral("arduino-cli.yaml"));
 
-    QCOMPARE(
-        out.lines(),
-        (QStringList{QStringLiteral("LocActu = ") + world.work(),
-                     QStringLiteral("{\"RepertApplis\": \"/home/éric/Applis\", \"Extra\": 1, "
-                                    "\"PathExe\": \"/opt/arduino-ide/arduino-ide\", "
-                                    "\"CartesPath\": \"/home/éric/Cartes\", "
-                                    "\"YamlPath\": \"/home/éric/.arduinoIDE\", "
-                                    "\"YamlFile\": \"/home/éric/.arduinoIDE/arduino-cli.yaml\"}"),
-                     QStringLiteral("YamlName= arduino-cli.yaml")}));
+    QCOMPARE(out.lines(),
+             (QStringList{
+                 QStringLiteral("LocActu = ") + native(world.work()),
+                 QStringLiteral("{\"RepertApplis\": \"" ORVELIN_ROOT "/home/éric/Applis\", "
+                                "\"Extra\": 1, \"PathExe\": \"" ORVELIN_ROOT
+                                "/opt/arduino-ide/arduino-ide\", \"CartesPath\": \"" ORVELIN_ROOT
+                                "/home/éric/Cartes\", \"YamlPath\": \"" ORVELIN_ROOT
+                                "/home/éric/.arduinoIDE\", \"YamlFile\": \"" ORVELIN_ROOT
+                                "/home/éric/.arduinoIDE/arduino-cli.yaml\"}"),
+                 QStringLiteral("YamlName= arduino-cli.yaml")}));
     QCOMPARE(fileBytes(world.paramFile()), file);
 }
 
@@ -391,7 +411,7 @@ void TstMainWindow::unusableParameterFile() {
     // The whole message: a long one is shown with its paths elided, whole in its tooltip.
     const QString message = orvelin::test::fullTextOf(w->Messereur);
     QVERIFY2(message.startsWith(QStringLiteral("Fichier de paramètres inutilisable : ") +
-                                world.paramFile()),
+                                native(world.paramFile())),
              qPrintable(message));
     QVERIFY2(message.contains(reason), qPrintable(message));
     QCOMPARE(w->Messereur->palette().color(QPalette::WindowText), QColor(Qt::red));
@@ -499,7 +519,7 @@ void TstMainWindow::eraseParameterFile() {
 
     QVERIFY(!QFile::exists(world.paramFile()));
     QVERIFY(QFile::exists(elsewhere + QStringLiteral("/Fiparam.json")));
-    QCOMPARE(out.lines(), QStringList{QStringLiteral("Fichier '") + world.paramFile() +
+    QCOMPARE(out.lines(), QStringList{QStringLiteral("Fichier '") + native(world.paramFile()) +
                                       QStringLiteral("' supprimé")});
     QCOMPARE(ended.count(), 1);
     QCOMPARE(ended.at(0).at(0).toInt(), 0);
@@ -584,12 +604,14 @@ void TstMainWindow::saveWritesFileAndTellsWhere() {
 #endif
     QCOMPARE(fileBytes(world.paramFile()), expected);
     QCOMPARE(w->Labelc->text(),
-             QStringLiteral("Paramètres enregistrés dans : ") + world.paramFile());
+             QStringLiteral("Paramètres enregistrés dans : ") + native(world.paramFile()));
     QVERIFY(w->Labelc->isVisible());
-    QCOMPARE(out.lines(), (QStringList{QStringLiteral("FiParam = ") + world.paramFile(),
-                                       QStringLiteral("CartesPath = /home/éric/Cartes"),
-                                       QStringLiteral("YamlPath = "), QStringLiteral("YamlFile = "),
-                                       QStringLiteral("RepertApplis = /home/éric/Applis")}));
+    QCOMPARE(out.lines(),
+             (QStringList{
+                 QStringLiteral("FiParam = ") + native(world.paramFile()),
+                 QStringLiteral("CartesPath = ") + native(QStringLiteral("/home/éric/Cartes")),
+                 QStringLiteral("YamlPath = "), QStringLiteral("YamlFile = "),
+                 QStringLiteral("RepertApplis = ") + native(QStringLiteral("/home/éric/Applis"))}));
     QCOMPARE(w->Messereur->text(), QString());
 
     // Every later save rewrites the whole file.
@@ -638,21 +660,50 @@ void TstMainWindow::failedSaveKeepsEarlierFileAndLabel() {
         w->state().FiParam = path.toStdString();
     }
     const QByteArray before = fileBytes(world.paramFile());
+    // What a refused save leaves: the earlier file alone in the folder, the window as it
+    // was, and the failure in red with the file's path.
+    const auto checkRefused = [&](const QString& attempt) {
+        QVERIFY2(fileBytes(world.paramFile()) == before, qUtf8Printable(attempt));
+        QCOMPARE(QDir(world.work()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 QStringList{QStringLiteral("Fiparam.json")});
+        QCOMPARE(w->Labelc->text(), labelc);
+        QVERIFY2(w->Messereur->text().startsWith(QStringLiteral("Erreur : ")),
+                 qUtf8Printable(attempt + w->Messereur->text()));
+        QVERIFY2(test::fullTextOf(w->Messereur).contains(native(path)),
+                 qUtf8Printable(attempt + test::fullTextOf(w->Messereur)));
+        QVERIFY(w->Messereur->isVisible());
+        QVERIFY(w->isVisible());
+    };
+#ifdef _WIN32
+    if (midway) {
+        // Windows has no per-process file-size limit to stop a write midway: each change
+        // of the save is refused in turn instead, then the save goes through.
+        int refused = 0;
+        for (int n = 1; n < 20; ++n) {
+            w->setText(w->Messereur, QString());
+            faultinjection::failChange(n);
+            w->guarded(&FormMain::saveParam);
+            const bool reached = faultinjection::changesCounted() >= n;
+            faultinjection::failChange(0);
+            if (!reached)
+                break;
+            ++refused;
+            checkRefused(QStringLiteral("change %1: ").arg(n));
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QVERIFY(refused > 0);
+        QVERIFY(fileBytes(world.paramFile()).contains(QByteArray(3000, 'a')));
+        return;
+    }
+#endif
     {
         std::unique_ptr<test::FileSizeLimit> limit;
         if (midway)
             limit = std::make_unique<test::FileSizeLimit>(1024);
         w->guarded(&FormMain::saveParam);
     }
-    QCOMPARE(fileBytes(world.paramFile()), before);
-    QCOMPARE(QDir(world.work()).entryList(QDir::Files | QDir::Hidden | QDir::System),
-             QStringList{QStringLiteral("Fiparam.json")});
-    QCOMPARE(w->Labelc->text(), labelc);
-    QVERIFY2(w->Messereur->text().startsWith(QStringLiteral("Erreur : ")),
-             qPrintable(w->Messereur->text()));
-    QVERIFY(w->Messereur->text().contains(path));
-    QVERIFY(w->Messereur->isVisible());
-    QVERIFY(w->isVisible());
+    checkRefused(QString());
 }
 
 QTEST_MAIN(TstMainWindow)

@@ -17,10 +17,6 @@
 #include <QtTest>
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdio>
 
 using namespace orvelin;
 using orvelin::test::TestWorld;
@@ -41,13 +37,26 @@ const QString kNew = QStringLiteral("Ceci est un nouveau programme");
 const QString kExists = QStringLiteral("Ce programme existe déjà, voulez-vous le modifier ?");
 const QString kTooShort = QStringLiteral("Le nom du programme doit avoir plus de 3 caractères");
 
+// The IDE's folders, absolute on the system: with a drive on Windows, where "/home"
+// would be taken on the current drive.
+#ifdef _WIN32
+const QString kIdeFolder = QStringLiteral("C:/Users/u/.arduinoIDE");
+#else
+const QString kIdeFolder = QStringLiteral("/home/u/.arduinoIDE");
+#endif
+
+// A path of the test's own as a trace line shows it: with "\" on Windows.
+QString native(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
 // A returning user's parameter file, written by hand.
 void writeParam(const TestWorld& world, const QString& cartes, const QString& applis) {
     QJsonObject o;
     o.insert("PathExe", "/opt/arduino/arduino-ide");
     o.insert("CartesPath", cartes);
-    o.insert("YamlPath", "/home/u/.arduinoIDE");
-    o.insert("YamlFile", "/home/u/.arduinoIDE/arduino-cli.yaml");
+    o.insert("YamlPath", kIdeFolder);
+    o.insert("YamlFile", kIdeFolder + "/arduino-cli.yaml");
     o.insert("RepertApplis", applis);
     world.makeFile(QStringLiteral("work/Fiparam.json"), QJsonDocument(o).toJson());
 }
@@ -66,9 +75,20 @@ QStringList toQ(const std::vector<std::string>& v) {
     return out;
 }
 
-// The entries of a folder in the system's own listing order.
+// The entries of a folder in the system's own listing order (wide on Windows: the test
+// world's folder has accents there).
 QStringList readdirOrder(const QString& folder) {
     QStringList names;
+#ifdef _WIN32
+    if (_WDIR* d = ::_wopendir(reinterpret_cast<const wchar_t*>(folder.utf16()))) {
+        while (_wdirent* e = ::_wreaddir(d)) {
+            const QString n = QString::fromWCharArray(e->d_name);
+            if (n != "." && n != "..")
+                names << n;
+        }
+        ::_wclosedir(d);
+    }
+#else
     if (DIR* d = ::opendir(QFile::encodeName(folder).constData())) {
         while (dirent* e = ::readdir(d)) {
             const QString n = QFile::decodeName(e->d_name);
@@ -77,41 +97,9 @@ QStringList readdirOrder(const QString& folder) {
         }
         ::closedir(d);
     }
+#endif
     return names;
 }
-
-// Standard output (where trace lines go) written to a file while it lives.
-class StdoutCapture {
-public:
-    explicit StdoutCapture(const QString& file) : m_file(file) {
-        std::fflush(stdout);
-        m_saved = ::dup(1);
-        const int fd =
-            ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(fd, 1);
-        ::close(fd);
-    }
-    ~StdoutCapture() { restore(); }
-    QStringList lines() {
-        restore();
-        QFile f(m_file);
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
-    }
-
-private:
-    void restore() {
-        if (m_saved < 0)
-            return;
-        std::fflush(stdout);
-        ::dup2(m_saved, 1);
-        ::close(m_saved);
-        m_saved = -1;
-    }
-    QString m_file;
-    int m_saved = -1;
-};
 
 } // namespace
 
@@ -175,36 +163,44 @@ void TestProgramName::settingsConfirmedShowTheNameField() {
 void TestProgramName::nameLength_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("nomProg");
-    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("message"); // kNew: accepted
     QTest::newRow("3 letters") << "abc"
-                               << "abc" << false;
+                               << "abc" << kTooShort;
     QTest::newRow("3 letters, a space among them") << "a bc"
-                                                   << "abc" << false;
+                                                   << "abc" << kTooShort;
     QTest::newRow("3 letters, spaces everywhere") << "  a b c  "
-                                                  << "abc" << false;
+                                                  << "abc" << kTooShort;
     QTest::newRow("only spaces") << "      "
-                                 << "" << false;
+                                 << "" << kTooShort;
     QTest::newRow("3 characters, 6 UTF-16 units")
         << QStringLiteral("\U0001F600\U0001F600\U0001F600")
-        << QStringLiteral("\U0001F600\U0001F600\U0001F600") << false;
+        << QStringLiteral("\U0001F600\U0001F600\U0001F600") << kTooShort;
     QTest::newRow("3 letters seen, one of them decomposed")
-        << QStringLiteral("Zoe\u0301") << QStringLiteral("Zoe\u0301") << false;
+        << QStringLiteral("Zoe\u0301") << QStringLiteral("Zoe\u0301") << kTooShort;
     QTest::newRow("4 letters") << "abcd"
-                               << "abcd" << true;
+                               << "abcd" << kNew;
     QTest::newRow("4 letters, spaces everywhere") << " ab c d "
-                                                  << "abcd" << true;
+                                                  << "abcd" << kNew;
     QTest::newRow("4 characters, 8 bytes") << "Été1"
-                                           << "Été1" << true;
+                                           << "Été1" << kNew;
+    // Kept, not taken away as a space; a Windows file name cannot hold it.
+#ifdef _WIN32
+    QTest::newRow("a tab is no space")
+        << "ab\tc"
+        << "ab\tc" << QStringLiteral("Nom de programme invalide : caractère de contrôle interdit");
+#else
     QTest::newRow("a tab is no space") << "ab\tc"
-                                       << "ab\tc" << true;
+                                       << "ab\tc" << kNew;
+#endif
     QTest::newRow("a no-break space is no space")
-        << QStringLiteral("ab\u00A0c") << QStringLiteral("ab\u00A0c") << true;
+        << QStringLiteral("ab\u00A0c") << QStringLiteral("ab\u00A0c") << kNew;
 }
 
 void TestProgramName::nameLength() {
     QFETCH(QString, typed);
     QFETCH(QString, nomProg);
-    QFETCH(bool, accepted);
+    QFETCH(QString, message);
+    const bool accepted = message == kNew;
     TestWorld world;
     const QString applis = world.makeDir("Applis");
     FormMain* w = reachName(world, world.makeDir("Cartes"), applis);
@@ -219,7 +215,7 @@ void TestProgramName::nameLength() {
         QCOMPARE(q(w->state().AppliPath), applis + "/" + nomProg);
         QVERIFY(w->ComboBox->isVisible());
     } else {
-        QCOMPARE(w->MessModif->text(), kTooShort);
+        QCOMPARE(w->MessModif->text(), message);
         QVERIFY(w->state().AppliPath.empty());
         QVERIFY(w->state().ListCartes.empty());
         QVERIFY(!w->Label3->isVisible());
@@ -371,24 +367,25 @@ void TestProgramName::unlistableBoardsFolderStopsTheHandler() {
     }
 
     {
-        StdoutCapture capture(world.path("stdout.txt"));
+        orvelin::test::StreamCapture capture(1);
         confirm(w, "Prog2");
         const QStringList lines = capture.lines();
         const QString appli = applis + "/Prog2";
         const QStringList expectedTrace{
-            "YamlLocal = " + appli + "/arduino-cli.yaml",
-            "YamlPath = /home/u/.arduinoIDE",
-            "ProgPath = " + appli + "/Docs",
-            "AppliPath = " + appli,
-            "CartesPath = " + cartes,
-            "InoPath = " + appli + "/Docs/Prog2_v1",
-            "ArduiName = " + appli + "/Docs/Prog2_v1/Prog2_v1.ino",
+            "YamlLocal = " + native(appli + "/arduino-cli.yaml"),
+            "YamlPath = " + native(kIdeFolder),
+            "ProgPath = " + native(appli + "/Docs"),
+            "AppliPath = " + native(appli),
+            "CartesPath = " + native(cartes),
+            "InoPath = " + native(appli + "/Docs/Prog2_v1"),
+            "ArduiName = " + native(appli + "/Docs/Prog2_v1/Prog2_v1.ino"),
         };
         QCOMPARE(lines, expectedTrace);
     }
     // The whole message: a long one is shown with its paths elided, whole in its tooltip.
     QCOMPARE(orvelin::test::fullTextOf(w->Messereur),
-             "Erreur : impossible de lire le répertoire des versions de cartes « " + cartes +
+             "Erreur : impossible de lire le répertoire des versions de cartes « " +
+                 native(cartes) +
                  " » : " + (emptyPath ? "aucun répertoire indiqué" : "dossier introuvable"));
     QVERIFY(w->Messereur->isVisible());
     QCOMPARE(q(w->state().AppliPath), applis + "/Prog2");
@@ -539,8 +536,15 @@ void TestProgramName::nameLeavingTheApplicationsFolderIsRefused_data() {
         << "Sous//Prog" << start + "séparateur doublé ou en fin de nom";
     QTest::newRow("trailing separator") << "Prog/" << start + "séparateur doublé ou en fin de nom";
     QTest::newRow("current folder") << "./Prog" << start + "dossier « . » interdit";
+#ifdef _WIN32
+    // A separator on Windows, and a drive or a root leaves the folder there.
+    QTest::newRow("backslash") << "..\\Evasion" << start + "dossier « .. » interdit";
+    QTest::newRow("drive") << "C:Evasion" << start + "lecteur « C: »";
+    QTest::newRow("root with a backslash") << "\\Evasion" << start + "chemin absolu";
+#else
     // The paths' "/"-form would read it as a separator.
     QTest::newRow("backslash") << "..\\Evasion" << start + "caractère « \\ » interdit";
+#endif
 }
 
 // The name is checked beside its length: the message replaces the question, the paths

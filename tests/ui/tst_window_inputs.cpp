@@ -38,7 +38,13 @@ QByteArray bytesOf(const QString& file) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<absent>");
 }
 
-// The value of directories -> key in a block-style YAML text, as written (plain).
+// A path of the test's own as the tool shows and writes it: with "\" on Windows.
+QString native(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+// The value of directories -> key in a block-style YAML text, as written (plain; the
+// line ends, CR LF on Windows, left out).
 QString directoriesEntry(const QByteArray& yaml, const QString& key) {
     bool inside = false;
     for (const QString& line : QString::fromUtf8(yaml).split(QLatin1Char('\n'))) {
@@ -185,9 +191,10 @@ private slots:
         QCOMPARE(runs.size(), 2);
         QCOMPARE(runs.last().args, QStringList{QDir::toNativeSeparators(
                                        f.applis + QStringLiteral("/Nouveau/Docs/Nouveau_v1"))});
-        QCOMPARE(directoriesEntry(bytesOf(f.ideFile), QStringLiteral("data")), f.cartes + "/V2");
+        QCOMPARE(directoriesEntry(bytesOf(f.ideFile), QStringLiteral("data")),
+                 native(f.cartes + "/V2"));
         QCOMPARE(directoriesEntry(bytesOf(f.ideFile), QStringLiteral("user")),
-                 f.applis + "/Nouveau");
+                 native(f.applis + "/Nouveau"));
         QCOMPARE(bytesOf(f.prog1Copy), copyBefore);
     }
 
@@ -292,15 +299,22 @@ private slots:
     //    the tooltip holds all of it.
     void longErrorStaysInsideTheWindow() {
         World f;
-        const QString exe = f.world.root() + QStringLiteral("/") + QString(300, QLatin1Char('x')) +
-                            QStringLiteral("/arduino-ide");
+#ifdef _WIN32
+        // As long as a Windows path can be (259 characters): a longer one makes the
+        // parameter file unusable there.
+        const qsizetype length = 259 - f.world.root().size() - 13;
+#else
+        const qsizetype length = 300;
+#endif
+        const QString exe = f.world.root() + QStringLiteral("/") +
+                            QString(length, QLatin1Char('x')) + QStringLiteral("/arduino-ide");
         f.param.PathExe = exe.toStdString();
         QVERIFY(f.start());
         f.confirmName(QStringLiteral("Nouveau"));
         test::chooseInList(f.w->ComboBox, QStringLiteral("V1"));
         QTest::mouseClick(f.w->Boutonvalid, Qt::LeftButton);
 
-        const QString full = QStringLiteral("Erreur : exécutable de l'IDE « ") + exe +
+        const QString full = QStringLiteral("Erreur : exécutable de l'IDE « ") + native(exe) +
                              QStringLiteral(" » : introuvable");
         QLabel* label = f.w->Messereur;
         QCOMPARE(test::fullTextOf(label), full);
@@ -345,7 +359,8 @@ private slots:
             {f.w->LabYaml2, odd + QStringLiteral("/arduino-cli.yaml")},
             {f.w->Messereur,
              QStringLiteral("Erreur : impossible de lire le répertoire des versions de cartes « ") +
-                 odd + QStringLiteral("/Cartes » : dossier introuvable")},
+                 native(odd + QStringLiteral("/Cartes")) +
+                 QStringLiteral(" » : dossier introuvable")},
         };
         for (const auto& [label, text] : shown) {
             QVERIFY2(label->isVisible(), qPrintable(label->objectName()));
@@ -374,8 +389,8 @@ private slots:
         QTRY_COMPARE(f.ended->size(), 1);
 
         const QByteArray published = bytesOf(f.ideFile);
-        QCOMPARE(directoriesEntry(published, QStringLiteral("data")), f.cartes + "/V1");
-        QCOMPARE(directoriesEntry(published, QStringLiteral("user")), f.applis + "/Test1");
+        QCOMPARE(directoriesEntry(published, QStringLiteral("data")), native(f.cartes + "/V1"));
+        QCOMPARE(directoriesEntry(published, QStringLiteral("user")), native(f.applis + "/Test1"));
         QCOMPARE(bytesOf(f.applis + QStringLiteral("/Test1/arduino-cli.yaml")), published);
     }
 
@@ -400,7 +415,7 @@ private slots:
 #endif
         QTest::newRow("3 MB") << "PathExe" << QByteArray("/") + QByteArray(3 << 20, 'x')
                               << QStringLiteral("membre « PathExe » trop long pour un chemin ") +
-                                     QLatin1String(tooLong);
+                                     QString::fromUtf8(tooLong);
 #ifndef _WIN32
         QTest::newRow("Linux: trailing backslash")
             << "RepertApplis" << QByteArray("<root>/Applis\\")
@@ -435,8 +450,9 @@ private slots:
         QVERIFY(!w->ButtonOK0->isVisible());
         QVERIFY(!w->Label1->isVisible());
         QCOMPARE(test::fullTextOf(w->Messereur),
-                 QStringLiteral("Fichier de paramètres inutilisable : ") + f.world.paramFile() +
-                     QStringLiteral(" (") + reason + QStringLiteral(")"));
+                 QStringLiteral("Fichier de paramètres inutilisable : ") +
+                     native(f.world.paramFile()) + QStringLiteral(" (") + reason +
+                     QStringLiteral(")"));
         QVERIFY(w->Messereur->isVisible());
         QCOMPARE(bytesOf(f.world.paramFile()), saved);
     }
@@ -456,7 +472,7 @@ private slots:
         QTest::mouseClick(f.w->Boutonvalid, Qt::LeftButton);
         QCOMPARE(test::fullTextOf(f.w->Messereur),
                  QStringLiteral("Erreur : fichier de configuration de l'IDE « ") +
-                     QString::fromStdString(f.param.YamlFile) +
+                     native(QString::fromStdString(f.param.YamlFile)) +
                      QStringLiteral(" » : c'est un dossier"));
         QVERIFY(!QFileInfo::exists(f.applis + QStringLiteral("/Nouveau")));
         QCOMPARE(bytesOf(f.ideFile), kIdeConfig);
@@ -469,10 +485,26 @@ private slots:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("err");
-        const auto refused = [](const QString& what) {
-            return QStringLiteral("orvelin : ") + what +
-                   QStringLiteral("\nPour en savoir plus : orvelin --help\n");
+#ifdef _WIN32
+        // The error output ends its lines as a Windows text file does.
+        const QString eol = QStringLiteral("\r\n");
+        // The only platform the shipped executable carries.
+        const QString platform = QStringLiteral("windows");
+#else
+        const QString eol = QStringLiteral("\n");
+        const QString platform = QStringLiteral("offscreen");
+#endif
+        const auto refused = [eol](const QString& what) {
+            return QStringLiteral("orvelin : ") + what + eol +
+                   QStringLiteral("Pour en savoir plus : orvelin --help") + eol;
         };
+        const QString noDisplay =
+            QStringLiteral("orvelin : aucun affichage utilisable, la fenêtre ne peut pas "
+                           "s'ouvrir") +
+            eol +
+            QStringLiteral("Lancer Orvelin depuis une session graphique (orvelin --help répond "
+                           "sans affichage).") +
+            eol;
         QTest::newRow("-platform=offscreen")
             << QStringList{"-platform=offscreen"} << 2
             << refused("l'option de Qt « -platform=offscreen » s'écrit sans « = » : « -platform "
@@ -491,24 +523,22 @@ private slots:
                 << 2
                 << refused(QStringLiteral("l'option de Qt « %1 » attend une valeur")
                                .arg(QLatin1String(option)));
-        QTest::newRow("no display")
-            << QStringList{} << 1
-            << QStringLiteral("orvelin : aucun affichage utilisable, la fenêtre ne peut pas "
-                              "s'ouvrir\nLancer Orvelin depuis une session graphique (orvelin "
-                              "--help répond sans affichage).\n");
+        QTest::newRow("no display") << QStringList{} << 1 << noDisplay;
         QTest::newRow("a platform that cannot start")
-            << QStringList{"-platform", "aucune"} << 1
-            << QStringLiteral("orvelin : aucun affichage utilisable, la fenêtre ne peut pas "
-                              "s'ouvrir\nLancer Orvelin depuis une session graphique (orvelin "
-                              "--help répond sans affichage).\n");
+            << QStringList{"-platform", "aucune"} << 1 << noDisplay;
         QTest::newRow("Qt's forms start the window")
-            << QStringList{"-platform", "offscreen", "-style=fusion", "-session", "s1"} << -1
+            << QStringList{"-platform", platform, "-style=fusion", "-session", "s1"} << -1
             << QString();
     }
     void commandLine() {
         QFETCH(QStringList, args);
         QFETCH(int, status);
         QFETCH(QString, err);
+#ifdef _WIN32
+        if (QTest::currentDataTag() == QLatin1String("no display"))
+            QSKIP("a missing display (no DISPLAY nor WAYLAND_DISPLAY) is Linux's case: a "
+                  "Windows session always has one, and the window opens");
+#endif
         TestWorld world; // its working folder, for a window that starts
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
@@ -516,7 +546,7 @@ private slots:
         QProcess tool;
         tool.setProcessEnvironment(env);
         tool.setWorkingDirectory(world.work());
-        tool.start(test::binDir() + QStringLiteral("/orvelin"), args);
+        tool.start(test::binDir() + QStringLiteral("/orvelin" ORVELIN_EXE_SUFFIX), args);
         QVERIFY(tool.waitForStarted());
         if (status < 0) {
             // The window opens: its first trace line comes, and it goes on running.
@@ -525,7 +555,10 @@ private slots:
                 (out += tool.readAllStandardOutput()).startsWith("LocActu = ") ||
                     tool.state() != QProcess::Running,
                 20000);
-            QCOMPARE(tool.state(), QProcess::Running);
+            QVERIFY2(tool.state() == QProcess::Running,
+                     qPrintable(QStringLiteral("ended with status %1: %2")
+                                    .arg(tool.exitCode())
+                                    .arg(QString::fromUtf8(tool.readAllStandardError()))));
             tool.kill();
             tool.waitForFinished();
             return;

@@ -26,10 +26,12 @@ set_target_properties(fake_ide PROPERTIES WIN32_EXECUTABLE OFF)
 # The programs of tests/ui that the Windows run covers, and the Windows walks of
 # tests/windows/ui.
 # tst_correct (the correction of the settings, its Windows walk an IDE moved out of
-# C:/Program Files/Arduino IDE), tst_create and tst_reopen are written for both systems:
-# they expect Windows' own forms there (native paths, CR LF, a decoration failure traced)
-# and skip, with the reason, what needs a Linux-only facility (a link made by QFile::link).
-set(ORVELIN_WINDOW_TESTS tst_setup tst_correct tst_create tst_reopen)
+# C:/Program Files/Arduino IDE), tst_create, tst_reopen, tst_window_inputs, tst_programname
+# and tst_mainwindow are written for both systems: they expect Windows' own forms there
+# (native paths, CR LF, Windows' name rules, a decoration failure traced) and skip, with the
+# reason, what needs a Linux-only facility (a link made by QFile::link, a missing display).
+set(ORVELIN_WINDOW_TESTS tst_setup tst_correct tst_create tst_reopen tst_window_inputs
+    tst_programname tst_mainwindow)
 set(_programs)
 foreach(name ${ORVELIN_WINDOW_TESTS})
   list(APPEND _programs ${ORVELIN_TESTS}/ui/${name}.cpp)
