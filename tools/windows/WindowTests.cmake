@@ -8,13 +8,15 @@ set(ORVELIN_TESTS ${ORVELIN_ROOT}/tests)
 # Windows too); the runner names them again through ORVELIN_TEST_BIN and ORVELIN_TEST_DATA.
 set(_bin_z "Z:${CMAKE_BINARY_DIR}/bin")
 set(_data_z "Z:${ORVELIN_TESTS}/data")
+set(_source_z "Z:${ORVELIN_ROOT}")
 
 file(GLOB _support_sources CONFIGURE_DEPENDS ${ORVELIN_TESTS}/support/*.cpp)
 add_library(orvelin_test_support STATIC ${_support_sources})
 target_include_directories(orvelin_test_support PUBLIC ${ORVELIN_TESTS})
 target_link_libraries(orvelin_test_support PUBLIC orvelin_ui Qt6::Test)
 target_compile_definitions(orvelin_test_support PUBLIC
-  ORVELIN_TEST_DATA_DIR="${_data_z}" ORVELIN_TEST_BIN_DIR="${_bin_z}")
+  ORVELIN_TEST_DATA_DIR="${_data_z}" ORVELIN_TEST_BIN_DIR="${_bin_z}"
+  ORVELIN_SOURCE_DIR="${_source_z}")
 
 # The stand-in IDE, under the name the tests give it (fake_ide.exe).
 add_executable(fake_ide ${ORVELIN_ROOT}/tests/windows/fakes/orvelin_recording_ide.cpp)
@@ -29,7 +31,8 @@ set_target_properties(fake_ide PROPERTIES WIN32_EXECUTABLE OFF)
 # C:/Program Files/Arduino IDE), tst_create and tst_reopen are written for both systems:
 # they expect Windows' own forms there (native paths, CR LF, a decoration failure traced)
 # and skip, with the reason, what needs a Linux-only facility (a link made by QFile::link).
-set(ORVELIN_WINDOW_TESTS tst_setup tst_correct tst_create tst_reopen)
+set(ORVELIN_WINDOW_TESTS tst_setup tst_correct tst_create tst_reopen tst_overview tst_guide_pictures
+                          tst_menus tst_desktop)
 set(_programs)
 foreach(name ${ORVELIN_WINDOW_TESTS})
   list(APPEND _programs ${ORVELIN_TESTS}/ui/${name}.cpp)
