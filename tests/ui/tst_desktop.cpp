@@ -409,8 +409,8 @@ void TestDesktop::fullTextsAreTooltips() {
     QTest::mouseClick(w->ButtonSelect, Qt::LeftButton);
     QCOMPARE(w->Label1->toolTip(), chosen);
     QTest::mouseClick(w->ButtonOK0, Qt::LeftButton);
-    QCOMPARE(w->Labelc->toolTip(),
-             QStringLiteral("Paramètres enregistrés dans : ") + world.paramFile());
+    QCOMPARE(w->Labelc->toolTip(), QStringLiteral("Paramètres enregistrés dans : ") +
+                                       QDir::toNativeSeparators(world.paramFile()));
     typeInto(w->TextBox1, QStringLiteral("Serre2"));
     QTest::mouseClick(w->ButtonOK1, Qt::LeftButton); // the board-versions folder is missing
     QCOMPARE(w->Messereur->toolTip(),
