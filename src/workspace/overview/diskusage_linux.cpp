@@ -1,6 +1,6 @@
 #include "workspace/overview/DiskUsage.h"
+#include "workspace/overview/ProgressThrottle.h"
 
-#include <chrono>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -29,7 +29,7 @@ struct FileIdHash {
 class Counter {
 public:
     Counter(std::stop_token stop, const DiskUsageProgress& progress)
-        : m_stop(std::move(stop)), m_progress(progress) {}
+        : m_stop(std::move(stop)), m_throttle(progress) {}
 
     DiskUsage count(const std::string& path) {
         struct stat st;
@@ -87,7 +87,7 @@ private:
             }
             if (add(st) && S_ISDIR(st.st_mode))
                 folders.emplace_back(name);
-            tick();
+            m_throttle.tick(m_usage);
         }
         ::closedir(dir);
         if (keep < 0) {
@@ -107,25 +107,10 @@ private:
         ::close(keep);
     }
 
-    void tick() {
-        if (!m_progress || ++m_sinceReport < 4096)
-            return;
-        m_sinceReport = 0;
-        const auto now = std::chrono::steady_clock::now();
-        if (now - m_lastReport < std::chrono::milliseconds(100))
-            return;
-        m_lastReport = now;
-        m_progress(m_usage);
-    }
-
     std::stop_token m_stop;
-    const DiskUsageProgress& m_progress;
+    ProgressThrottle m_throttle;
     DiskUsage m_usage;
     std::unordered_set<FileId, FileIdHash> m_seen;
-    unsigned m_sinceReport = 0;
-    // The first report comes after the first few thousand entries, the others at most
-    // every 100 ms.
-    std::chrono::steady_clock::time_point m_lastReport{};
 };
 
 } // namespace

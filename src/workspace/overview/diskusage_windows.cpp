@@ -1,9 +1,9 @@
 #include "workspace/overview/DiskUsage.h"
+#include "workspace/overview/ProgressThrottle.h"
 
 #include "workspace/files/Paths.h"
 #include "workspace/platform/WinText.h"
 
-#include <chrono>
 #include <unordered_set>
 #include <vector>
 
@@ -33,7 +33,7 @@ HANDLE openEntry(const std::wstring& path, DWORD access) {
 class Counter {
 public:
     Counter(std::stop_token stop, const DiskUsageProgress& progress)
-        : m_stop(std::move(stop)), m_progress(progress) {}
+        : m_stop(std::move(stop)), m_throttle(progress) {}
 
     DiskUsage count(const std::wstring& path) {
         HANDLE h = openEntry(path, FILE_READ_ATTRIBUTES);
@@ -101,7 +101,7 @@ private:
                     if (counted && (entry->FileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
                         !(entry->FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
                         folders.push_back(name);
-                    tick();
+                    m_throttle.tick(m_usage);
                 }
                 if (entry->NextEntryOffset == 0)
                     break;
@@ -117,26 +117,11 @@ private:
         }
     }
 
-    void tick() {
-        if (!m_progress || ++m_sinceReport < 4096)
-            return;
-        m_sinceReport = 0;
-        const auto now = std::chrono::steady_clock::now();
-        if (now - m_lastReport < std::chrono::milliseconds(100))
-            return;
-        m_lastReport = now;
-        m_progress(m_usage);
-    }
-
     std::stop_token m_stop;
-    const DiskUsageProgress& m_progress;
+    ProgressThrottle m_throttle;
     DiskUsage m_usage;
     unsigned long m_volume = 0;
     std::unordered_set<FileId, FileIdHash> m_seen;
-    unsigned m_sinceReport = 0;
-    // The first report comes after the first few thousand entries, the others at most
-    // every 100 ms.
-    std::chrono::steady_clock::time_point m_lastReport{};
 };
 
 // The path in the form that lifts the 260-character limit (board versions hold deep
