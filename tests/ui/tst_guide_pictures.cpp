@@ -9,7 +9,7 @@
 // tree, beside the tests.
 // The same guide serves Windows users: there the walks go through a tree of the run's own
 // with a Windows IDE, and each step's texts must be the guide's with Windows' paths (the
-// settings as the tool keeps them, with "/", the red messages in the system's form, "\").
+// settings as the tool keeps them, with "/", the messages in the system's form, "\").
 // Those paths are drawn in place of the guide's, so the pixels are not compared there.
 
 #include "support/TestSupport.h"
