@@ -29,6 +29,10 @@
 #include <new>
 #include <system_error>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 using namespace orvelin;
 using orvelin::test::TestWorld;
 using orvelin::test::textOf;
@@ -105,13 +109,20 @@ void typeInto(QLineEdit* field, const QString& text) {
     QTest::keyClicks(field, text);
 }
 
+// A path of the system's own: the one a library failure names.
+#ifdef _WIN32
+#define ORVELIN_FAILING_PATH "C:\\applis\\Serre"
+#else
+#define ORVELIN_FAILING_PATH "/applis/Serre"
+#endif
+
 // A window whose extra handlers fail the way library calls do.
 class FailingWindow : public FormMain {
 public:
     using FormMain::FormMain;
     void failOnAFile() {
         throw std::filesystem::filesystem_error(
-            "cannot open", std::filesystem::path("/applis/Serre"),
+            "cannot open", std::filesystem::path(ORVELIN_FAILING_PATH),
             std::make_error_code(std::errc::no_such_file_or_directory));
     }
     void failWithoutAPath() {
@@ -195,6 +206,13 @@ void TestDesktop::choosersAreFrenchAndListHiddenFolders() {
     TestWorld world;
     world.makeFile(QStringLiteral("work/.arduinoIDE/arduino-cli.yaml"), "directories:\n");
     world.makeDir(QStringLiteral("work/Visible"));
+#ifdef _WIN32
+    // A leading dot hides nothing on Windows: the attribute does.
+    const QString hidden = QDir::toNativeSeparators(world.path(QStringLiteral("work/.arduinoIDE")));
+    QVERIFY(SetFileAttributesW(reinterpret_cast<const wchar_t*>(hidden.utf16()),
+                               FILE_ATTRIBUTE_HIDDEN));
+    QVERIFY(QFileInfo(hidden).isHidden());
+#endif
     FormMain* w = world.startSession().mainWindow();
     w->setChoosers(std::make_unique<DialogChoosers>());
 
@@ -230,14 +248,21 @@ void TestDesktop::contextMenusAreFrench() {
 }
 
 void TestDesktop::enterDoesWhatTheButtonBesideDoes() {
-    // The executable's field: Enter takes the path as "OK" beside it does.
+    // The executable's field: Enter takes the path as "OK" beside it does (kept, and
+    // shown, with "/" separators, as every setting is).
     {
         TestWorld world;
         FormMain* w = world.startSession().mainWindow();
+#ifdef _WIN32
+        typeInto(w->TBExeArd, QStringLiteral("C:\\Program Files\\Arduino IDE\\Arduino IDE.exe"));
+        const QString taken = QStringLiteral("C:/Program Files/Arduino IDE/Arduino IDE.exe");
+#else
         typeInto(w->TBExeArd, QStringLiteral("/opt/arduino-ide/arduino-ide"));
+        const QString taken = QStringLiteral("/opt/arduino-ide/arduino-ide");
+#endif
         QTest::keyClick(w->TBExeArd, Qt::Key_Return);
-        QCOMPARE(w->state().PathExe, std::string("/opt/arduino-ide/arduino-ide"));
-        QCOMPARE(w->LabExeArd2->text(), QStringLiteral("/opt/arduino-ide/arduino-ide"));
+        QCOMPARE(q(w->state().PathExe), taken);
+        QCOMPARE(w->LabExeArd2->text(), taken);
         QVERIFY(!w->TBExeArd->isVisible());
         QCOMPARE(w->ButtonOK9->pos(), QPoint(750, 10));
     }
@@ -263,6 +288,8 @@ void TestDesktop::enterDoesWhatTheButtonBesideDoes() {
              qPrintable(w->Messereur->text()));
     QVERIFY(QFileInfo(r.world.path(QStringLiteral("Cartes/Mega"))).isDir());
     QTRY_COMPARE(r.world.ideRuns().size(), 1);
+    // The IDE ends before its folder goes (Windows keeps a running program's file).
+    QCOMPARE(r.world.startsEnded(QStringLiteral("arduino-ide")), QString());
 }
 
 void TestDesktop::enterInTheBoardNameWaitsForValider() {
@@ -350,13 +377,21 @@ void TestDesktop::offerFollowsTheApplicationsFolder() {
 // A label showing a path, and the error message, carry their whole text as a tooltip,
 // however they got it.
 void TestDesktop::fullTextsAreTooltips() {
+    // Settings as the system writes its paths (the parameter file may hold either form).
+#ifdef _WIN32
+    const QString deep =
+        QStringLiteral("C:\\très\\long\\chemin\\") + QString(120, QLatin1Char('x'));
+#else
     const QString deep = QStringLiteral("/très/long/chemin/") + QString(120, QLatin1Char('x'));
+#endif
     TestWorld world;
     const QString applis =
         world.makeDir(QStringLiteral("Applis ") + QString(150, QLatin1Char('a')));
-    world.writeParam({(deep + QStringLiteral("/arduino-ide")).toStdString(),
-                      (deep + QStringLiteral("/Cartes")).toStdString(), deep.toStdString(),
-                      (deep + QStringLiteral("/arduino-cli.yaml")).toStdString(),
+    const auto under = [&deep](const char* name) {
+        return QDir::toNativeSeparators(deep + QLatin1Char('/') + QLatin1String(name));
+    };
+    world.writeParam({under("arduino-ide").toStdString(), under("Cartes").toStdString(),
+                      deep.toStdString(), under("arduino-cli.yaml").toStdString(),
                       applis.toStdString()});
     FormMain* w = world.startSession().mainWindow();
     const QList<QLabel*> labels{w->LabExeArd2, w->LabYaml2, w->Labelb, w->Label1, w->Labelc};
@@ -374,13 +409,13 @@ void TestDesktop::fullTextsAreTooltips() {
     QTest::mouseClick(w->ButtonSelect, Qt::LeftButton);
     QCOMPARE(w->Label1->toolTip(), chosen);
     QTest::mouseClick(w->ButtonOK0, Qt::LeftButton);
-    QCOMPARE(w->Labelc->toolTip(),
-             QStringLiteral("Paramètres enregistrés dans : ") + world.paramFile());
+    QCOMPARE(w->Labelc->toolTip(), QStringLiteral("Paramètres enregistrés dans : ") +
+                                       QDir::toNativeSeparators(world.paramFile()));
     typeInto(w->TextBox1, QStringLiteral("Serre2"));
     QTest::mouseClick(w->ButtonOK1, Qt::LeftButton); // the board-versions folder is missing
     QCOMPARE(w->Messereur->toolTip(),
              QStringLiteral("Erreur : impossible de lire le répertoire des versions de cartes « ") +
-                 deep + QStringLiteral("/Cartes » : dossier introuvable"));
+                 under("Cartes") + QStringLiteral(" » : dossier introuvable"));
 
     // On first use, Labelc's own text.
     TestWorld first;
@@ -396,7 +431,8 @@ void TestDesktop::libraryFailuresAreToldInFrench_data() {
     QTest::addColumn<QString>("message");
     QTest::newRow("file error with a path")
         << static_cast<Handler>(&FailingWindow::failOnAFile)
-        << "Erreur : opération impossible sur « /applis/Serre » : fichier ou dossier introuvable";
+        << "Erreur : opération impossible sur « " ORVELIN_FAILING_PATH
+           " » : fichier ou dossier introuvable";
     QTest::newRow("file error without a path")
         << static_cast<Handler>(&FailingWindow::failWithoutAPath)
         << "Erreur : opération sur les fichiers impossible : accès refusé";

@@ -3,9 +3,14 @@
 // ORVELIN_GUIDE_PICTURES_WRITE=1 the pictures and their texts are written into docs/images;
 // otherwise each step is compared with what is committed there: the texts the window
 // shows (every visible control with its place, the menus, the list's entries) must be the
-// same word for word, the picture the same size, and its pixels the same but for a small
-// share (font smoothing may differ a little from machine to machine). A step that no
-// longer matches leaves what the window draws now in the build tree, beside the tests.
+// same word for word, the picture the same size, and, once the walks are done, its pixels
+// the same but for a small share (font smoothing may differ a little from machine to
+// machine). A step that no longer matches leaves what the window draws now in the build
+// tree, beside the tests.
+// The same guide serves Windows users: there the walks go through a tree of the run's own
+// with a Windows IDE, and each step's texts must be the guide's with Windows' paths (the
+// settings as the tool keeps them, with "/", the messages in the system's form, "\").
+// Those paths are drawn in place of the guide's, so the pixels are not compared there.
 
 #include "support/TestSupport.h"
 #include "ui/AlertWindow.h"
@@ -31,8 +36,13 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
+
+#include <map>
+#include <memory>
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -51,6 +61,21 @@ namespace {
 const QString kRoot = QStringLiteral("/tmp/orvelin-guide");
 const QString kImages = QStringLiteral(ORVELIN_SOURCE_DIR "/docs/images");
 
+// The IDE's executable before and after its update, as the guide names them.
+const QString kGuideIdeOld = QStringLiteral("arduino-ide_2.3.4_Linux_64bit.AppImage");
+const QString kGuideIdeNew = QStringLiteral("arduino-ide_2.3.6_Linux_64bit.AppImage");
+#ifdef _WIN32
+// A Windows IDE is an .exe, its download named the same way.
+const QString kIdeOld = QStringLiteral("arduino-ide_2.3.4_Windows_64bit.exe");
+const QString kIdeNew = QStringLiteral("arduino-ide_2.3.6_Windows_64bit.exe");
+#else
+const QString kIdeOld = kGuideIdeOld;
+const QString kIdeNew = kGuideIdeNew;
+#endif
+
+// The tree's folder in this run: kRoot on Linux, a fresh one on Windows.
+QString g_root = kRoot;
+
 // A configuration file as the IDE writes it.
 QByteArray ideConfig(const QString& data, const QString& user) {
     return QStringLiteral("board_manager:\n"
@@ -65,7 +90,41 @@ QByteArray ideConfig(const QString& data, const QString& user) {
 }
 
 QString at(const QString& relative) {
-    return kRoot + QLatin1Char('/') + relative;
+    return g_root + QLatin1Char('/') + relative;
+}
+
+// Types text key by key: QTest::keyClicks takes ASCII only in a Qt built with assertions
+// (the Windows one), and a Windows temporary folder may hold other letters.
+void typeText(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(widget, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+// A line of the guide's texts as this run's window must show it: each path of the guide's
+// tree names the same entry of this run's tree, the IDE by this system's name, in "/" form
+// in a setting's label (as settings are kept) or, in a message (the red one, the line
+// that names the parameter file), in the system's own form.
+QString thisRunsForm(const QString& guideLine) {
+    if (g_root == kRoot)
+        return guideLine;
+    static const QRegularExpression path(QRegularExpression::escape(kRoot) +
+                                         QStringLiteral("[^\\s»]*"));
+    const bool message = guideLine.startsWith(QStringLiteral("Messereur ")) ||
+                         guideLine.startsWith(QStringLiteral("Labelc "));
+    QString line;
+    qsizetype done = 0;
+    for (const QRegularExpressionMatch& m : path.globalMatch(guideLine)) {
+        QString p = g_root + m.captured().mid(kRoot.size());
+        p.replace(kGuideIdeOld, kIdeOld).replace(kGuideIdeNew, kIdeNew);
+        line += guideLine.mid(done, m.capturedStart() - done) +
+                (message ? QDir::toNativeSeparators(p) : p);
+        done = m.capturedEnd();
+    }
+    return line + guideLine.mid(done);
 }
 
 void makeFile(const QString& relative, const QByteArray& bytes) {
@@ -98,6 +157,26 @@ QString listText(QTreeWidget* list) {
     return rows.join(QStringLiteral(" // "));
 }
 
+// Whether a line of what the window shows is the guide's. In another run's tree (Windows)
+// the font's metrics differ a little from those the guide was taken with (another
+// hinting): a control placed after the width of a text (a centred label, a button after
+// another one) may stand a few pixels off the guide's place; its name and text may not.
+bool sameLine(const QString& shown, const QString& guide) {
+    if (shown == guide)
+        return true;
+    if (g_root == kRoot)
+        return false;
+    constexpr int kSlack = 8;
+    static const QRegularExpression placed(
+        QStringLiteral("^(\\S+) \\((-?\\d+), (-?\\d+)\\) : (.*)$"));
+    const QRegularExpressionMatch a = placed.match(shown);
+    const QRegularExpressionMatch b = placed.match(guide);
+    return a.hasMatch() && b.hasMatch() && a.captured(1) == b.captured(1) &&
+           a.captured(4) == b.captured(4) &&
+           qAbs(a.captured(2).toInt() - b.captured(2).toInt()) <= kSlack &&
+           qAbs(a.captured(3).toInt() - b.captured(3).toInt()) <= kSlack;
+}
+
 // What a picture shows, as text: the window's title, its menus, and each control it
 // shows, in creation order, with its place in the window and its text.
 QStringList textsOf(QWidget* top, QComboBox* openList) {
@@ -113,8 +192,9 @@ QStringList textsOf(QWidget* top, QComboBox* openList) {
         if (w->window() != top || !w->isVisibleTo(top) || w->objectName().isEmpty())
             continue;
         QString text;
+        // A red message too long for the window elides its paths: its tooltip has it whole.
         if (auto* label = qobject_cast<QLabel*>(w))
-            text = label->text();
+            text = label->toolTip().isEmpty() ? label->text() : orvelin::test::fullTextOf(label);
         else if (auto* button = qobject_cast<QAbstractButton*>(w))
             text = button->text() + (qobject_cast<QRadioButton*>(w) && button->isChecked()
                                          ? QStringLiteral(" [x]")
@@ -196,20 +276,32 @@ private slots:
     void firstUseThenANewProgram();
     void aSettingThatNoLongerHolds();
     void boardVersionsAndPrograms();
+    void picturesMatchTheGuidesPixels();
 
 private:
     // Takes or checks the picture `name` of top (and of its open list, if any).
     void step(const QString& name, QWidget* top, QComboBox* openList = nullptr);
     StartupValues values() const;
+    // Leaves what the window drew at step `name` beside the tests.
+    void keepActual(const QString& name, const QImage& image, const QStringList& texts) const;
 
     int m_lock = -1;
+    std::unique_ptr<QTemporaryDir> m_tree;
     QString m_exe;
     QString m_record;
+    // The pictures taken by the walks, by step, for the comparison of their pixels.
+    std::map<QString, QImage> m_taken;
 };
 
 void TstGuidePictures::initTestCase() {
 #ifdef _WIN32
-    QSKIP("the guide's pictures are taken on Linux");
+    if (writing())
+        QSKIP("the guide's pictures are taken on Linux, in the tree whose paths the guide shows");
+    // The tree of this run: what the guide shows as /tmp/orvelin-guide.
+    m_tree =
+        std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/orvelin-guide-XXXXXX"));
+    QVERIFY(m_tree->isValid());
+    g_root = QFileInfo(m_tree->path()).canonicalFilePath();
 #else
     // One run at a time on a machine: the tree's name is fixed.
     m_lock = ::open("/tmp/orvelin-guide.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
@@ -221,22 +313,28 @@ void TstGuidePictures::initTestCase() {
     if (QFileInfo::exists(kRoot))
         QVERIFY2(QDir(kRoot).removeRecursively(),
                  qPrintable(kRoot + QStringLiteral(" is left from another run: remove it")));
+#endif
     // A still cursor: a blinking one would be drawn or not by chance.
     QApplication::setCursorFlashTime(0);
 
-    // The IDE as a Linux user has it: an AppImage in ~/Applications.
-    m_exe = at(QStringLiteral("Applications/arduino-ide_2.3.6_Linux_64bit.AppImage"));
+    // The IDE as a Linux user has it: an AppImage in ~/Applications (on Windows the same
+    // download as an .exe).
+    m_exe = at(QStringLiteral("Applications/") + kIdeNew);
     QDir().mkpath(QFileInfo(m_exe).path());
     QVERIFY(QFile::copy(orvelin::test::fakeIdePath(), m_exe));
     QFile::setPermissions(m_exe,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // The IDE writes its paths in the system's own form.
+    const auto native = [](const QString& relative) {
+        return QDir::toNativeSeparators(at(relative));
+    };
     makeFile(QStringLiteral(".arduinoIDE/arduino-cli.yaml"),
-             ideConfig(at(QStringLiteral(".arduino15")), at(QStringLiteral("Arduino"))));
+             ideConfig(native(QStringLiteral(".arduino15")), native(QStringLiteral("Arduino"))));
     QDir().mkpath(at(QStringLiteral("Arduino/Cartes/AVR_1.8.6")));
     QDir().mkpath(at(QStringLiteral("Arduino/Cartes/ESP32_2.0.17")));
     makeFile(QStringLiteral("Arduino/Applis/Thermostat/arduino-cli.yaml"),
-             ideConfig(at(QStringLiteral("Arduino/Cartes/AVR_1.8.6")),
-                       at(QStringLiteral("Arduino/Applis/Thermostat"))));
+             ideConfig(native(QStringLiteral("Arduino/Cartes/AVR_1.8.6")),
+                       native(QStringLiteral("Arduino/Applis/Thermostat"))));
     makeFile(QStringLiteral("Arduino/Applis/Thermostat/Docs/Thermostat_v1/Thermostat_v1.ino"),
              "//Thermostat_v1.ino\n");
     // What the IDE installed in two board versions: one platform each.
@@ -252,10 +350,10 @@ void TstGuidePictures::initTestCase() {
     qunsetenv("ORVELIN_FAKE_IDE_STAY");
     if (writing())
         QDir().mkpath(kImages);
-#endif
 }
 
 void TstGuidePictures::cleanupTestCase() {
+    m_tree.reset();
 #ifndef _WIN32
     if (m_lock < 0)
         return;
@@ -266,10 +364,21 @@ void TstGuidePictures::cleanupTestCase() {
 
 StartupValues TstGuidePictures::values() const {
     StartupValues v = TestWorld::defaultStartupValues();
-    v.LocActu = kRoot.toStdString();
+    v.LocActu = g_root.toStdString();
     v.FiParam = at(QStringLiteral("Fiparam.json")).toStdString();
     v.Datjour = "25/12/2026";
     return v;
+}
+
+void TstGuidePictures::keepActual(const QString& name, const QImage& image,
+                                  const QStringList& texts) const {
+    QDir().mkpath(actualFolder());
+    image.save(actualFolder() + QLatin1Char('/') + name + QStringLiteral(".png"));
+    if (texts.isEmpty())
+        return;
+    QFile f(actualFolder() + QLatin1Char('/') + name + QStringLiteral(".txt"));
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write((texts.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
 }
 
 void TstGuidePictures::step(const QString& name, QWidget* top, QComboBox* openList) {
@@ -289,32 +398,25 @@ void TstGuidePictures::step(const QString& name, QWidget* top, QComboBox* openLi
         return;
     }
 
-    const auto keepActual = [&] {
-        QDir().mkpath(actualFolder());
-        image.save(actualFolder() + QLatin1Char('/') + name + QStringLiteral(".png"));
-        QFile f(actualFolder() + QLatin1Char('/') + name + QStringLiteral(".txt"));
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            f.write((texts.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-    };
     QFile f(txt);
     QVERIFY2(f.open(QIODevice::ReadOnly),
              qPrintable(txt + QStringLiteral(" missing: run with ORVELIN_GUIDE_PICTURES_WRITE=1")));
-    const QStringList committed =
-        QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList committed;
+    for (const QString& line :
+         QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        committed << thisRunsForm(line);
     const QImage before(png);
-    if (committed != texts || before.size() != image.size()) {
-        keepActual();
+    bool same = committed.size() == texts.size() && before.size() == image.size();
+    for (qsizetype i = 0; same && i < texts.size(); ++i)
+        same = sameLine(texts[i], committed[i]);
+    if (!same) {
+        keepActual(name, image, texts);
         for (qsizetype i = 0; i < std::max(committed.size(), texts.size()); ++i)
-            QCOMPARE(texts.value(i), committed.value(i));
+            if (!sameLine(texts.value(i), committed.value(i)))
+                QCOMPARE(texts.value(i), committed.value(i));
         QCOMPARE(image.size(), before.size());
     }
-    const int perMille = differingPerMille(before.convertToFormat(QImage::Format_RGB32), image);
-    if (perMille > 10)
-        keepActual();
-    QVERIFY2(perMille <= 10, qPrintable(QStringLiteral("%1: %2 ‰ of the pixels differ (see %3)")
-                                            .arg(name)
-                                            .arg(perMille)
-                                            .arg(actualFolder())));
+    m_taken[name] = image;
 }
 
 // First use, the settings confirmed, a program that exists, a new one with its board
@@ -327,7 +429,7 @@ void TstGuidePictures::firstUseThenANewProgram() {
     FormMain* w = world.window();
     w->move(0, 0); // the offscreen screen is 800 x 600: the list opens inside it
 
-    QTest::keyClicks(w->TBExeArd, m_exe);
+    typeText(w->TBExeArd, m_exe);
     step(QStringLiteral("premiere-utilisation"), w);
 
     world.choosers().files.push_back(at(QStringLiteral(".arduinoIDE/arduino-cli.yaml")));
@@ -371,7 +473,7 @@ void TstGuidePictures::firstUseThenANewProgram() {
 // red, "Valider" refuses, and "Param" -> "Modifier les paramètres…" proposes the new one.
 void TstGuidePictures::aSettingThatNoLongerHolds() {
     TestWorld world;
-    const QString gone = at(QStringLiteral("Applications/arduino-ide_2.3.4_Linux_64bit.AppImage"));
+    const QString gone = at(QStringLiteral("Applications/") + kIdeOld);
     Param param;
     param.PathExe = gone.toStdString();
     param.CartesPath = at(QStringLiteral("Arduino/Cartes")).toStdString();
@@ -389,8 +491,9 @@ void TstGuidePictures::aSettingThatNoLongerHolds() {
     QTest::mouseClick(w->ButtonOK1, Qt::LeftButton);
     orvelin::test::chooseInList(w->ComboBox, QStringLiteral("AVR_1.8.6"));
     QTest::mouseClick(w->Boutonvalid, Qt::LeftButton);
-    QCOMPARE(w->Messereur->text(), QStringLiteral("Erreur : exécutable de l'IDE « ") + gone +
-                                       QStringLiteral(" » : introuvable"));
+    QCOMPARE(orvelin::test::fullTextOf(w->Messereur),
+             QStringLiteral("Erreur : exécutable de l'IDE « ") + QDir::toNativeSeparators(gone) +
+                 QStringLiteral(" » : introuvable"));
     step(QStringLiteral("refus-rouge"), w);
 
     QAction* correct = nullptr;
@@ -443,6 +546,35 @@ void TstGuidePictures::boardVersionsAndPrograms() {
     QCOMPARE(versions->currentItem()->text(0), QStringLiteral("ESP32_2.0.17"));
     step(QStringLiteral("versions-et-programmes"), overview);
     overview->close();
+}
+
+// Every picture of the guide, as the walks above took it, against the committed one.
+void TstGuidePictures::picturesMatchTheGuidesPixels() {
+    if (writing())
+        return;
+    if (g_root != kRoot)
+        QSKIP("the guide's pictures show the paths of its Linux tree (/tmp/orvelin-guide, an "
+              "AppImage): this run's window draws its own paths in their place, so only its "
+              "texts and sizes are compared with the guide's");
+    const QStringList pictures =
+        QDir(kImages).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
+    QVERIFY(!pictures.isEmpty());
+    for (const QString& file : pictures) {
+        const QString name = QFileInfo(file).completeBaseName();
+        const auto taken = m_taken.find(name);
+        QVERIFY2(taken != m_taken.end(),
+                 qPrintable(name + QStringLiteral(": not taken, its walk stopped before it")));
+        const QImage& image = taken->second;
+        const QImage before(kImages + QLatin1Char('/') + file);
+        QCOMPARE(image.size(), before.size());
+        const int perMille = differingPerMille(before.convertToFormat(QImage::Format_RGB32), image);
+        if (perMille > 10)
+            keepActual(name, image, {});
+        QVERIFY2(perMille <= 10, qPrintable(QStringLiteral("%1: %2 ‰ of the pixels differ (see %3)")
+                                                .arg(name)
+                                                .arg(perMille)
+                                                .arg(actualFolder())));
+    }
 }
 
 QTEST_MAIN(TstGuidePictures)

@@ -272,8 +272,9 @@ void TstMenus::guideTravelsWithTheTool() {
     if (QDir(orvelin::test::binDir()) != QDir(QStringLiteral(ORVELIN_TEST_BIN_DIR)))
         QSKIP("run from a copy of the test programs, away from the build tree");
     const StartupValues values = TestWorld::defaultStartupValues();
+    // In the system's own form: the folder of the executables, as the run names it.
     QCOMPARE(QString::fromStdString(values.guideFile),
-             orvelin::test::binDir() + QStringLiteral("/guide.md"));
+             QDir::toNativeSeparators(orvelin::test::binDir() + QStringLiteral("/guide.md")));
     QFile built(QString::fromStdString(values.guideFile));
     QFile source(QStringLiteral(ORVELIN_SOURCE_DIR "/docs/guide.md"));
     QVERIFY(built.open(QIODevice::ReadOnly));
@@ -301,14 +302,18 @@ void TstMenus::guideEntryOpensTheGuide_data() {
 // stand-in first on PATH) and the window stays; a guide that is not there is said in
 // red and nothing is started.
 void TstMenus::guideEntryOpensTheGuide() {
-#ifdef _WIN32
-    QSKIP("Windows opens the guide through its shell, which has no stand-in");
-#else
     QFETCH(bool, present);
+#ifdef _WIN32
+    if (present)
+        QSKIP("Windows opens the guide with the program its shell associates with .md files, "
+              "which has no stand-in to record it");
+#endif
     TestWorld world;
     world.addRecordingTool(QStringLiteral("xdg-open"));
     StartupValues values = TestWorld::defaultStartupValues();
-    const QString guide = world.path(QStringLiteral("doc orvelin/guide.md"));
+    // In the system's own form, as the tool finds it beside itself.
+    const QString guide =
+        QDir::toNativeSeparators(world.path(QStringLiteral("doc orvelin/guide.md")));
     if (present)
         world.makeFile(QStringLiteral("doc orvelin/guide.md"), "# Guide\n");
     values.guideFile = guide.toStdString();
@@ -324,13 +329,14 @@ void TstMenus::guideEntryOpensTheGuide() {
         QTRY_COMPARE(world.callsOf(QStringLiteral("xdg-open")), QList<QStringList>{{guide}});
         QVERIFY(w->Messereur->text().isEmpty());
     } else {
-        QCOMPARE(w->Messereur->text(),
+        QCOMPARE(orvelin::test::fullTextOf(w->Messereur),
                  QStringLiteral("Erreur : fichier introuvable « ") + guide + QStringLiteral(" »"));
         QVERIFY(w->Messereur->isVisible());
+#ifndef _WIN32
         const QString started = world.startedOnlyAtBarrier(QStringLiteral("xdg-open"));
         QVERIFY2(started.isEmpty(), qPrintable(started));
-    }
 #endif
+    }
 }
 
 void TstMenus::modalWindowBlocksTheMainWindow_data() {

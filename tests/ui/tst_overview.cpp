@@ -1,7 +1,9 @@
 // The window "Versions de cartes et programmes", opened from its menu entry in a real
 // session: the two lists, the sizes filled in by the count's thread, a version put in a
-// trash under a temporary XDG_DATA_HOME, a version in use refused, the folders shown by
-// the "xdg-open" stand-in, and the window closed while sizes are being counted.
+// trash under a temporary XDG_DATA_HOME (on Windows the Recycle Bin, which Wine keeps in
+// the XDG_DATA_HOME that run_ui.sh gives it), a version in use refused, the folders shown
+// by the "xdg-open" stand-in (on Windows by the shell), and the window closed while sizes
+// are being counted.
 
 #include "support/TestSupport.h"
 #include "ui/FormMain.h"
@@ -27,6 +29,12 @@
 
 #include <memory>
 
+#ifdef _WIN32
+#include <QDirIterator>
+
+#include <windows.h>
+#endif
+
 using namespace orvelin;
 using orvelin::test::TestWorld;
 
@@ -34,9 +42,18 @@ namespace {
 
 const QString kEntry = QStringLiteral("Versions de cartes et programmes…");
 
+// A program's copy as the IDE writes it: the system's own paths.
 QByteArray copyOn(const QString& data) {
-    return "directories:\n  data: " + data.toUtf8() + "\n  user: /u\n";
+    return "directories:\n  data: " + QDir::toNativeSeparators(data).toUtf8() +
+           "\n  user: " + QDir::toNativeSeparators(QStringLiteral("/u")).toUtf8() + "\n";
 }
+
+// A board version kept outside the board-versions folder.
+#ifdef _WIN32
+const QString kOutside = QStringLiteral("D:\\arduino15");
+#else
+const QString kOutside = QStringLiteral("/opt/arduino15");
+#endif
 
 QByteArray readAll(const QString& file) {
     QFile f(file);
@@ -65,6 +82,33 @@ void choose(QTreeWidget* list, const QString& name) {
     list->setCurrentItem(item);
 }
 
+#ifdef _WIN32
+// The allocation size of one entry, asked of the system.
+qint64 allocationOf(const QString& entry) {
+    const QString native = QDir::toNativeSeparators(entry);
+    const HANDLE h =
+        CreateFileW(reinterpret_cast<const wchar_t*>(native.utf16()), FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    FILE_STANDARD_INFO info{};
+    const bool ok = h != INVALID_HANDLE_VALUE &&
+                    GetFileInformationByHandleEx(h, FileStandardInfo, &info, sizeof info);
+    if (h != INVALID_HANDLE_VALUE)
+        CloseHandle(h);
+    return ok ? info.AllocationSize.QuadPart : -1;
+}
+
+// The room a folder takes on disk, as Explorer counts it: the allocation of the folder
+// and of every entry under it (the trees here hold no file of two names).
+qint64 duBytes(const QString& folder) {
+    qint64 total = allocationOf(folder);
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        total += allocationOf(it.next());
+    return total;
+}
+#else
 // What `du -s -B1` says of a folder.
 qint64 duBytes(const QString& folder) {
     QProcess du;
@@ -73,6 +117,28 @@ qint64 duBytes(const QString& folder) {
     return QString::fromUtf8(du.readAllStandardOutput())
         .section(QLatin1Char('\t'), 0, 0)
         .toLongLong();
+}
+#endif
+
+// The folder the trash keeps a version's files in: the freedesktop.org one of
+// XDG_DATA_HOME; on Windows under Wine, which keeps its Recycle Bin there, that of the
+// Unix side, through the Z: drive ("" when the run gives none).
+QString trashFiles(const QString& dataHome) {
+#ifdef _WIN32
+    Q_UNUSED(dataHome);
+    const QString unixSide = qEnvironmentVariable("XDG_DATA_HOME");
+    return unixSide.isEmpty() ? QString() : QStringLiteral("Z:") + unixSide + "/Trash/files";
+#else
+    return dataHome + "/Trash/files";
+#endif
+}
+
+bool underWine() {
+#ifdef _WIN32
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+#else
+    return false;
+#endif
 }
 
 } // namespace
@@ -100,7 +166,7 @@ private:
         world->makeFile(QStringLiteral("Applis/Blink/Docs/Blink_v4/Blink_v4.ino"), "//");
         world->makeFile(QStringLiteral("Applis/Robots/Bras/arduino-cli.yaml"),
                         copyOn(cartes + "/V1"));
-        world->makeFile(QStringLiteral("Applis/Loin/arduino-cli.yaml"), copyOn("/opt/arduino15"));
+        world->makeFile(QStringLiteral("Applis/Loin/arduino-cli.yaml"), copyOn(kOutside));
         world->makeDir(QStringLiteral("ide"));
         ideFile = world->makeFile(QStringLiteral("ide/arduino-cli.yaml"), copyOn(cartes + "/V2"));
         Param param;
@@ -156,9 +222,11 @@ private:
 private slots:
     void init() {
         world = std::make_unique<TestWorld>();
+#ifndef _WIN32
         oldDataHome = qgetenv("XDG_DATA_HOME");
         dataHome = world->path(QStringLiteral("donnees"));
         qputenv("XDG_DATA_HOME", dataHome.toLocal8Bit());
+#endif
     }
     void cleanup() {
         watch.stop();
@@ -166,7 +234,9 @@ private slots:
             if (qobject_cast<QMessageBox*>(w))
                 w->close();
         world.reset();
+#ifndef _WIN32
         qputenv("XDG_DATA_HOME", oldDataHome);
+#endif
     }
 
     void showsBothListsAndFillsInTheSizes() {
@@ -201,8 +271,7 @@ private slots:
         QCOMPARE(rowOf(programs, 0), (QStringList{QStringLiteral("Blink"), QStringLiteral("V1"),
                                                   QStringLiteral("Blink_v4")}));
         QCOMPARE(rowOf(programs, 1),
-                 (QStringList{QStringLiteral("Loin"), QStringLiteral("/opt/arduino15"),
-                              QStringLiteral("aucune")}));
+                 (QStringList{QStringLiteral("Loin"), kOutside, QStringLiteral("aucune")}));
         QCOMPARE(rowOf(programs, 2), (QStringList{QStringLiteral("Robots/Bras"),
                                                   QStringLiteral("V1"), QStringLiteral("aucune")}));
 
@@ -218,6 +287,10 @@ private slots:
     }
 
     void putsAnUnusedVersionInTheTrashAfterConfirmation() {
+        const QString trash = trashFiles(dataHome);
+        if (underWine() && trash.isEmpty())
+            QSKIP("under Wine the Recycle Bin is the Unix user's trash: run_ui.sh gives a scratch "
+                  "XDG_DATA_HOME, without one this test would fill the real trash");
         startWith();
         // A copy that cannot be read: the version it uses is not known.
         world->makeFile(QStringLiteral("Applis/Casse/arduino-cli.yaml"), "directories: [a\n");
@@ -238,15 +311,19 @@ private slots:
                                 "Elle pourra être restaurée depuis la corbeille.")
                      .arg(size));
         QVERIFY(QFileInfo(cartes + "/V10").isDir());
-        QVERIFY(!QFileInfo::exists(dataHome + "/Trash"));
+        if (!trash.isEmpty())
+            QVERIFY(!QFileInfo::exists(trash + "/V10"));
 
         answerConfirmation(QStringLiteral("Confirmer"));
         QTest::mouseClick(w->trashButton(), Qt::LeftButton);
         QVERIFY(!confirmation.isEmpty());
         QVERIFY(!QFileInfo::exists(cartes + "/V10"));
-        QCOMPARE(readAll(dataHome + "/Trash/files/V10/outils/gros.bin"), QByteArray(300000, 'g'));
+        if (!trash.isEmpty())
+            QCOMPARE(readAll(trash + "/V10/outils/gros.bin"), QByteArray(300000, 'g'));
+#ifndef _WIN32
         QVERIFY(readAll(dataHome + "/Trash/info/V10.trashinfo")
                     .startsWith("[Trash Info]\nPath=" + QFile::encodeName(cartes) + "/V10\n"));
+#endif
         QCOMPARE(w->message()->text(),
                  QStringLiteral("La version de carte « V10 » est dans la corbeille."));
         QVERIFY(!rowNamed(w->versionsList(), QStringLiteral("V10")));
@@ -289,10 +366,50 @@ private slots:
         QTest::mouseClick(w->openVersionButton(), Qt::LeftButton);
         choose(w->programsList(), QStringLiteral("Robots/Bras"));
         QTest::mouseClick(w->openProgramButton(), Qt::LeftButton);
+        // The file manager took both folders without a complaint.
+        QCOMPARE(w->message()->text(), QString());
+#ifdef _WIN32
+        w->close();
+        QSKIP("Windows shows the folders in Explorer through its shell, which has no stand-in "
+              "to record which folder it was given");
+#endif
         QTRY_COMPARE(world->callsOf(QStringLiteral("xdg-open")).size(), 2);
         QCOMPARE(world->startsEnded(QStringLiteral("xdg-open")), QString());
         QCOMPARE(world->callsOf(QStringLiteral("xdg-open")),
                  (QList<QStringList>{{cartes + "/V2"}, {applis + "/Robots/Bras"}}));
+        w->close();
+    }
+
+    void aFolderGoneSinceTheListShowedIsSaidInRed_data() {
+        QTest::addColumn<bool>("version");
+        QTest::newRow("version de carte") << true;
+        QTest::newRow("programme") << false;
+    }
+
+    // The folder went after the window listed it: nothing is started, the message names
+    // it in the system's own form.
+    void aFolderGoneSinceTheListShowedIsSaidInRed() {
+        QFETCH(bool, version);
+        world->addRecordingTool(QStringLiteral("xdg-open"));
+        startWith();
+        OverviewWindow* w = openOverview();
+        QVERIFY(w);
+        QTRY_COMPARE(w->sizesPending(), 0);
+        const QString gone = version ? cartes + "/V10" : applis + "/Robots/Bras";
+        QVERIFY(QDir(gone).removeRecursively());
+        if (version) {
+            choose(w->versionsList(), QStringLiteral("V10"));
+            QTest::mouseClick(w->openVersionButton(), Qt::LeftButton);
+        } else {
+            choose(w->programsList(), QStringLiteral("Robots/Bras"));
+            QTest::mouseClick(w->openProgramButton(), Qt::LeftButton);
+        }
+        QCOMPARE(w->message()->text(), QStringLiteral("Erreur : dossier introuvable « ") +
+                                           QDir::toNativeSeparators(gone) + QStringLiteral(" »"));
+#ifndef _WIN32
+        const QString started = world->startedOnlyAtBarrier(QStringLiteral("xdg-open"));
+        QVERIFY2(started.isEmpty(), qPrintable(started));
+#endif
         w->close();
     }
 

@@ -27,6 +27,10 @@ windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
 # shellcheck source=tests/windows/wine_prefix.sh
 source "$root/tests/windows/wine_prefix.sh"
+# Wine keeps the Recycle Bin in the Unix user's freedesktop.org trash: a version the
+# overview puts there goes to a scratch one, not the real one.
+export XDG_DATA_HOME="$scratch/xdg-data"
+mkdir -p "$XDG_DATA_HOME"
 wine_prefix_boot
 
 # Wine hands WINEQT_X to the program as QT_X (plain QT_ variables are kept from it).

@@ -8,13 +8,15 @@ set(ORVELIN_TESTS ${ORVELIN_ROOT}/tests)
 # Windows too); the runner names them again through ORVELIN_TEST_BIN and ORVELIN_TEST_DATA.
 set(_bin_z "Z:${CMAKE_BINARY_DIR}/bin")
 set(_data_z "Z:${ORVELIN_TESTS}/data")
+set(_source_z "Z:${ORVELIN_ROOT}")
 
 file(GLOB _support_sources CONFIGURE_DEPENDS ${ORVELIN_TESTS}/support/*.cpp)
 add_library(orvelin_test_support STATIC ${_support_sources})
 target_include_directories(orvelin_test_support PUBLIC ${ORVELIN_TESTS})
 target_link_libraries(orvelin_test_support PUBLIC orvelin_ui Qt6::Test)
 target_compile_definitions(orvelin_test_support PUBLIC
-  ORVELIN_TEST_DATA_DIR="${_data_z}" ORVELIN_TEST_BIN_DIR="${_bin_z}")
+  ORVELIN_TEST_DATA_DIR="${_data_z}" ORVELIN_TEST_BIN_DIR="${_bin_z}"
+  ORVELIN_SOURCE_DIR="${_source_z}")
 
 # The stand-in IDE, under the name the tests give it (fake_ide.exe).
 add_executable(fake_ide ${ORVELIN_ROOT}/tests/windows/fakes/orvelin_recording_ide.cpp)
@@ -26,16 +28,13 @@ set_target_properties(fake_ide PROPERTIES WIN32_EXECUTABLE OFF)
 # The programs of tests/ui that the Windows run covers, and the Windows walks of
 # tests/windows/ui.
 # tst_correct (the correction of the settings, its Windows walk an IDE moved out of
-# C:/Program Files/Arduino IDE), tst_create, tst_reopen, tst_window_inputs, tst_programname
-# and tst_mainwindow are written for both systems: they expect Windows' own forms there
-# (native paths, CR LF, Windows' name rules, a decoration failure traced) and skip, with the
-# reason, what needs a Linux-only facility (a link made by QFile::link, a missing display).
-set(ORVELIN_WINDOW_TESTS tst_setup tst_correct tst_create tst_reopen tst_window_inputs
-    tst_programname tst_mainwindow)
-set(_programs)
-foreach(name ${ORVELIN_WINDOW_TESTS})
-  list(APPEND _programs ${ORVELIN_TESTS}/ui/${name}.cpp)
-endforeach()
+# C:/Program Files/Arduino IDE) and every other program of tests/ui are written for both
+# systems: they expect Windows' own forms there (native paths, CR LF, Windows' name rules, a
+# decoration failure traced, sizes in allocation units) and skip, with the reason, what needs
+# a Linux-only facility (a link made by QFile::link, a missing display, a program that opens
+# a document). A new window test joins the Windows run by being there.
+file(GLOB ORVELIN_WINDOW_TESTS CONFIGURE_DEPENDS ${ORVELIN_TESTS}/ui/tst_*.cpp)
+set(_programs ${ORVELIN_WINDOW_TESTS})
 file(GLOB _windows_programs CONFIGURE_DEPENDS ${ORVELIN_TESTS}/windows/ui/tst_*.cpp)
 list(APPEND _programs ${_windows_programs})
 
