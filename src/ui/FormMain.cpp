@@ -441,6 +441,10 @@ void FormMain::invisible(QWidget* control) {
         control->hide();
 }
 
+void FormMain::setPathText(QWidget* control, const std::string& path) {
+    setText(control, QString::fromStdString(shownPath(path)));
+}
+
 void FormMain::setText(QWidget* control, const QString& text) {
     if (auto* label = qobject_cast<QLabel*>(control))
         label->setText(label->property(kFitInWindow).toBool() ? fittedText(label, text) : text);

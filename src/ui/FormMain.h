@@ -59,6 +59,8 @@ public:
     // show it as plain text; a red message too long for the room left in the window shows
     // the middle of the paths it quotes elided, the whole text being its tooltip.
     void setText(QWidget* control, const QString& text);
+    // A setting's path beside its question, in the system's own form ("\" on Windows).
+    void setPathText(QWidget* control, const std::string& path);
     // Moves a control for good: its fixed position becomes pos.
     void moveControl(QWidget* control, QPoint pos);
     // Offers the programs of the applications folder in the name field (read now).

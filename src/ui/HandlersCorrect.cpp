@@ -133,11 +133,11 @@ void FormMain::ModifParam() {
     // Each question with its current answer beside it; answered again, the row shows the
     // new answer as at first use.
     visible(BoutYaml);
-    setText(LabYaml2, qs(m_state.YamlFile));
+    setPathText(LabYaml2, m_state.YamlFile);
     visible(LabYaml2);
     LabYaml2->move(BoutYaml->geometry().right() + 10, LabYaml2->y());
     visible(BoutParam);
-    setText(Labelb, qs(m_state.CartesPath));
+    setPathText(Labelb, m_state.CartesPath);
     visible(Labelb);
     Labelb->move(BoutParam->geometry().right() + 10, Labelb->y());
     visible(ButtonSelect);
@@ -219,10 +219,10 @@ void FormMain::finishCorrection() {
 
     // The settings as a returning start shows them, with their new values.
     AppState& s = m_state;
-    setText(LabExeArd2, qs(s.PathExe));
-    setText(LabYaml2, qs(s.YamlFile));
-    setText(Labelb, qs(s.CartesPath));
-    setText(Label1, qs(s.RepertApplis));
+    setPathText(LabExeArd2, s.PathExe);
+    setPathText(LabYaml2, s.YamlFile);
+    setPathText(Labelb, s.CartesPath);
+    setPathText(Label1, s.RepertApplis);
     for (QWidget* c :
          std::initializer_list<QWidget*>{LabExeArd1, LabExeArd2, LabYaml1, LabYaml2, Labela, Labelb,
                                          ButtonSelect, Label1, Labelc, ButtonOK0})

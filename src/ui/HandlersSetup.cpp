@@ -53,7 +53,7 @@ void FormMain::ClicButtonOk9() {
     m_state.PathExe = slashForm(path);
     trace("PathExe = " + shownPath(m_state.PathExe));
     invisible(LabExArdui);
-    setText(LabExeArd2, qs(m_state.PathExe));
+    setPathText(LabExeArd2, m_state.PathExe);
     visible(LabExeArd1);
     visible(LabExeArd2);
     invisible(TBExeArd);
@@ -76,7 +76,7 @@ void FormMain::ClicBoutYaml() {
     trace("- YamlFile = " + shownPath(m_state.YamlFile));
     m_state.YamlName = lastComponent(m_state.YamlFile, hostRules());
     trace("- YamlName = " + m_state.YamlName);
-    setText(LabYaml2, chosen);
+    setPathText(LabYaml2, chosen.toStdString());
     invisible(BoutYaml);
     visible(LabYaml1);
     visible(LabYaml2);
@@ -88,7 +88,7 @@ void FormMain::ClicBoutParam() {
     if (chosen.isEmpty())
         return;
     m_state.CartesPath = chosen.toStdString();
-    setText(Labelb, chosen);
+    setPathText(Labelb, chosen.toStdString());
     invisible(BoutParam);
     visible(Labela);
     visible(Labelb);
@@ -102,7 +102,7 @@ void FormMain::ClicButtonSelect() {
         return;
     m_state.ModParam = true;
     m_state.RepertApplis = chosen.toStdString();
-    setText(Label1, qs(m_state.RepertApplis));
+    setPathText(Label1, m_state.RepertApplis);
     visible(Label1);
     visible(ButtonOK0);
     offerProgramNames();

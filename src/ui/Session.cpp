@@ -43,16 +43,16 @@ void showReturning(FormMain& w, const Param& p) {
     trace("YamlName= " + s.YamlName);
 
     w.visible(w.LabExeArd1);
-    w.setText(w.LabExeArd2, q(s.PathExe));
+    w.setPathText(w.LabExeArd2, s.PathExe);
     w.visible(w.LabExeArd2);
     w.visible(w.Labela);
-    w.setText(w.Labelb, q(s.CartesPath));
+    w.setPathText(w.Labelb, s.CartesPath);
     w.visible(w.Labelb);
     w.visible(w.ButtonSelect);
-    w.setText(w.Label1, q(s.RepertApplis));
+    w.setPathText(w.Label1, s.RepertApplis);
     w.visible(w.Label1);
     w.visible(w.LabYaml1);
-    w.setText(w.LabYaml2, q(p.YamlFile));
+    w.setPathText(w.LabYaml2, p.YamlFile);
     w.visible(w.LabYaml2);
     w.setText(w.Labelc,
               QStringLiteral("(Paramètres ci-dessus issus de ") + q(shownPath(s.FiParam)));
