@@ -248,9 +248,9 @@ class TestCorrect : public QObject {
             QVERIFY2(!c->isVisible(), qPrintable(c->objectName() + " shown"));
         QCOMPARE(w->TBExeArd->text(), exe);
         QCOMPARE(w->ButtonOK9->pos(), QPoint(690, 10));
-        QCOMPARE(w->LabYaml2->text(), q(p.YamlFile));
-        QCOMPARE(w->Labelb->text(), q(p.CartesPath));
-        QCOMPARE(w->Label1->text(), q(p.RepertApplis));
+        QCOMPARE(w->LabYaml2->text(), native(q(p.YamlFile)));
+        QCOMPARE(w->Labelb->text(), native(q(p.CartesPath)));
+        QCOMPARE(w->Label1->text(), native(q(p.RepertApplis)));
         // Each answer beside its question, not under it.
         QVERIFY(!w->LabYaml2->geometry().intersects(w->BoutYaml->geometry()));
         QVERIFY(!w->Labelb->geometry().intersects(w->BoutParam->geometry()));
@@ -305,7 +305,7 @@ private slots:
         QCOMPARE(reached, expected);
         f.typeExecutable(f.ide);
         QVERIFY(!f.w->TBExeArd->isVisible());
-        QCOMPARE(f.w->LabExeArd2->text(), f.ide);
+        QCOMPARE(f.w->LabExeArd2->text(), native(f.ide));
         // Taken from the field, not yet saved.
         QCOMPARE(f.paramFile(), paramBytes(f.param));
     }
@@ -333,7 +333,7 @@ private slots:
         QVERIFY2(f.w->LabVerif->isVisible(), "what is wrong stays in view meanwhile");
         // Pasted as a shortcut's "Cible" gives it: in quotes, native separators.
         f.typeExecutable(QLatin1Char('"') + native(f.ide) + QLatin1Char('"'));
-        QCOMPARE(f.w->LabExeArd2->text(), QDir::fromNativeSeparators(f.ide));
+        QCOMPARE(f.w->LabExeArd2->text(), native(f.ide));
         QVERIFY(!f.w->TBExeArd->isVisible());
 
         CLICK(f.w->ButtonOK0);
@@ -383,7 +383,7 @@ private slots:
         QVERIFY(f.openCorrection());
         f.world.choosers().folders.push_back(moved);
         CLICK(f.w->BoutParam);
-        QCOMPARE(f.w->Labelb->text(), moved);
+        QCOMPARE(f.w->Labelb->text(), native(moved));
         QCOMPARE(f.w->Labelb->pos(), QPoint(250, 115));
         QVERIFY(!f.w->BoutParam->isVisible());
         CLICK(f.w->ButtonOK0);

@@ -231,7 +231,7 @@ void TestDesktop::choosersAreFrenchAndListHiddenFolders() {
     // The answer in the hidden folder was taken.
     const QString label =
         button == QLatin1String("BoutYaml") ? textOf(w->LabYaml2) : textOf(w->Labelb);
-    QCOMPARE(label, world.work() + QLatin1Char('/') + answer);
+    QCOMPARE(label, QDir::toNativeSeparators(world.work() + QLatin1Char('/') + answer));
 }
 
 void TestDesktop::contextMenusAreFrench() {
@@ -262,7 +262,7 @@ void TestDesktop::enterDoesWhatTheButtonBesideDoes() {
 #endif
         QTest::keyClick(w->TBExeArd, Qt::Key_Return);
         QCOMPARE(q(w->state().PathExe), taken);
-        QCOMPARE(w->LabExeArd2->text(), taken);
+        QCOMPARE(w->LabExeArd2->text(), QDir::toNativeSeparators(taken));
         QVERIFY(!w->TBExeArd->isVisible());
         QCOMPARE(w->ButtonOK9->pos(), QPoint(750, 10));
     }
@@ -407,7 +407,7 @@ void TestDesktop::fullTextsAreTooltips() {
         world.makeDir(QStringLiteral("Autres ") + QString(150, QLatin1Char('b')));
     world.choosers().folders.push_back(chosen);
     QTest::mouseClick(w->ButtonSelect, Qt::LeftButton);
-    QCOMPARE(w->Label1->toolTip(), chosen);
+    QCOMPARE(w->Label1->toolTip(), QDir::toNativeSeparators(chosen));
     QTest::mouseClick(w->ButtonOK0, Qt::LeftButton);
     QCOMPARE(w->Labelc->toolTip(), QStringLiteral("Paramètres enregistrés dans : ") +
                                        QDir::toNativeSeparators(world.paramFile()));

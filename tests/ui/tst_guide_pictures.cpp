@@ -105,23 +105,19 @@ void typeText(QWidget* widget, const QString& text) {
 }
 
 // A line of the guide's texts as this run's window must show it: each path of the guide's
-// tree names the same entry of this run's tree, the IDE by this system's name, in "/" form
-// in a setting's label (as settings are kept) or, in a message (the red one, the line
-// that names the parameter file), in the system's own form.
+// tree names the same entry of this run's tree, the IDE by this system's name, in the
+// system's own form, as the window shows every path.
 QString thisRunsForm(const QString& guideLine) {
     if (g_root == kRoot)
         return guideLine;
     static const QRegularExpression path(QRegularExpression::escape(kRoot) +
                                          QStringLiteral("[^\\s»]*"));
-    const bool message = guideLine.startsWith(QStringLiteral("Messereur ")) ||
-                         guideLine.startsWith(QStringLiteral("Labelc "));
     QString line;
     qsizetype done = 0;
     for (const QRegularExpressionMatch& m : path.globalMatch(guideLine)) {
         QString p = g_root + m.captured().mid(kRoot.size());
         p.replace(kGuideIdeOld, kIdeOld).replace(kGuideIdeNew, kIdeNew);
-        line += guideLine.mid(done, m.capturedStart() - done) +
-                (message ? QDir::toNativeSeparators(p) : p);
+        line += guideLine.mid(done, m.capturedStart() - done) + QDir::toNativeSeparators(p);
         done = m.capturedEnd();
     }
     return line + guideLine.mid(done);

@@ -331,10 +331,10 @@ void TstMainWindow::returningMode() {
              names({"LabExeArd1", "LabExeArd2", "Labela", "Labelb", "ButtonSelect", "Label1",
                     "LabYaml1", "LabYaml2", "Labelc", "ButtonOK0", "Messereur", "LabVerif"}));
     QCOMPARE(w->LabVerif->text().count(QStringLiteral("n'existe plus")), 4);
-    QCOMPARE(w->LabExeArd2->text(), q(kSaved.PathExe));
-    QCOMPARE(w->Labelb->text(), q(kSaved.CartesPath));
-    QCOMPARE(w->Label1->text(), q(kSaved.RepertApplis));
-    QCOMPARE(w->LabYaml2->text(), q(kSaved.YamlFile));
+    QCOMPARE(w->LabExeArd2->text(), native(q(kSaved.PathExe)));
+    QCOMPARE(w->Labelb->text(), native(q(kSaved.CartesPath)));
+    QCOMPARE(w->Label1->text(), native(q(kSaved.RepertApplis)));
+    QCOMPARE(w->LabYaml2->text(), native(q(kSaved.YamlFile)));
     QCOMPARE(w->Labelc->text(),
              QStringLiteral("(Paramètres ci-dessus issus de ") + native(world.paramFile()));
     QCOMPARE(w->Messereur->text(), QString());

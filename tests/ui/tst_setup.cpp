@@ -161,7 +161,7 @@ void TestSetup::answersInAnyOrderAreTakenAndSaved() {
             QTest::keyClicks(w->TBExeArd, typed);
             CLICK(w->ButtonOK9);
             QCOMPARE(w->state().PathExe, pathExe);
-            QCOMPARE(w->LabExeArd2->text(), q(pathExe));
+            QCOMPARE(w->LabExeArd2->text(), QDir::toNativeSeparators(q(pathExe)));
             QVERIFY(w->LabExeArd1->isVisible());
             QVERIFY(w->LabExeArd2->isVisible());
             QVERIFY(!w->LabExArdui->isVisible());
@@ -176,7 +176,7 @@ void TestSetup::answersInAnyOrderAreTakenAndSaved() {
             QCOMPARE(q(w->state().YamlPath), ide + QStringLiteral("/./sous/.."));
             QCOMPARE(q(w->state().YamlFile), yamlFile);
             QCOMPARE(w->state().YamlName, std::string("arduino-cli.yaml"));
-            QCOMPARE(w->LabYaml2->text(), chosenYaml);
+            QCOMPARE(w->LabYaml2->text(), QDir::toNativeSeparators(chosenYaml));
             QVERIFY(!w->BoutYaml->isVisible());
             QVERIFY(w->LabYaml1->isVisible());
             QVERIFY(w->LabYaml2->isVisible());
@@ -184,7 +184,7 @@ void TestSetup::answersInAnyOrderAreTakenAndSaved() {
         } else {
             CLICK(w->BoutParam);
             QCOMPARE(q(w->state().CartesPath), cartes);
-            QCOMPARE(w->Labelb->text(), cartes);
+            QCOMPARE(w->Labelb->text(), QDir::toNativeSeparators(cartes));
             QVERIFY(!w->BoutParam->isVisible());
             QVERIFY(w->Labela->isVisible());
             QVERIFY(w->Labelb->isVisible());
@@ -203,7 +203,7 @@ void TestSetup::answersInAnyOrderAreTakenAndSaved() {
     CLICK(w->ButtonSelect);
     QVERIFY(w->state().ModParam);
     QCOMPARE(q(w->state().RepertApplis), applis);
-    QCOMPARE(w->Label1->text(), applis);
+    QCOMPARE(w->Label1->text(), QDir::toNativeSeparators(applis));
     QVERIFY(w->Label1->isVisible());
     QVERIFY(w->ButtonOK0->isVisible());
     QVERIFY(!w->Labelc->isVisible());
@@ -292,7 +292,7 @@ void TestSetup::executablePathLength() {
         QCOMPARE(w->TBExeArd->text(), typed);
     } else {
         QCOMPARE(q(w->state().PathExe), taken);
-        QCOMPARE(w->LabExeArd2->text(), taken);
+        QCOMPARE(w->LabExeArd2->text(), QDir::toNativeSeparators(taken));
         QVERIFY(!w->TBExeArd->isVisible());
         QCOMPARE(w->ButtonOK9->pos(), QPoint(750, 10));
     }
@@ -371,7 +371,7 @@ void TestSetup::returningModeRewritesOnlyAfterAChosenFolder() {
         world.choosers().folders.push_back(newApplis);
     CLICK(w->ButtonSelect);
     QCOMPARE(w->state().ModParam, choose);
-    QCOMPARE(w->Label1->text(), choose ? newApplis : oldApplis);
+    QCOMPARE(w->Label1->text(), QDir::toNativeSeparators(choose ? newApplis : oldApplis));
     CLICK(w->ButtonOK0);
     QVERIFY(w->TextBox1->isVisible());
 
@@ -419,7 +419,7 @@ void TestSetup::applicationsFolderCanBeChosenAgain() {
     QVERIFY(w->ButtonSelect->isVisible());
     CLICK(w->ButtonOK0);
     QCOMPARE(readParam(world).value("RepertApplis").toString(), second);
-    QCOMPARE(w->Label1->text(), second);
+    QCOMPARE(w->Label1->text(), QDir::toNativeSeparators(second));
 }
 
 void TestSetup::standardDialogsAnswerTheQuestions() {
@@ -433,7 +433,7 @@ void TestSetup::standardDialogsAnswerTheQuestions() {
     DialogAnswer seen;
     CLICK_ANSWERING(w->BoutYaml, yaml, &seen);
     QCOMPARE(q(w->state().YamlFile), yaml);
-    QCOMPARE(w->LabYaml2->text(), yaml);
+    QCOMPARE(w->LabYaml2->text(), QDir::toNativeSeparators(yaml));
     // No title of its own (the toolkit's default shows), no filter, no preset folder:
     // the dialog opens on the current folder.
     QCOMPARE(seen.title, QStringLiteral("Ouvrir"));

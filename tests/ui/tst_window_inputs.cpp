@@ -353,10 +353,10 @@ private slots:
         f.confirmName(QStringLiteral("Nouveau"));
 
         const QList<std::pair<QLabel*, QString>> shown{
-            {f.w->Labelb, odd + QStringLiteral("/Cartes")},
-            {f.w->Label1, odd + QStringLiteral("/apps")},
-            {f.w->LabExeArd2, odd + QStringLiteral("/arduino-ide")},
-            {f.w->LabYaml2, odd + QStringLiteral("/arduino-cli.yaml")},
+            {f.w->Labelb, native(odd + QStringLiteral("/Cartes"))},
+            {f.w->Label1, native(odd + QStringLiteral("/apps"))},
+            {f.w->LabExeArd2, native(odd + QStringLiteral("/arduino-ide"))},
+            {f.w->LabYaml2, native(odd + QStringLiteral("/arduino-cli.yaml"))},
             {f.w->Messereur,
              QStringLiteral("Erreur : impossible de lire le répertoire des versions de cartes « ") +
                  native(odd + QStringLiteral("/Cartes")) +
