@@ -106,18 +106,21 @@ void typeText(QWidget* widget, const QString& text) {
 
 // A line of the guide's texts as this run's window must show it: each path of the guide's
 // tree names the same entry of this run's tree, the IDE by this system's name, in the
-// system's own form, as the window shows every path.
+// system's own form, as the window shows every path; but the executable's field shows
+// what was typed in it, as it was typed.
 QString thisRunsForm(const QString& guideLine) {
     if (g_root == kRoot)
         return guideLine;
     static const QRegularExpression path(QRegularExpression::escape(kRoot) +
                                          QStringLiteral("[^\\s»]*"));
+    const bool typed = guideLine.startsWith(QStringLiteral("TBExeArd "));
     QString line;
     qsizetype done = 0;
     for (const QRegularExpressionMatch& m : path.globalMatch(guideLine)) {
         QString p = g_root + m.captured().mid(kRoot.size());
         p.replace(kGuideIdeOld, kIdeOld).replace(kGuideIdeNew, kIdeNew);
-        line += guideLine.mid(done, m.capturedStart() - done) + QDir::toNativeSeparators(p);
+        line += guideLine.mid(done, m.capturedStart() - done) +
+                (typed ? p : QDir::toNativeSeparators(p));
         done = m.capturedEnd();
     }
     return line + guideLine.mid(done);

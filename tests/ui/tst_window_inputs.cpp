@@ -380,9 +380,9 @@ private slots:
         f.param.YamlPath = "../ide";
         f.param.YamlFile = "./../ide/arduino-cli.yaml";
         QVERIFY(f.start());
-        QCOMPARE(f.w->Label1->text(), f.applis);
-        QCOMPARE(f.w->Labelb->text(), f.cartes);
-        QCOMPARE(f.w->LabYaml2->text(), f.ideFile);
+        QCOMPARE(f.w->Label1->text(), native(f.applis));
+        QCOMPARE(f.w->Labelb->text(), native(f.cartes));
+        QCOMPARE(f.w->LabYaml2->text(), native(f.ideFile));
         f.confirmName(QStringLiteral("Test1"));
         test::chooseInList(f.w->ComboBox, QStringLiteral("V1"));
         QTest::mouseClick(f.w->Boutonvalid, Qt::LeftButton);
