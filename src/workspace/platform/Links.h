@@ -5,6 +5,7 @@
 // nor follows them.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,5 +22,16 @@ std::string resolveLinks(std::string_view absolutePath);
 // followed (a loop; on Windows also a link that leads nowhere). Links of the folders
 // above are not followed: they lead to the same folder.
 std::filesystem::path writeTarget(const std::filesystem::path& file);
+
+#ifdef _WIN32
+// Windows only: the path of an existing file or folder as the system reaches it (every
+// link and junction followed, each name as the file system spells it, no "\\?\" in
+// front), or, when it cannot be opened, the system's error code.
+struct FinalPath {
+    std::optional<std::wstring> path;
+    unsigned long error = 0;
+};
+FinalPath finalPathOf(const std::wstring& path);
+#endif
 
 } // namespace orvelin

@@ -24,4 +24,9 @@ void open_path(const std::string& path);
 // Throws LaunchError when nothing can be started.
 void open_document(const std::string& path);
 
+// What open_path and open_document accept, checked alike on every system: an existing
+// folder, or an existing regular file. Throws FileError naming the path and why otherwise.
+enum class OpenedKind { Folder, Document };
+void requireOpenable(const std::string& path, OpenedKind kind);
+
 } // namespace orvelin

@@ -8,6 +8,7 @@
 #include "workspace/files/Paths.h"
 #include "workspace/files/SystemReason.h"
 #include "workspace/files/Trace.h"
+#include "workspace/platform/Links.h"
 #include "workspace/platform/WinText.h"
 #include "workspace/program/Sketch.h"
 
@@ -36,27 +37,10 @@ public:
 
 // The absolute path of an existing file with every link resolved, as Explorer shows it.
 std::string finalPath(const std::string& file) {
-    const std::wstring wide = widen(file);
-    HANDLE h = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        fail("chemin introuvable", file, GetLastError());
-    std::wstring buffer(MAX_PATH, L'\0');
-    DWORD n = 0;
-    for (;;) {
-        n = GetFinalPathNameByHandleW(h, buffer.data(), static_cast<DWORD>(buffer.size()),
-                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        if (n < buffer.size())
-            break;
-        buffer.resize(n + 1); // n is the size needed, with the terminating null
-    }
-    const DWORD err = GetLastError();
-    CloseHandle(h);
-    if (n == 0)
-        fail("chemin introuvable", file, err);
-    buffer.resize(n);
-    return withoutVerbatimPrefix(narrow(buffer));
+    const FinalPath f = finalPathOf(widen(file));
+    if (!f.path)
+        fail("chemin introuvable", file, f.error);
+    return narrow(*f.path);
 }
 
 // Writes desktop.ini whole; an earlier hidden, system or read-only one is made plain

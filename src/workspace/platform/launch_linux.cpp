@@ -1,6 +1,6 @@
 #include "workspace/files/FileOps.h"
-#include "workspace/platform/Launch.h"
 #include "workspace/files/SystemReason.h"
+#include "workspace/platform/Launch.h"
 
 #include <QProcess>
 #include <QStringList>

@@ -15,16 +15,8 @@
 namespace fs = std::filesystem;
 
 namespace orvelin {
-namespace {
 
-// The path of an existing file or folder as the system reaches it (every link and
-// junction followed, each name as the file system spells it), or the error met.
-struct Final {
-    std::optional<std::wstring> path;
-    DWORD error = 0;
-};
-
-Final finalPathOf(const std::wstring& path) {
+FinalPath finalPathOf(const std::wstring& path) {
     // Backup semantics: folders open too. No access is asked beyond the attributes.
     HANDLE h = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -48,15 +40,13 @@ Final finalPathOf(const std::wstring& path) {
     return {widen(withoutVerbatimPrefix(narrow(buffer))), 0};
 }
 
-} // namespace
-
 std::string resolveLinks(std::string_view absolutePath) {
     const std::string lexical = nativeForm(absolutePath, PathRules::Windows);
     // The longest leading part that opens; the names after it are kept as written.
     std::string head = lexical;
     std::vector<std::string> rest;
     for (;;) {
-        if (const Final f = finalPathOf(widen(head)); f.path) {
+        if (const FinalPath f = finalPathOf(widen(head)); f.path) {
             std::string out = narrow(*f.path);
             for (auto it = rest.rbegin(); it != rest.rend(); ++it)
                 out = joinPath(out, *it, PathRules::Windows);
@@ -71,7 +61,7 @@ std::string resolveLinks(std::string_view absolutePath) {
 }
 
 fs::path writeTarget(const fs::path& file) {
-    const Final whole = finalPathOf(file.wstring());
+    const FinalPath whole = finalPathOf(file.wstring());
     if (!whole.path) {
         // Nothing there (a file to make), or a link that cannot be followed.
         const DWORD attributes = GetFileAttributesW(file.c_str());
@@ -88,7 +78,7 @@ fs::path writeTarget(const fs::path& file) {
     // write goes there anyway). Its attributes cannot tell: under Wine a link to a file
     // shows as a plain file.
     const fs::path folder = file.parent_path().empty() ? fs::path(L".") : file.parent_path();
-    const Final there = finalPathOf(folder.wstring());
+    const FinalPath there = finalPathOf(folder.wstring());
     if (!there.path || sameIgnoringCase(joinPath(narrow(*there.path), fromFsPath(file.filename()),
                                                  PathRules::Windows),
                                         narrow(*whole.path)))

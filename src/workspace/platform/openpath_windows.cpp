@@ -42,26 +42,21 @@ std::string describeShellError(INT_PTR code) {
     }
 }
 
-} // namespace
-
-void open_path(const std::string& path) {
+// The path as the shell takes it: wide, with its own separators (the paths of a program
+// are kept with "/").
+std::wstring shellPath(const std::string& path) {
     std::wstring wide = widen(path);
-    // The paths of a program are kept with "/" separators; the shell wants its own.
     for (wchar_t& c : wide)
         if (c == L'/')
             c = L'\\';
+    return wide;
+}
 
-    std::error_code ec;
-    const auto status = std::filesystem::status(std::filesystem::path(wide), ec);
-    // A path that cannot be examined (not merely missing) says why.
-    if (status.type() == std::filesystem::file_type::none)
-        throw FileError("impossible d'ouvrir le dossier " + quotedPath(path) + " : " +
-                        systemReason(ec));
-    if (!std::filesystem::exists(status))
-        throw FileError("dossier introuvable " + quotedPath(path));
-    // The default action of a file would open or even run it: only folders are shown.
-    if (!std::filesystem::is_directory(status))
-        throw FileError(quotedPath(path) + " n'est pas un dossier");
+} // namespace
+
+void open_path(const std::string& path) {
+    const std::wstring wide = shellPath(path);
+    requireOpenable(path, OpenedKind::Folder);
 
     // The shell's default action for a folder opens it in a file-manager window. The
     // calling thread is the window's thread, on which the toolkit has set up COM for
@@ -75,19 +70,8 @@ void open_path(const std::string& path) {
 }
 
 void open_document(const std::string& path) {
-    std::wstring wide = widen(path);
-    for (wchar_t& c : wide)
-        if (c == L'/')
-            c = L'\\';
-
-    std::error_code ec;
-    const auto status = std::filesystem::status(std::filesystem::path(wide), ec);
-    if (status.type() == std::filesystem::file_type::none)
-        throw FileError("impossible d'ouvrir " + quotedPath(path) + " : " + systemReason(ec));
-    if (!std::filesystem::exists(status))
-        throw FileError("fichier introuvable " + quotedPath(path));
-    if (!std::filesystem::is_regular_file(status))
-        throw FileError(quotedPath(path) + " n'est pas un fichier");
+    const std::wstring wide = shellPath(path);
+    requireOpenable(path, OpenedKind::Document);
 
     // A kind of file with no program of its own (a Markdown text, often) gets Windows'
     // "open with" choice rather than a refusal.

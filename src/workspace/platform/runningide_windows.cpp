@@ -2,8 +2,10 @@
 
 #include "workspace/files/FileOps.h"
 #include "workspace/platform/Launch.h"
+#include "workspace/platform/Links.h"
 
 #include <windows.h>
+
 #include <tlhelp32.h>
 
 #include <string>
@@ -13,18 +15,7 @@ namespace {
 
 // The final path of a file (links and junctions resolved), or empty.
 std::wstring finalPath(const std::wstring& path) {
-    HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return {};
-    std::wstring buf(32768, L'\0');
-    DWORD n = GetFinalPathNameByHandleW(h, buf.data(), static_cast<DWORD>(buf.size()),
-                                        FILE_NAME_NORMALIZED);
-    CloseHandle(h);
-    if (n == 0 || n >= buf.size())
-        return {};
-    buf.resize(n);
-    return buf;
+    return finalPathOf(path).path.value_or(std::wstring());
 }
 
 bool samePath(const std::wstring& a, const std::wstring& b) {
