@@ -59,6 +59,15 @@ QString dataDir() {
     return given.isEmpty() ? QStringLiteral(ORVELIN_TEST_DATA_DIR) : given;
 }
 
+void typeText(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(widget, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
 QString textOf(QWidget* w) {
     if (auto* l = qobject_cast<QLabel*>(w))
         return l->text();

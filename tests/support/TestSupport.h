@@ -48,6 +48,11 @@ QString dataDir();
 // The text a control shows: a label's, a button's, an entry's, a list's current entry.
 QString textOf(QWidget* control);
 
+// Types text into a control key by key. QTest::keyClicks takes ASCII only (an assertion
+// in a Qt built with them, as the Windows one is); any other character (a Windows test
+// folder's accent) comes as the text of a key the keyboard does not name.
+void typeText(QWidget* widget, const QString& text);
+
 // A label's whole text, as its tooltip shows it: a red message too long for the window
 // shows the middle of its paths elided, its tooltip all of it.
 QString fullTextOf(QLabel* label);

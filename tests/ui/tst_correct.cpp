@@ -24,6 +24,7 @@
 using namespace orvelin;
 using orvelin::test::TestWorld;
 using orvelin::test::textOf;
+using orvelin::test::typeText;
 
 namespace {
 
@@ -139,18 +140,6 @@ QString firstDifference(const QString& a, const QString& b) {
         QVERIFY2((button)->isVisible(), qPrintable((button)->objectName() + " not shown"));        \
         QTest::mouseClick((button), Qt::LeftButton);                                               \
     } while (0)
-
-// Types text key by key. QTest::keyClicks takes ASCII only (an assertion in a Qt built
-// with them, as the Windows one is); any other character (the test world's folder has an
-// accent on Windows) comes as the text of a key the keyboard does not name.
-void typeText(QWidget* widget, const QString& text) {
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80)
-            QTest::keyClick(widget, c.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
 
 } // namespace
 

@@ -53,6 +53,7 @@
 
 using namespace orvelin;
 using orvelin::test::TestWorld;
+using orvelin::test::typeText;
 
 namespace {
 
@@ -91,17 +92,6 @@ QByteArray ideConfig(const QString& data, const QString& user) {
 
 QString at(const QString& relative) {
     return g_root + QLatin1Char('/') + relative;
-}
-
-// Types text key by key: QTest::keyClicks takes ASCII only in a Qt built with assertions
-// (the Windows one), and a Windows temporary folder may hold other letters.
-void typeText(QWidget* widget, const QString& text) {
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80)
-            QTest::keyClick(widget, c.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
 }
 
 // A line of the guide's texts as this run's window must show it: each path of the guide's
