@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -680,22 +681,34 @@ private slots:
     }
 
     void awkwardPathsReachEachProgramAsOneArgument() {
-#ifdef _WIN32
-        QSKIP("quotes and the other shell characters cannot be in a Windows file name");
-#endif
         Fixture f;
+#ifdef _WIN32
+        // What a Windows name may hold that cmd.exe would read: "&" runs another command,
+        // "%...%" expands, "^" escapes, "!" expands too where delayed expansion is on.
+        f.applis =
+            f.world.makeDir(QStringLiteral("Mes Applis 'a' & mkdir pwned & %PATH% ^c (d) !e!"));
+        f.param.RepertApplis = f.applis.toStdString();
+        f.start();
+        // No space: the name field drops them.
+        const QString name = QStringLiteral("P;r'o&mkdir&pwned2%OS%^(x)!y!");
+#else
         f.applis = f.world.makeDir(QStringLiteral("Mes Applis 'a' \"b\"; $(touch pwned) `c`"));
         f.param.RepertApplis = f.applis.toStdString();
         f.start();
         // No space: the name field drops them; a shell would read ${IFS} as one.
         const QString name = QStringLiteral("P;r'o\"g$(touch${IFS}pwned2)`touch${IFS}pwned3`");
+#endif
         f.confirmName(name);
         f.choose(QStringLiteral("ESP32_v3"));
         f.validate();
         checkCreated(f, name, f.cartes + QStringLiteral("/ESP32_v3"), QStringLiteral("ESP32_v3"));
-        QVERIFY(!QFile::exists(f.world.work() + QStringLiteral("/pwned")));
-        QVERIFY(!QFile::exists(f.world.work() + QStringLiteral("/pwned2")));
-        QVERIFY(!QFile::exists(f.world.work() + QStringLiteral("/pwned3")));
+        // Nothing the names spell as a command ran, wherever it would have run.
+        QDirIterator all(f.world.root(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+        while (all.hasNext()) {
+            const QString entry = all.next();
+            QVERIFY2(!all.fileName().startsWith(QStringLiteral("pwned")), qPrintable(entry));
+        }
     }
 
     void decorationMarksTheFolderJustCreated() {
