@@ -542,7 +542,9 @@ void RandomWalk::reopen() {
         "Oui \"" + folder + "\"", mustSucceed, m_.ideReadOnly,
         [&] {
             const ReopenOutcome o = reopenProgram(r);
-            return Outcome{o.done, false, o.message};
+            // Showing the folder afterwards is the desktop's part, not the files': under
+            // Wine the shell now and then fails to start its file manager.
+            return Outcome{o.done || o.published, false, o.message};
         },
         [&](const Tree& before, const Tree& after) {
             const Model was = m_;

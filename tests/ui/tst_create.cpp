@@ -749,24 +749,33 @@ private slots:
     }
 
     void missingIconIsTracedAndTheProgramMadeWithoutIt() {
-#ifdef _WIN32
-        QSKIP("the PNG icon and the desktop's metadata are Linux's; Windows uses the .ico");
-#endif
         Fixture f;
         StartupValues values = TestWorld::defaultStartupValues();
         values.resourceFolder = f.world.makeDir(QStringLiteral("ressources-vides")).toStdString();
+#ifdef _WIN32
+        // Neither beside the tool nor in the user's folder: the folder gets no desktop.ini.
+        values.iconPath = values.resourceFolder + "/Tovique.ico";
+#endif
         f.start(values);
         f.confirmName(QStringLiteral("Test1"));
         f.choose(QStringLiteral("Uno"));
         test::StreamCapture out(1);
         f.validate();
         const QString trace = out.text();
+#ifdef _WIN32
+        QVERIFY2(trace.contains(QStringLiteral("Erreur icône dossier : ")), qPrintable(trace));
+        QVERIFY2(trace.contains(native(QString::fromStdString(values.iconPath))),
+                 qPrintable(trace));
+        QVERIFY(!QFile::exists(f.applis + QStringLiteral("/Test1/desktop.ini")));
+        QVERIFY(!QFileInfo::exists(f.world.localAppData() + QStringLiteral("/Tovique")));
+#else
         QVERIFY2(trace.contains(QStringLiteral("Icône introuvable : ") +
                                 QString::fromStdString(values.resourceFolder) +
                                 QStringLiteral("/Tovique.png\n")),
                  qPrintable(trace));
         QVERIFY(f.world.callsOf(QStringLiteral("gio")).isEmpty());
         QVERIFY(!QFile::exists(f.world.home() + QStringLiteral("/.local/share/icons/Tovique.png")));
+#endif
         QVERIFY(QFile::exists(f.applis + QStringLiteral("/Test1/Docs/Test1_v1/Test1_v1.ino")));
         QTRY_COMPARE_WITH_TIMEOUT(f.world.ideRuns().size(), 1, 10000);
         QCOMPARE(f.ended->size(), 1);

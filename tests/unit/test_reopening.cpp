@@ -86,6 +86,23 @@ TEST_F(Reopen, APlainCopyIsPublishedAsItIs) {
     QTRY_COMPARE(opened(), QStringList{prog + "/Docs"});
 }
 
+TEST_F(Reopen, AFolderThatCannotBeShownLeavesTheCopyPublishedAndSaysSo) {
+    const QByteArray copy = "directories:\n  data: " + cartes.toUtf8() + "/avr_1.8.6\n  user: " +
+                            prog.toUtf8() + "\n";
+    writeCopy(copy);
+    world.makeFile("ide/arduino-cli.yaml", "directories: {data: /x, user: /y}\n");
+    // No file manager anywhere on PATH.
+    qputenv("PATH", QFile::encodeName(world.makeDir("vide")));
+
+    test::StreamCapture out(1);
+    const ReopenOutcome outcome = reopenProgram(request());
+
+    EXPECT_FALSE(outcome.done);
+    EXPECT_TRUE(outcome.published);
+    EXPECT_TRUE(outcome.message.starts_with("Erreur : ")) << outcome.message;
+    EXPECT_EQ(bytes(ideFile), copy);
+}
+
 TEST_F(Reopen, AMovedProgramGetsItsFolderBackAsUser) {
     // The applications folder was renamed since: user and data name folders that are gone.
     writeCopy("board_manager:\n  additional_urls: []\n"

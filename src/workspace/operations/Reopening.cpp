@@ -157,6 +157,7 @@ ReopenOutcome reopenProgram(const ReopenRequest& r) {
             }
             return refused(message);
         }
+        outcome.published = true;
         outcome.opened = fs::is_directory(toFsPath(r.ProgPath), ec) ? r.ProgPath : r.AppliPath;
     } else {
         outcome.opened = r.AppliPath;

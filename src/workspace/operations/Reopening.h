@@ -58,9 +58,11 @@ struct ReopenChange {
 ReopenChange planReopenChange(const ReopenRequest& request);
 
 struct ReopenOutcome {
-    bool done = false;   // published (when the copy is there) and the folder shown
-    std::string message; // otherwise the French text to show
-    std::string opened;  // the folder shown in the file manager
+    bool done = false;      // published (when the copy is there) and the folder shown
+    bool published = false; // the copy is the IDE's configuration now, even when the
+                            // folder could not be shown afterwards
+    std::string message;    // otherwise the French text to show
+    std::string opened;     // the folder shown in the file manager
 };
 
 // The whole reopening. Without a configuration copy, the program folder is shown and

@@ -75,12 +75,14 @@ void decorate(const std::string& programFolder, const std::string& iconPath, Jou
 
     // One copy of the icon for every program, made the first time; an older copy is kept.
     const std::string iconFolder = joinPath(localAppData, "Tovique", PathRules::Windows);
-    makeFolders(iconFolder, log);
     const std::string installed =
         joinPath(iconFolder, lastComponent(iconPath, PathRules::Windows), PathRules::Windows);
     if (GetFileAttributesW(widen(installed).c_str()) == INVALID_FILE_ATTRIBUTES) {
+        // The icon is read first: a missing one leaves no empty folder behind.
         const fs::path source(widen(iconPath));
-        writeFileNew(fs::path(widen(installed)), readFileBytes(source), permissionsOf(source));
+        const auto bytes = readFileBytes(source);
+        makeFolders(iconFolder, log);
+        writeFileNew(fs::path(widen(installed)), bytes, permissionsOf(source));
         if (log)
             log->madeFile(fs::path(widen(installed)));
     }
