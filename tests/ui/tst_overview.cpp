@@ -11,6 +11,8 @@
 #include "ui/Session.h"
 #include "workspace/overview/DiskUsage.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -375,8 +377,11 @@ private slots:
 #endif
         QTRY_COMPARE(world->callsOf(QStringLiteral("xdg-open")).size(), 2);
         QCOMPARE(world->startsEnded(QStringLiteral("xdg-open")), QString());
-        QCOMPARE(world->callsOf(QStringLiteral("xdg-open")),
-                 (QList<QStringList>{{cartes + "/V2"}, {applis + "/Robots/Bras"}}));
+        // The two file managers run side by side: each records its call when it runs,
+        // in either order.
+        QList<QStringList> calls = world->callsOf(QStringLiteral("xdg-open"));
+        std::sort(calls.begin(), calls.end());
+        QCOMPARE(calls, (QList<QStringList>{{applis + "/Robots/Bras"}, {cartes + "/V2"}}));
         w->close();
     }
 
