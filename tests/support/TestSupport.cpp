@@ -59,6 +59,46 @@ QString dataDir() {
     return given.isEmpty() ? QStringLiteral(ORVELIN_TEST_DATA_DIR) : given;
 }
 
+QString native(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+QByteArray bytesOf(const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<absent>");
+}
+
+QString directoriesEntry(const QByteArray& yaml, const QString& key) {
+    const QStringList lines = QString::fromUtf8(yaml).split(QLatin1Char('\n'));
+    bool inside = false;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const auto bare = [&lines](qsizetype at) {
+            const QString& raw = lines.at(at);
+            return raw.endsWith(QLatin1Char('\r')) ? raw.chopped(1) : raw;
+        };
+        const QString line = bare(i);
+        if (!line.startsWith(QLatin1Char(' '))) {
+            inside = line.trimmed() == QStringLiteral("directories:");
+            continue;
+        }
+        const QString prefix = QStringLiteral("  ") + key + QStringLiteral(":");
+        if (!inside || !line.startsWith(prefix) || line.at(2) == QLatin1Char(' '))
+            continue;
+        QString value = line.mid(prefix.size()).trimmed();
+        while (i + 1 < lines.size() && bare(i + 1).startsWith(QStringLiteral("   ")))
+            value += QLatin1Char(' ') + bare(++i).trimmed();
+        if (value.startsWith(QLatin1Char('\'')))
+            return value.mid(1, value.size() - 2)
+                .replace(QStringLiteral("''"), QStringLiteral("'"));
+        if (value.startsWith(QLatin1Char('"')))
+            return value.mid(1, value.size() - 2)
+                .replace(QStringLiteral("\\\\"), QStringLiteral("\\"))
+                .replace(QStringLiteral("\\\""), QStringLiteral("\""));
+        return value;
+    }
+    return QStringLiteral("<absent>");
+}
+
 void typeText(QWidget* widget, const QString& text) {
     for (const QChar c : text) {
         if (c.unicode() < 0x80)

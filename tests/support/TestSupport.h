@@ -45,6 +45,17 @@ QString binDir();
 // The folder of committed test input files (tests/data).
 QString dataDir();
 
+// A path of the test's own as the tool shows it: with "\" on Windows.
+QString native(const QString& path);
+
+// A file's bytes, or "<absent>" when it cannot be read.
+QByteArray bytesOf(const QString& file);
+
+// The value of `directories` -> key in a block-style YAML text (plain, single- or
+// double-quoted); "<absent>" when there is none. A long value with spaces may go on over
+// the next, deeper-indented lines, which read back as single spaces.
+QString directoriesEntry(const QByteArray& yaml, const QString& key);
+
 // The text a control shows: a label's, a button's, an entry's, a list's current entry.
 QString textOf(QWidget* control);
 

@@ -26,6 +26,9 @@ using orvelin::test::TestWorld;
 using orvelin::test::textOf;
 using orvelin::test::typeText;
 
+using orvelin::test::bytesOf;
+using orvelin::test::native;
+
 namespace {
 
 const QByteArray kIdeConfig = "directories:\n"
@@ -49,11 +52,6 @@ const char* const kOtherIde = "arduino-ide_2.3.8_Linux_64bit.AppImage";
 
 QString q(const std::string& s) {
     return QString::fromStdString(s);
-}
-
-QByteArray bytesOf(const QString& file) {
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<absent>");
 }
 
 // The parameter file as it must be written, line by line (values without quotes or
@@ -214,10 +212,6 @@ class TestCorrect : public QObject {
             return p;
         }
     };
-
-    static QString native(const QString& path) {
-        return QDir::toNativeSeparators(path);
-    }
 
     // The correction's questions, filled with the current settings.
     static void checkQuestionsFilled(FormMain* w, const QString& exe, const Param& p) {

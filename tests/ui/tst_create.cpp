@@ -32,6 +32,10 @@
 using namespace orvelin;
 using orvelin::test::TestWorld;
 
+using orvelin::test::bytesOf;
+using orvelin::test::directoriesEntry;
+using orvelin::test::native;
+
 namespace {
 
 // A configuration file as the IDE writes it.
@@ -57,45 +61,6 @@ const QByteArray kIdeConfig =
     "metrics:\n"
     "  addr: :9090\n"
     "  enabled: true\n";
-
-QByteArray bytesOf(const QString& file) {
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<absent>");
-}
-
-// The value of `directories` -> key in a block-style YAML text (plain, single- or
-// double-quoted); "<absent>" when there is none. A long value with spaces may go on over
-// the next, deeper-indented lines, which read back as single spaces.
-QString directoriesEntry(const QByteArray& yaml, const QString& key) {
-    const QStringList lines = QString::fromUtf8(yaml).split(QLatin1Char('\n'));
-    bool inside = false;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const auto bare = [&lines](qsizetype at) {
-            const QString& raw = lines.at(at);
-            return raw.endsWith(QLatin1Char('\r')) ? raw.chopped(1) : raw;
-        };
-        const QString line = bare(i);
-        if (!line.startsWith(QLatin1Char(' '))) {
-            inside = line.trimmed() == QStringLiteral("directories:");
-            continue;
-        }
-        const QString prefix = QStringLiteral("  ") + key + QStringLiteral(":");
-        if (!inside || !line.startsWith(prefix) || line.at(2) == QLatin1Char(' '))
-            continue;
-        QString value = line.mid(prefix.size()).trimmed();
-        while (i + 1 < lines.size() && bare(i + 1).startsWith(QStringLiteral("   ")))
-            value += QLatin1Char(' ') + bare(++i).trimmed();
-        if (value.startsWith(QLatin1Char('\'')))
-            return value.mid(1, value.size() - 2)
-                .replace(QStringLiteral("''"), QStringLiteral("'"));
-        if (value.startsWith(QLatin1Char('"')))
-            return value.mid(1, value.size() - 2)
-                .replace(QStringLiteral("\\\\"), QStringLiteral("\\"))
-                .replace(QStringLiteral("\\\""), QStringLiteral("\""));
-        return value;
-    }
-    return QStringLiteral("<absent>");
-}
 
 // Records, when the watched window is first shown, how long after start() that was and
 // whether the main window was still on screen.
@@ -204,9 +169,6 @@ private:
         }
     };
 
-    static QString native(const QString& path) {
-        return QString::fromStdString(nativeForm(path.toStdString(), hostRules()));
-    }
     // A path as the window and the trace lines show it: with the system's own separator
     // throughout ("\" on Windows), the text otherwise as it was given.
     static QString shown(const QString& path) { return QDir::toNativeSeparators(path); }

@@ -30,6 +30,8 @@ using namespace orvelin;
 using orvelin::test::StreamCapture;
 using orvelin::test::TestWorld;
 
+using orvelin::test::native;
+
 namespace {
 
 // The window's controls as the user must see them, in creation order.
@@ -98,12 +100,6 @@ using orvelin::test::textOf;
 
 QString q(const std::string& s) {
     return QString::fromStdString(s);
-}
-
-// A path of the test's own as the tool shows it in a message or a trace: with "\" on
-// Windows.
-QString native(const QString& path) {
-    return QDir::toNativeSeparators(path);
 }
 
 // Names of the controls the user can see.

@@ -21,6 +21,8 @@
 using namespace orvelin;
 using orvelin::test::TestWorld;
 
+using orvelin::test::native;
+
 namespace {
 
 QString q(const std::string& s) {
@@ -44,11 +46,6 @@ const QString kIdeFolder = QStringLiteral("C:/Users/u/.arduinoIDE");
 #else
 const QString kIdeFolder = QStringLiteral("/home/u/.arduinoIDE");
 #endif
-
-// A path of the test's own as a trace line shows it: with "\" on Windows.
-QString native(const QString& path) {
-    return QDir::toNativeSeparators(path);
-}
 
 // A returning user's parameter file, written by hand.
 void writeParam(const TestWorld& world, const QString& cartes, const QString& applis) {

@@ -25,6 +25,10 @@
 using namespace orvelin;
 using orvelin::test::TestWorld;
 
+using orvelin::test::bytesOf;
+using orvelin::test::directoriesEntry;
+using orvelin::test::native;
+
 namespace {
 
 // The IDE's configuration before the tool: it belongs to no program.
@@ -32,32 +36,6 @@ const QByteArray kIdeConfig = "directories:\n"
                               "  data: /opt/arduino/data\n"
                               "  user: /opt/arduino/user\n"
                               "locale: fr\n";
-
-QByteArray bytesOf(const QString& file) {
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<absent>");
-}
-
-// A path of the test's own as the tool shows and writes it: with "\" on Windows.
-QString native(const QString& path) {
-    return QDir::toNativeSeparators(path);
-}
-
-// The value of directories -> key in a block-style YAML text, as written (plain; the
-// line ends, CR LF on Windows, left out).
-QString directoriesEntry(const QByteArray& yaml, const QString& key) {
-    bool inside = false;
-    for (const QString& line : QString::fromUtf8(yaml).split(QLatin1Char('\n'))) {
-        if (!line.startsWith(QLatin1Char(' '))) {
-            inside = line.trimmed() == QStringLiteral("directories:");
-            continue;
-        }
-        const QString prefix = QStringLiteral("  ") + key + QStringLiteral(": ");
-        if (inside && line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed();
-    }
-    return QStringLiteral("<absent>");
-}
 
 // The tool's world: board versions V1 and V2, the applications folder with Prog1 on V1
 // (its folder, its sketch and its own configuration), the IDE's configuration, the fake

@@ -37,6 +37,10 @@
 using namespace orvelin;
 using orvelin::test::TestWorld;
 
+using orvelin::test::bytesOf;
+using orvelin::test::directoriesEntry;
+using orvelin::test::native;
+
 namespace {
 
 // The IDE's configuration as a Windows IDE writes it.
@@ -44,47 +48,6 @@ const QByteArray kIdeConfig = "directories:\r\n"
                               "  data: C:\\Users\\Nadia\\AppData\\Local\\Arduino15\r\n"
                               "  user: C:\\Users\\Nadia\\Documents\\Arduino\r\n"
                               "locale: fr\r\n";
-
-QByteArray bytesOf(const QString& file) {
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<absent>");
-}
-
-QString native(const QString& path) {
-    return QDir::toNativeSeparators(path);
-}
-
-// The value of `directories` -> key in a block-style YAML text, unquoted; "<absent>"
-// when there is none. A value folded over deeper-indented lines is joined with spaces.
-QString directoriesEntry(const QByteArray& yaml, const QString& key) {
-    QStringList lines = QString::fromUtf8(yaml).split(QLatin1Char('\n'));
-    for (QString& line : lines)
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-    bool inside = false;
-    const QString prefix = QStringLiteral("  ") + key + QStringLiteral(":");
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString& line = lines.at(i);
-        if (!line.startsWith(QLatin1Char(' '))) {
-            inside = line.trimmed() == QStringLiteral("directories:");
-            continue;
-        }
-        if (!inside || !line.startsWith(prefix))
-            continue;
-        QString value = line.mid(prefix.size()).trimmed();
-        while (i + 1 < lines.size() && lines.at(i + 1).startsWith(QStringLiteral("   ")))
-            value += QLatin1Char(' ') + lines.at(++i).trimmed();
-        if (value.startsWith(QLatin1Char('\'')))
-            return value.mid(1, value.size() - 2)
-                .replace(QStringLiteral("''"), QStringLiteral("'"));
-        if (value.startsWith(QLatin1Char('"')))
-            return value.mid(1, value.size() - 2)
-                .replace(QStringLiteral("\\\\"), QStringLiteral("\\"))
-                .replace(QStringLiteral("\\\""), QStringLiteral("\""));
-        return value;
-    }
-    return QStringLiteral("<absent>");
-}
 
 } // namespace
 
