@@ -5,7 +5,7 @@
 #include "workspace/files/Trace.h"
 #include "workspace/operations/BoardChoice.h"
 #include "workspace/operations/Creation.h"
-#include "workspace/operations/Moving.h"
+#include "workspace/operations/Validation.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -75,34 +75,19 @@ void FormMain::ClicButtonValid() {
 
     // Nothing is made unless every check passes. A program whose folder exists is
     // moved to the chosen board version rather than created.
-    const auto takePlan = [&s, &refuse](const auto& plan) {
-        if (plan.VersionCarte)
-            s.VersionCarte = *plan.VersionCarte;
-        if (plan.CarteSelPath)
-            s.CarteSelPath = *plan.CarteSelPath;
-        s.ErrMsg = plan.ErrMsg;
-        if (!plan.holds()) {
-            refuse(s.ErrMsg);
-            return false;
-        }
-        s.NomCarte = plan.NomCarte;
-        return true;
-    };
-    bool newBoard = false;
-    CreationOutcome outcome;
-    if (programFolderExists(request)) {
-        const MovePlan plan = planMove(request);
-        if (!takePlan(plan))
-            return;
-        newBoard = plan.CreaCarte;
-        outcome = applyMove(plan);
-    } else {
-        const CreationPlan plan = planCreation(request);
-        if (!takePlan(plan))
-            return;
-        newBoard = plan.CreaCarte;
-        outcome = applyCreation(plan);
+    const ValidationOutcome validation = validateProgram(request);
+    if (validation.VersionCarte)
+        s.VersionCarte = *validation.VersionCarte;
+    if (validation.CarteSelPath)
+        s.CarteSelPath = *validation.CarteSelPath;
+    s.ErrMsg = validation.ErrMsg;
+    if (!validation.holds()) {
+        refuse(s.ErrMsg);
+        return;
     }
+    s.NomCarte = validation.NomCarte;
+    const bool newBoard = validation.CreaCarte;
+    const CreationOutcome& outcome = validation.outcome;
     if (outcome.result != CreationOutcome::Result::Started) {
         std::cerr << outcome.message << std::endl;
         refuse(outcome.message);

@@ -4,6 +4,7 @@
 #include "ui/AlertWindow.h"
 #include "ui/FormMain.h"
 #include "ui/QtFrench.h"
+#include "workspace/change/ChangeLock.h"
 #include "workspace/files/FileOps.h"
 #include "workspace/files/Paths.h"
 #include "workspace/files/Trace.h"
@@ -118,6 +119,12 @@ void Session::start() {
         w.setText(w.Messereur, q(message));
         break;
     }
+    }
+    // A change that a killed run left half-made is taken back before anything else.
+    if (const std::string recovered = recoverInterruptedChange(); !recovered.empty()) {
+        std::cerr << recovered << std::endl;
+        if (w.Messereur->text().isEmpty())
+            w.setText(w.Messereur, q(recovered));
     }
     w.show();
 }

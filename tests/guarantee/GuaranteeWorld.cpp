@@ -1,5 +1,7 @@
 #include "GuaranteeWorld.h"
 
+#include "workspace/change/ChangeLock.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -391,6 +393,14 @@ World::World() {
 #endif
     setVariable("ORVELIN_FAKE_IDE_RECORD", textOf(at("outils/ide-record")));
     setVariable("ORVELIN_FAKE_IDE_STAY", "");
+#ifndef _WIN32
+    setVariable("XDG_STATE_HOME", "");
+#endif
+    // The tool's own state folder (its change lock), made as on any machine where the
+    // tool ran before: the trees compared are about the user's files.
+    std::string busy;
+    if (!ChangeLock::take(busy, std::chrono::milliseconds(0)))
+        throw std::runtime_error("the tool's state folder cannot be made: " + busy);
 }
 
 World::~World() {

@@ -4,6 +4,7 @@
 // beside itself. Real files in a fresh world each.
 
 #include "support/TestSupport.h"
+#include "workspace/change/Change.h"
 #include "workspace/files/FileOps.h"
 #include "workspace/operations/KeepIdeConfig.h"
 #include "workspace/operations/Reopening.h"
@@ -245,23 +246,80 @@ TEST_F(Keep, AConfigurationOfNoProgramIsBackedUpOnceWithItsPermissions) {
 
 TEST_F(Keep, BackupsInTheSameSecondGetNamesOfTheirOwn) {
     const std::tm when = at(2026, 10, 25, 2, 30, 0); // a local time that repeats
-    // Whatever stands at the first names (a folder, a file) is left alone.
+    // Whatever stands at the first name (a folder) is left alone. Each later backup is
+    // named one second after the newest, so that the name order is the order they were
+    // made in.
     world.makeDir("ide/arduino-cli.yaml.sauvegarde-20261025-023000");
     const QByteArray contents[] = {config("/home/u/Arduino"), config("/home/u/Autre"),
                                    "locale: fr\n"};
+    const QString names[] = {"arduino-cli.yaml.sauvegarde-20261025-023001",
+                             "arduino-cli.yaml.sauvegarde-20261025-023002",
+                             "arduino-cli.yaml.sauvegarde-20261025-023003"};
     QStringList expected{"arduino-cli.yaml.sauvegarde-20261025-023000"};
-    int n = 1;
-    for (const QByteArray& ide : contents) {
-        world.makeFile("ide/arduino-cli.yaml", ide);
+    for (int i = 0; i < 3; ++i) {
+        world.makeFile("ide/arduino-cli.yaml", contents[i]);
         const KeepOutcome outcome = keep(config(b), when);
         ASSERT_EQ(outcome.kind, KeepOutcome::Kind::BackedUp);
-        const QString name = "arduino-cli.yaml.sauvegarde-20261025-023000-" + QString::number(++n);
-        EXPECT_EQ(fromFsPath(outcome.path), s(ideDir + "/" + name));
-        EXPECT_EQ(bytes(ideDir + "/" + name), ide);
-        expected << name;
+        EXPECT_EQ(fromFsPath(outcome.path), s(ideDir + "/" + names[i]));
+        EXPECT_EQ(bytes(ideDir + "/" + names[i]), contents[i]);
+        expected << names[i];
     }
     EXPECT_EQ(backups(), expected);
     EXPECT_TRUE(QFileInfo(ideDir + "/" + expected[0]).isDir());
+}
+
+// The local time a backup is stamped with is the clock's, and clocks move: a laptop
+// that travels (a move at 10:00 in Tokyo is 02:00 in Paris), the hour that repeats when
+// summer time ends, a clock set ahead once and put right. The backup made last must still
+// be the newest, the last in name order, and the one compared for "the same bytes again".
+TEST_F(Keep, TheBackupMadeLastIsTheNewestWhateverTheClockSays) {
+    const struct {
+        const char* what;
+        std::tm when;
+        const char* name;
+    } steps[] = {
+        {"in Tokyo", at(2026, 12, 18, 10, 0, 0), "arduino-cli.yaml.sauvegarde-20261218-100000"},
+        {"then in Paris, 8 hours behind", at(2026, 12, 18, 2, 5, 0),
+         "arduino-cli.yaml.sauvegarde-20261218-100001"},
+        {"the clock set ahead", at(2030, 1, 1, 0, 0, 0),
+         "arduino-cli.yaml.sauvegarde-20300101-000000"},
+        {"the clock put right", at(2026, 12, 19, 9, 0, 0),
+         "arduino-cli.yaml.sauvegarde-20300101-000001"},
+        {"a year's last second", at(2030, 1, 1, 0, 0, 0),
+         "arduino-cli.yaml.sauvegarde-20300101-000002"},
+    };
+    QStringList made;
+    int i = 0;
+    for (const auto& step : steps) {
+        const QByteArray ide = config("/home/u/Arduino") + "# " + QByteArray::number(++i) + "\n";
+        world.makeFile("ide/arduino-cli.yaml", ide);
+        const KeepOutcome outcome = keep(config(b), step.when);
+        ASSERT_EQ(outcome.kind, KeepOutcome::Kind::BackedUp) << step.what;
+        EXPECT_EQ(fromFsPath(outcome.path), s(ideDir + "/" + step.name)) << step.what;
+        made << step.name;
+        EXPECT_EQ(backups(), made) << step.what << ": name order is the order they were made";
+        const auto newest = newestBackup(toFsPath(s(ideFile)));
+        ASSERT_TRUE(newest) << step.what;
+        EXPECT_EQ(fromFsPath(*newest), s(ideDir + "/" + step.name)) << step.what;
+    }
+    // The newest holds the IDE's bytes now: kept once, whatever the clock says.
+    EXPECT_EQ(keep(config(b), at(2020, 1, 1, 0, 0, 0)).kind, KeepOutcome::Kind::AlreadyBackedUp);
+    EXPECT_EQ(backups(), made);
+
+    // A day, a month and a year end: the second after is on the next calendar day.
+    world.makeFile("ide/arduino-cli.yaml", "locale: de\n");
+    for (const QString& old : backups())
+        QFile::remove(ideDir + "/" + old);
+    world.makeFile("ide/arduino-cli.yaml.sauvegarde-20281231-235959", "older\n");
+    const KeepOutcome rolled = keep(config(b), at(2028, 12, 31, 23, 0, 0));
+    EXPECT_EQ(fromFsPath(rolled.path),
+              s(ideDir + "/arduino-cli.yaml.sauvegarde-20290101-000000"));
+    world.makeFile("ide/arduino-cli.yaml", "locale: it\n");
+    world.makeFile("ide/arduino-cli.yaml.sauvegarde-20280228-235959-3", "older\n");
+    QFile::remove(ideDir + "/arduino-cli.yaml.sauvegarde-20281231-235959");
+    QFile::remove(ideDir + "/arduino-cli.yaml.sauvegarde-20290101-000000");
+    const KeepOutcome leap = keep(config(b), at(2028, 2, 1, 0, 0, 0));
+    EXPECT_EQ(fromFsPath(leap.path), s(ideDir + "/arduino-cli.yaml.sauvegarde-20280229-000000"));
 }
 
 TEST_F(Keep, ABackupThatCannotBeWrittenThrowsAndChangesNothing) {
@@ -356,9 +414,10 @@ TEST_F(KeepOnReopen, PublishesNothingWhenTheBackupCannotBeWritten) {
         outcome = reopen(b);
     }
 
+    // The change's journal, written before the backup, is the first write the limit
+    // stops.
     EXPECT_FALSE(outcome.done);
-    EXPECT_TRUE(outcome.message.starts_with("Erreur : impossible d'écrire « " + s(ideDir) +
-                                            "/arduino-cli.yaml.sauvegarde-"))
+    EXPECT_TRUE(outcome.message.starts_with("Erreur : impossible d'écrire le journal « "))
         << outcome.message;
     const auto after = test::treeSnapshot(world.root(), {"fakebin"});
     EXPECT_EQ(snapshot, after) << test::snapshotDifference(snapshot, after);

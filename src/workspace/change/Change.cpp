@@ -63,6 +63,70 @@ std::optional<std::pair<std::string, long>> backupOrder(const std::string& entry
     return std::make_pair(stamp, n);
 }
 
+// A stamp's text, "AAAAMMJJ-HHMMSS", as backupName writes it.
+std::string stampText(const std::tm& t) {
+    const std::string name = backupName("", t);
+    return name.substr(name.size() - 15);
+}
+
+// Days since 1970-01-01 of a date of the proleptic Gregorian calendar, and back.
+long long daysFromCivil(long long y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<long long>(doe) - 719468;
+}
+
+std::tm civilFromDays(long long z) {
+    z += 719468;
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+    std::tm t{};
+    t.tm_year = static_cast<int>(static_cast<long long>(yoe) + era * 400 + (m <= 2)) - 1900;
+    t.tm_mon = static_cast<int>(m) - 1;
+    t.tm_mday = static_cast<int>(d);
+    return t;
+}
+
+// The stamp one second later, on the calendar alone (no time zone, no clock change).
+std::tm secondAfter(const std::tm& t) {
+    long long seconds =
+        (daysFromCivil(t.tm_year + 1900LL, static_cast<unsigned>(t.tm_mon + 1),
+                       static_cast<unsigned>(t.tm_mday)) *
+         86400) +
+        t.tm_hour * 3600LL + t.tm_min * 60LL + t.tm_sec + 1;
+    const long long days = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
+    seconds -= days * 86400;
+    std::tm next = civilFromDays(days);
+    next.tm_hour = static_cast<int>(seconds / 3600);
+    next.tm_min = static_cast<int>(seconds / 60 % 60);
+    next.tm_sec = static_cast<int>(seconds % 60);
+    return next;
+}
+
+// The calendar time a stamp's text names; nothing for one that names no valid time.
+std::optional<std::tm> stampTime(const std::string& stamp) {
+    const auto n = [&](std::size_t at, std::size_t len) { return std::stoi(stamp.substr(at, len)); };
+    std::tm t{};
+    t.tm_year = n(0, 4) - 1900;
+    t.tm_mon = n(4, 2) - 1;
+    t.tm_mday = n(6, 2);
+    t.tm_hour = n(9, 2);
+    t.tm_min = n(11, 2);
+    t.tm_sec = n(13, 2);
+    if (t.tm_mon < 0 || t.tm_mon > 11 || t.tm_mday < 1 || t.tm_mday > 31 || t.tm_hour > 23 ||
+        t.tm_min > 59 || t.tm_sec > 60)
+        return std::nullopt;
+    return t;
+}
+
 std::optional<std::string> readIfThere(const fs::path& file) {
     if (!somethingAt(file))
         return std::nullopt;
@@ -89,7 +153,7 @@ void replaceKeeping(const fs::path& file, const std::string& bytes, std::optiona
                                                                : what + " sauvegardée dans ") +
               shownPath(fromFsPath(kept.path)));
     }
-    journal.replacedFile(file, earlier, earlierPerms);
+    journal.replacing(file, earlier, earlierPerms, bytes);
     writeFileAtomic(file, bytes, finalPerms);
 }
 
@@ -117,7 +181,7 @@ KeepOutcome keepIdeFile(const FileEffect& e, const std::tm& when, Journal& journ
             keepBesideOnce(copy, outcome.earlierBytes, outcome.earlierPerms, when, &journal);
         outcome.earlierBackup = earlier.path;
         outcome.earlierBackupMade = earlier.kind == KeepOutcome::Kind::BackedUp;
-        journal.replacedFile(copy, outcome.earlierBytes, outcome.earlierPerms);
+        journal.replacing(copy, outcome.earlierBytes, outcome.earlierPerms, *current);
         writeFileAtomic(copy, *current, ownerCopyBits(outcome.earlierPerms, permissionsOf(e.path)));
         outcome.kind = KeepOutcome::Kind::IntoProgram;
         trace("Configuration de " + shownPath(fromFsPath(copy)) + " sauvegardée dans " +
@@ -369,13 +433,20 @@ KeepOutcome applyChange(const Change& change, Journal& journal, const std::tm& w
     std::vector<std::string> findable;
     for (const FileEffect& e : change.effects) {
         switch (e.kind) {
-        case FileEffect::Kind::MakeFolder:
-            if (makeFolder(e.path))
-                journal.madeFolder(e.path);
+        case FileEffect::Kind::MakeFolder: {
+            std::error_code ec;
+            if (fs::is_directory(e.path, ec))
+                break;
+            journal.makingFolder(e.path);
+            makeFolder(e.path);
             break;
+        }
         case FileEffect::Kind::WriteNew:
+            // Something put at its name meanwhile makes the write fail: it is not this
+            // run's, and nothing is recorded for it.
+            if (!somethingAt(e.path))
+                journal.makingFile(e.path, e.bytes);
             writeFileNew(e.path, e.bytes, e.perms);
-            journal.madeFile(e.path);
             break;
         case FileEffect::Kind::Replace:
             if (readFileBytes(e.path) != e.bytes)
@@ -400,14 +471,14 @@ KeepOutcome applyChange(const Change& change, Journal& journal, const std::tm& w
                 if (!fs::is_directory(folderOf(e.path), ec))
                     throw FileError("publication impossible : le dossier " +
                                     quotedPath(fromFsPath(folderOf(e.path))) + " n'existe pas");
+                journal.makingFile(e.path, e.bytes);
                 writeFileNew(e.path, e.bytes, e.perms);
-                journal.madeFile(e.path);
             } else if (*current != e.bytes) {
                 if (std::find(findable.begin(), findable.end(), *current) == findable.end())
                     replaceKeeping(e.path, e.bytes, std::nullopt, when, journal,
                                    "Configuration de l'IDE");
                 else {
-                    journal.replacedFile(e.path, *current, permissionsOf(e.path));
+                    journal.replacing(e.path, *current, permissionsOf(e.path), e.bytes);
                     writeFileAtomic(e.path, e.bytes);
                 }
             }
@@ -459,10 +530,21 @@ KeepOutcome keepBesideOnce(const fs::path& file, const std::string& bytes, fs::p
     }
     const fs::path folder = folderOf(file);
     const std::string name = fromFsPath(file.filename());
-    for (int n = 1; n <= 1000; ++n) {
-        const fs::path candidate = folder / toFsPath(backupName(name, when, n));
+    // The new backup comes last in name order, whatever the clock says: its stamp is the
+    // local time, or one second after the newest backup's stamp when that is not later
+    // (the clock set back, another time zone, the hour that repeats in autumn).
+    std::tm stamp = when;
+    if (const auto newest = newestBackup(file))
+        if (const auto order = backupOrder(fromFsPath(newest->filename()), name))
+            if (const auto newestStamp = stampTime(order->first);
+                newestStamp && stampText(stamp) <= order->first)
+                stamp = secondAfter(*newestStamp);
+    for (int attempt = 0; attempt < 1000; ++attempt, stamp = secondAfter(stamp)) {
+        const fs::path candidate = folder / toFsPath(backupName(name, stamp));
         if (somethingAt(candidate))
             continue;
+        if (journal)
+            journal->makingFile(candidate, bytes);
         try {
             writeFileNew(candidate, bytes, perms);
         } catch (const FileError&) {
@@ -471,8 +553,6 @@ KeepOutcome keepBesideOnce(const fs::path& file, const std::string& bytes, fs::p
                 throw;
             continue;
         }
-        if (journal)
-            journal->madeFile(candidate);
         outcome.kind = KeepOutcome::Kind::BackedUp;
         outcome.path = candidate;
         return outcome;

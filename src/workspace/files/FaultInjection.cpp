@@ -10,6 +10,9 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <csignal>
+#include <unistd.h>
 #endif
 
 namespace orvelin::faultinjection {
@@ -17,8 +20,14 @@ namespace {
 
 std::atomic<int> failing{0};
 std::atomic<int> counted{0};
+std::atomic<int> killing{0};
 
 } // namespace
+
+void killAtChange(int n) {
+    killing = n < 0 ? 0 : n;
+    counted = 0;
+}
 
 void failChange(int n) {
     failing = n < 0 ? 0 : n;
@@ -31,6 +40,13 @@ int changesCounted() {
 
 void beforeChange(std::string_view what, const std::filesystem::path& path) {
     const int n = ++counted;
+    if (killing != 0 && n == killing) {
+#ifdef _WIN32
+        TerminateProcess(GetCurrentProcess(), 137);
+#else
+        ::kill(::getpid(), SIGKILL);
+#endif
+    }
     if (failing == 0 || n != failing)
         return;
 #ifdef _WIN32

@@ -14,6 +14,11 @@ namespace orvelin::faultinjection {
 // permission bits or attributes set.
 void failChange(int n);
 
+// For tests only. From this call on, the process is killed outright (SIGKILL on Linux,
+// TerminateProcess on Windows) just before the n-th change the file layer is about to
+// make (n >= 1), as a crash or a power cut would stop it; 0 switches it off.
+void killAtChange(int n);
+
 // How many changes the file layer has made (or refused) since the last failChange().
 int changesCounted();
 

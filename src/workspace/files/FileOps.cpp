@@ -124,6 +124,10 @@ fs::path writeTemporary(const fs::path& target, std::string_view bytes,
     return tmp;
 }
 
+fs::path folderOf(const fs::path& target) {
+    return target.parent_path().empty() ? fs::path(".") : target.parent_path();
+}
+
 void requireFolderOf(const fs::path& target) {
     std::error_code ec;
     const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
@@ -167,6 +171,7 @@ void writeAndReplace(const fs::path& requested, std::string_view bytes,
         fail("impossible de remplacer", target, errnoReason(err));
     }
 #endif
+    syncFolder(folderOf(target));
 }
 
 } // namespace
@@ -250,6 +255,7 @@ void writeFileNew(const fs::path& target, std::string_view bytes, std::optional<
         fail("impossible de créer", target, errnoReason(err));
     }
 #endif
+    syncFolder(folderOf(target));
 }
 
 std::optional<std::string> writeRefusal(const fs::path& path) {
@@ -298,6 +304,8 @@ bool makeFolder(const fs::path& folder) {
         fail("impossible de créer le dossier", folder, systemReason(ec));
     if (!fs::is_directory(folder, ec))
         fail("impossible de créer le dossier", folder, "un fichier porte déjà ce nom");
+    if (made)
+        syncFolder(folderOf(folder));
     return made;
 }
 
@@ -313,6 +321,44 @@ void removeEntry(const fs::path& path) {
         fs::remove(path, ec);
     if (ec)
         fail("impossible de supprimer", path, systemReason(ec));
+    syncFolder(folderOf(path));
+}
+
+void renameEntry(const fs::path& from, const fs::path& to) {
+    faultinjection::beforeChange("impossible de déplacer", from);
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(to, ec)))
+        fail("impossible de déplacer", from, "un fichier ou un dossier porte déjà ce nom");
+    fs::rename(from, to, ec);
+    if (ec)
+        fail("impossible de déplacer", from, systemReason(ec));
+    syncFolder(folderOf(to));
+    if (folderOf(to) != folderOf(from))
+        syncFolder(folderOf(from));
+}
+
+void syncFolder([[maybe_unused]] const fs::path& folder) {
+#ifndef _WIN32
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return; // gone or unreadable: nothing of ours to flush there
+    const bool flushed = ::fsync(fd) == 0;
+    const int err = errno;
+    ::close(fd);
+    // Some file systems cannot flush a folder (they say so with EINVAL): their entries
+    // are as durable as they make them.
+    if (!flushed && err != EINVAL && err != ENOTSUP && err != EROFS)
+        fail("impossible d'enregistrer sur le disque le dossier", folder, errnoReason(err));
+#endif
+}
+
+bool isTemporaryName(std::string_view name) {
+    constexpr std::string_view prefix = ".orv-";
+    if (name.size() != prefix.size() + 12 || name.substr(0, prefix.size()) != prefix)
+        return false;
+    return std::all_of(name.begin() + prefix.size(), name.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+    });
 }
 
 void setPermissions(const fs::path& path, fs::perms perms, fs::perm_options how) {

@@ -1,6 +1,7 @@
 #pragma once
 // File operations that never leave a half-written file: new content is written to a
-// temporary file beside the target, flushed, then renamed over it in one step.
+// temporary file beside the target, flushed, then renamed over it in one step, and the
+// folder flushed after it, so that what is reported done is on the disk.
 
 #include <filesystem>
 #include <optional>
@@ -70,6 +71,19 @@ bool makeFolder(const std::filesystem::path& folder);
 // Removes the file, link or folder (with all it holds) at path; nothing there is no
 // failure. Throws FileError when it stays.
 void removeEntry(const std::filesystem::path& path);
+
+// Renames the entry at from to the free name to, in the same file system. Throws FileError.
+void renameEntry(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Flushes a folder's entries to the disk, so that a rename, a new entry or a removal in
+// it survives a power cut. On Windows the renames are written through already
+// (MOVEFILE_WRITE_THROUGH) and a folder cannot be flushed: nothing is done. Throws
+// FileError when the disk reports a failure.
+void syncFolder(const std::filesystem::path& folder);
+
+// Whether name is one the file layer gives its temporary files (".orv-" and 12
+// hexadecimal digits).
+bool isTemporaryName(std::string_view name);
 
 // Sets the permission bits of path as std::filesystem::permissions does. Throws FileError.
 void setPermissions(const std::filesystem::path& path, std::filesystem::perms perms,

@@ -1,6 +1,7 @@
 #include "workspace/operations/Creation.h"
 
 #include "workspace/change/Change.h"
+#include "workspace/change/ChangeLock.h"
 #include "workspace/config/IdeConfig.h"
 #include "workspace/files/FileOps.h"
 #include "workspace/files/Paths.h"
@@ -272,12 +273,23 @@ CreationOutcome undoneOutcome(Journal& journal, const std::string& what,
 
 CreationOutcome applyCreation(const CreationPlan& plan) {
     CreationOutcome outcome;
-    Journal journal;
+    std::string refusal;
+    const auto lock = ChangeLock::take(refusal);
+    if (!lock) {
+        outcome.result = CreationOutcome::Result::Refused;
+        outcome.message = refusal;
+        return outcome;
+    }
+    std::unique_ptr<Journal> journal;
     try {
-        applyChange(plan.change, journal, localTimeNow());
+        journal = lock->journal("création du programme " +
+                                quotedPath(plan.layout.programFolder));
+        applyChange(plan.change, *journal, localTimeNow());
+        journal->keep();
     } catch (const std::exception& e) {
         trace("Création annulée : " + std::string(e.what()));
-        return undoneOutcome(journal, e.what(), "création annulée");
+        Journal none;
+        return undoneOutcome(journal ? *journal : none, e.what(), "création annulée");
     }
 
     try {

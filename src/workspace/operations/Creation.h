@@ -75,6 +75,7 @@ CreationPlan planCreationChecks(const CreationRequest& request, bool existingPro
 struct CreationOutcome {
     enum class Result {
         Started,     // complete, its configuration published, the IDE started
+        Refused,     // nothing was done: another window's change holds the lock
         Undone,      // a step failed: everything the run made is removed again
         StartFailed, // complete and published, but the IDE could not be started
     };

@@ -1,6 +1,7 @@
 #include "workspace/operations/Reopening.h"
 
 #include "workspace/change/Change.h"
+#include "workspace/change/ChangeLock.h"
 #include "workspace/config/IdeConfig.h"
 #include "workspace/files/FileOps.h"
 #include "workspace/files/Paths.h"
@@ -130,6 +131,11 @@ ReopenOutcome reopenProgram(const ReopenRequest& r) {
         return outcome;
     };
 
+    // The plan is made from what is on disk while no other window changes it.
+    std::string busy;
+    const auto lock = ChangeLock::take(busy);
+    if (!lock)
+        return refused(busy);
     if (fs::exists(toFsPath(r.YamlLocal), ec)) {
         // A running IDE would keep the configuration it loaded: publish nothing then.
         if (isIdeRunning(r.PathExe))
@@ -143,13 +149,16 @@ ReopenOutcome reopenProgram(const ReopenRequest& r) {
         const ReopenChange planned = planReopenChange(r);
         if (!planned.plan.holds())
             return refused(planned.plan.ErrMsg);
-        Journal journal;
+        std::unique_ptr<Journal> journal;
         try {
-            applyChange(planned.change, journal, localTimeNow());
+            journal = lock->journal("réouverture du programme " + quotedPath(r.AppliPath));
+            applyChange(planned.change, *journal, localTimeNow());
+            journal->keep();
         } catch (const std::exception& e) {
             // Nothing published: the copies and backups go back to how they were.
             std::string message = std::string("Erreur : ") + e.what();
-            const std::vector<std::string> left = journal.revert();
+            const std::vector<std::string> left = journal ? journal->revert()
+                                                          : std::vector<std::string>();
             if (!left.empty()) {
                 message += " ; restés :";
                 for (const std::string& path : left)

@@ -1,6 +1,9 @@
 #include "workspace/overview/Overview.h"
 
+#include "workspace/change/ChangeLock.h"
+#include "workspace/config/IdeConfig.h"
 #include "workspace/files/FileOps.h"
+#include "workspace/files/Resolve.h"
 #include "workspace/files/Paths.h"
 #include "workspace/files/SystemReason.h"
 #include "workspace/operations/Moving.h"
@@ -181,8 +184,37 @@ Overview readOverview(const OverviewRequest& r) {
     return overview;
 }
 
+namespace {
+
+// The `data` folder a configuration names, as written; nothing when it names none or
+// cannot be read.
+std::optional<std::string> dataFolderOf(const std::string& file) {
+    try {
+        return readConfigDirectories(readFileBytes(toFsPath(file))).data;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// Whether a configuration's `data` lies in folder, links resolved on both sides, as the
+// core compares places everywhere: a copy may name the version through a link.
+bool namesFolder(const std::string& file, const std::string& folder) {
+    const auto data = dataFolderOf(file);
+    return data && !data->empty() && placeInside(*data, folder);
+}
+
+} // namespace
+
 TrashVersionOutcome trashBoardVersion(const OverviewRequest& request, const std::string& version) {
     TrashVersionOutcome outcome;
+    // No program can be made on the version or moved to it between the check and the
+    // move: both happen under the change lock.
+    std::string busy;
+    const auto lock = ChangeLock::take(busy);
+    if (!lock) {
+        outcome.message = busy;
+        return outcome;
+    }
     const Overview overview = readOverview(request);
     const auto it = std::find_if(overview.versions.begin(), overview.versions.end(),
                                  [&](const BoardVersionEntry& e) { return e.name == version; });
@@ -193,14 +225,21 @@ TrashVersionOutcome trashBoardVersion(const OverviewRequest& request, const std:
             (overview.versionsError.empty() ? "" : " (" + overview.versionsError + ")");
         return outcome;
     }
-    if (!it->users.empty()) {
+    const PathRules rules = hostRules();
+    std::vector<std::string> users = it->users;
+    for (const ProgramEntry& program : overview.programs)
+        if (std::find(users.begin(), users.end(), program.name) == users.end() &&
+            namesFolder(joinPath(program.folder, request.YamlName, rules), it->folder))
+            users.push_back(program.name);
+    std::sort(users.begin(), users.end());
+    if (!users.empty()) {
         outcome.message = "Refusé : la version de carte " + inQuotes(version) +
                           " est utilisée par " +
-                          (it->users.size() == 1 ? "le programme " : "les programmes ") +
-                          joinedNames(it->users) + ".";
+                          (users.size() == 1 ? "le programme " : "les programmes ") +
+                          joinedNames(users) + ".";
         return outcome;
     }
-    if (it->namedByIde) {
+    if (it->namedByIde || (!request.YamlFile.empty() && namesFolder(request.YamlFile, it->folder))) {
         outcome.message = "Refusé : la version de carte " + inQuotes(version) +
                           " est celle que nomme maintenant la configuration de l'IDE Arduino.";
         return outcome;
@@ -210,7 +249,22 @@ TrashVersionOutcome trashBoardVersion(const OverviewRequest& request, const std:
                           overview.programsError + ").";
         return outcome;
     }
-    const TrashOutcome trashed = moveToTrash(it->folder);
+    TrashOutcome trashed;
+    std::unique_ptr<Journal> journal;
+    try {
+        journal = lock->journal("mise à la corbeille de la version de carte " + inQuotes(version));
+        trashed = moveToTrash(it->folder, journal.get());
+        if (trashed.done)
+            journal->keep();
+        else
+            journal->revert();
+    } catch (const std::exception& e) {
+        // Whatever the run did is taken back: the version stays where it was.
+        if (journal)
+            journal->revert();
+        trashed.done = false;
+        trashed.message = e.what();
+    }
     outcome.done = trashed.done;
     outcome.message = trashed.done
                           ? "La version de carte " + inQuotes(version) + " est dans la corbeille."

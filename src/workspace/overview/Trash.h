@@ -4,6 +4,8 @@
 // other file system), on Windows the Recycle Bin. What goes there can be restored from
 // the file manager.
 
+#include "workspace/files/Journal.h"
+
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -19,7 +21,9 @@ struct TrashOutcome {
 // Moves the file or folder at path (UTF-8) to the trash in one step. Where no trash
 // can hold it (no trash on its file system that may be used or made, or a drive
 // without a Recycle Bin), says so and deletes nothing.
-TrashOutcome moveToTrash(std::string_view path);
+// Each change it makes is recorded in log first, when given, so that a run killed
+// part-way is taken back (Journal.h).
+TrashOutcome moveToTrash(std::string_view path, Journal* log = nullptr);
 
 // The pure parts of the freedesktop.org trash.
 

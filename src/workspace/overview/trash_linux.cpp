@@ -1,5 +1,7 @@
 #include "workspace/overview/Trash.h"
 
+#include "workspace/files/FaultInjection.h"
+#include "workspace/files/FileOps.h"
 #include "workspace/files/SystemReason.h"
 
 #include <cerrno>
@@ -89,7 +91,7 @@ std::string topOf(std::string folder, dev_t dev) {
 
 } // namespace
 
-TrashOutcome moveToTrash(std::string_view given) {
+TrashOutcome moveToTrash(std::string_view given, Journal* log) {
     TrashOutcome outcome;
     std::string path(given);
     while (path.size() > 1 && path.back() == '/')
@@ -146,6 +148,12 @@ TrashOutcome moveToTrash(std::string_view given) {
         const std::string entry = trashEntryName(name, attempt);
         const std::string infoFile = trash + "/info/" + entry + ".trashinfo";
         const std::string target = trash + "/files/" + entry;
+        struct stat taken;
+        if (::lstat(infoFile.c_str(), &taken) == 0 || ::lstat(target.c_str(), &taken) == 0)
+            continue;
+        if (log)
+            log->makingFile(infoFile, info);
+        faultinjection::beforeChange("impossible de créer", infoFile);
         // The info file, made exclusively, reserves the name.
         const int fd = ::open(infoFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) {
@@ -154,12 +162,6 @@ TrashOutcome moveToTrash(std::string_view given) {
             outcome.message = "la corbeille " + inQuotes(trash) + " : " + errnoReason(errno) +
                               " ; rien n'a été supprimé";
             return outcome;
-        }
-        struct stat taken;
-        if (::lstat(target.c_str(), &taken) == 0) {
-            ::close(fd);
-            ::unlink(infoFile.c_str());
-            continue;
         }
         const bool written =
             ::write(fd, info.data(), info.size()) == static_cast<ssize_t>(info.size()) &&
@@ -172,6 +174,10 @@ TrashOutcome moveToTrash(std::string_view given) {
                               " ; rien n'a été supprimé";
             return outcome;
         }
+        syncFolder(trash + "/info");
+        if (log)
+            log->moving(item, target);
+        faultinjection::beforeChange("impossible de déplacer", item);
         if (::rename(item.c_str(), target.c_str()) != 0) {
             const int renameError = errno;
             ::unlink(infoFile.c_str());
@@ -183,6 +189,8 @@ TrashOutcome moveToTrash(std::string_view given) {
                           " ; rien n'a été supprimé";
             return outcome;
         }
+        syncFolder(trash + "/files");
+        syncFolder(realFolder);
         outcome.done = true;
         outcome.where = target;
         return outcome;

@@ -12,7 +12,7 @@
 
 namespace orvelin {
 
-TrashOutcome moveToTrash(std::string_view given) {
+TrashOutcome moveToTrash(std::string_view given, Journal*) {
     TrashOutcome outcome;
     // The shell wants a full path, without the long-path prefix.
     const std::wstring path = widen(nativeForm(given, PathRules::Windows));

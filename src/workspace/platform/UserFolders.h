@@ -11,4 +11,10 @@ namespace orvelin {
 // or the profile's known folder when it is not set. "" when none is known.
 std::string userHomeFolder();
 
+// The folder where Orvelin keeps its own state for this user (the change lock and the
+// journal of the change under way), UTF-8, native form: on Linux
+// $XDG_STATE_HOME/orvelin, by default ~/.local/state/orvelin; on Windows
+// %LOCALAPPDATA%\Orvelin. "" when none is known. It may not exist yet.
+std::string orvelinStateFolder();
+
 } // namespace orvelin

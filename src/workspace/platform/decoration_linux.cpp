@@ -50,10 +50,10 @@ void set_folder_icon_linux(const std::string& DocuPath, const std::string& iconP
     // what an undo removes, never the link.
     const fs::path destination = writeDestination(toFsPath(installed));
     if (!fs::exists(fs::symlink_status(destination, ec))) {
-        writeFileNew(destination, readFileBytes(toFsPath(iconPath)),
-                     permissionsOf(toFsPath(iconPath)));
+        const std::string bytes = readFileBytes(toFsPath(iconPath));
         if (log)
-            log->madeFile(destination);
+            log->makingFile(destination, bytes);
+        writeFileNew(destination, bytes, permissionsOf(toFsPath(iconPath)));
     } else if (!fs::is_regular_file(fs::status(destination, ec))) {
         throw FileError("impossible de copier l'icône « " + installed +
                         " » : autre chose qu'un fichier porte ce nom");

@@ -82,20 +82,21 @@ void decorate(const std::string& programFolder, const std::string& iconPath, Jou
         const fs::path source(widen(iconPath));
         const auto bytes = readFileBytes(source);
         makeFolders(iconFolder, log);
-        writeFileNew(fs::path(widen(installed)), bytes, permissionsOf(source));
         if (log)
-            log->madeFile(fs::path(widen(installed)));
+            log->makingFile(fs::path(widen(installed)), bytes);
+        writeFileNew(fs::path(widen(installed)), bytes, permissionsOf(source));
     }
     const std::string iconResource = finalPath(installed);
 
     const std::string ini = joinPath(programFolder, "desktop.ini", PathRules::Windows);
     const fs::path iniPath(widen(ini));
     const bool iniExisted = GetFileAttributesW(iniPath.c_str()) != INVALID_FILE_ATTRIBUTES;
+    const std::string iniBytes = desktopIniBytes(iconResource);
     if (log && iniExisted)
-        log->replacedFile(iniPath, readFileBytes(iniPath), permissionsOf(iniPath));
-    writeWhole(ini, desktopIniBytes(iconResource));
-    if (log && !iniExisted)
-        log->madeFile(iniPath);
+        log->replacing(iniPath, readFileBytes(iniPath), permissionsOf(iniPath), iniBytes);
+    else if (log)
+        log->makingFile(iniPath, iniBytes);
+    writeWhole(ini, iniBytes);
     addAttributes(ini, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
     addAttributes(programFolder, FILE_ATTRIBUTE_SYSTEM);
 

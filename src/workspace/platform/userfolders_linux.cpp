@@ -9,4 +9,12 @@ std::string userHomeFolder() {
     return home ? home : "";
 }
 
+std::string orvelinStateFolder() {
+    // Only an absolute XDG_STATE_HOME counts, as the base directory rules say.
+    if (const char* state = std::getenv("XDG_STATE_HOME"); state && state[0] == '/')
+        return std::string(state) + "/orvelin";
+    const std::string home = userHomeFolder();
+    return home.empty() ? std::string() : home + "/.local/state/orvelin";
+}
+
 } // namespace orvelin

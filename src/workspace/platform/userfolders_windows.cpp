@@ -20,4 +20,15 @@ std::string userHomeFolder() {
     return home;
 }
 
+std::string orvelinStateFolder() {
+    std::string local = environmentValue(L"LOCALAPPDATA");
+    if (local.empty()) {
+        PWSTR known = nullptr;
+        if (SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &known) == S_OK && known)
+            local = narrow(known);
+        CoTaskMemFree(known);
+    }
+    return local.empty() ? std::string() : local + "\\Orvelin";
+}
+
 } // namespace orvelin

@@ -77,17 +77,16 @@ void makeFolders(const std::string& folder, Journal* log) {
         p = parent;
     }
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-        bool made = false;
+        if (log)
+            log->makingFolder(*it);
         try {
-            made = makeFolder(*it);
+            makeFolder(*it);
         } catch (const FileError& e) {
             const std::string what = e.what();
             const auto colon = what.rfind(" : ");
             throw FileError("impossible de créer le dossier " + quotedPath(folder) +
                             (colon == std::string::npos ? std::string() : what.substr(colon)));
         }
-        if (made && log)
-            log->madeFolder(*it);
     }
     if (!fs::is_directory(target, ec))
         throw FileError("impossible de créer le dossier " + quotedPath(folder) +
