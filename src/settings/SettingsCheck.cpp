@@ -4,6 +4,7 @@
 #include "workspace/files/SystemReason.h"
 #include "workspace/platform/Launch.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -53,7 +54,85 @@ std::string shape(std::string_view name, PathRules rules) {
     return out;
 }
 
+// The environment variables the IDE's back end reads over its configuration file: for
+// each of its settings keys "ARDUINO_" and the key in upper case, "." as "_"; then the
+// configuration file itself and the older names of three folders. `folders`: it changes
+// which folders or file the IDE uses, which is what each program's copy of the
+// configuration sets.
+struct ArduinoVariable {
+    std::string_view name;
+    bool folders;
+};
+constexpr ArduinoVariable kArduinoVariables[] = {
+    {"ARDUINO_BOARD_MANAGER_ADDITIONAL_URLS", false},
+    {"ARDUINO_BOARD_MANAGER_ENABLE_UNSAFE_INSTALL", false},
+    {"ARDUINO_BUILD_CACHE_COMPILATIONS_BEFORE_PURGE", false},
+    {"ARDUINO_BUILD_CACHE_TTL", false},
+    {"ARDUINO_BUILD_CACHE_PATH", false},
+    {"ARDUINO_DAEMON_PORT", false},
+    {"ARDUINO_DIRECTORIES_BUILTIN_LIBRARIES", true},
+    {"ARDUINO_DIRECTORIES_BUILTIN_TOOLS", true},
+    {"ARDUINO_DIRECTORIES_DATA", true},
+    {"ARDUINO_DIRECTORIES_DOWNLOADS", true},
+    {"ARDUINO_DIRECTORIES_USER", true},
+    {"ARDUINO_LIBRARY_ENABLE_UNSAFE_INSTALL", false},
+    {"ARDUINO_LOCALE", false},
+    {"ARDUINO_LOGGING_FILE", false},
+    {"ARDUINO_LOGGING_FORMAT", false},
+    {"ARDUINO_LOGGING_LEVEL", false},
+    {"ARDUINO_METRICS_ADDR", false},
+    {"ARDUINO_METRICS_ENABLED", false},
+    {"ARDUINO_NETWORK_PROXY", false},
+    {"ARDUINO_NETWORK_USER_AGENT_EXT", false},
+    {"ARDUINO_OUTPUT_NO_COLOR", false},
+    {"ARDUINO_SKETCH_ALWAYS_EXPORT_BINARIES", false},
+    {"ARDUINO_UPDATER_ENABLE_NOTIFICATION", false},
+    {"ARDUINO_CONFIG_FILE", true},
+    {"ARDUINO_DATA_DIR", true},
+    {"ARDUINO_DOWNLOADS_DIR", true},
+    {"ARDUINO_SKETCHBOOK_DIR", true},
+};
+
+// The known variables set in env, each with the name env gives it. A lookup finds a
+// name's first entry.
+std::vector<std::pair<std::string, const ArduinoVariable*>>
+setVariables(const EnvironmentEntries& env, PathRules rules) {
+    std::vector<std::pair<std::string, const ArduinoVariable*>> found;
+    for (const ArduinoVariable& v : kArduinoVariables) {
+        const auto entry = std::find_if(env.begin(), env.end(), [&](const auto& e) {
+            return samePathText(e.first, v.name, rules);
+        });
+        if (entry != env.end() && !entry->second.empty())
+            found.emplace_back(entry->first, &v);
+    }
+    return found;
+}
+
+// "La variable d'environnement ARDUINO_LOCALE est définie : l'IDE Arduino la lit à la
+// place du réglage de la configuration de chaque programme ; la retirer ..."
+std::string environmentProblem(std::string_view name, bool folders) {
+    return "La variable d'environnement " + std::string(name) +
+           " est définie : l'IDE Arduino la lit à la place " +
+           (folders ? "de la configuration" : "du réglage de la configuration") +
+           " de chaque programme ; la retirer de l'environnement de la session puis "
+           "relancer l'IDE";
+}
+
 } // namespace
+
+std::vector<std::string> overridingVariables(const EnvironmentEntries& env, PathRules rules) {
+    std::vector<std::string> names;
+    for (const auto& found : setVariables(env, rules))
+        names.push_back(found.first);
+    return names;
+}
+
+std::vector<SettingProblem> checkEnvironment(const EnvironmentEntries& env, PathRules rules) {
+    std::vector<SettingProblem> found;
+    for (const auto& [name, variable] : setVariables(env, rules))
+        found.push_back({Setting::Environment, environmentProblem(name, variable->folders)});
+    return found;
+}
 
 std::vector<SettingProblem> checkSettings(const Param& param) {
     std::vector<SettingProblem> found;

@@ -1,9 +1,11 @@
 #pragma once
-// Whether the saved settings still hold, and the IDE's executable found again after an
-// update changed its file name. Pure functions over the file system; no widgets.
+// Whether the saved settings still hold, the environment variables that would override
+// them in the IDE, and the IDE's executable found again after an update changed its file
+// name. Pure functions over the file system or a given environment; no widgets.
 
 #include "settings/ParamFile.h"
 #include "workspace/files/Paths.h"
+#include "workspace/platform/Environment.h"
 
 #include <optional>
 #include <string>
@@ -12,7 +14,7 @@
 
 namespace orvelin {
 
-enum class Setting { Executable, IdeConfig, BoardVersions, Applications };
+enum class Setting { Executable, IdeConfig, BoardVersions, Applications, Environment };
 
 struct SettingProblem {
     Setting setting;
@@ -28,6 +30,21 @@ inline constexpr std::string_view kCorrectSettings = "Param → Modifier les par
 // board-versions folder and the applications folder (set, present, folders). One or two
 // file-system calls each, a bare name one per folder of PATH. Never throws.
 std::vector<SettingProblem> checkSettings(const Param& param);
+
+// The IDE's back end (arduino-cli) reads ARDUINO_* environment variables over its
+// configuration file, and inherits them from the session: one set there makes every
+// program use the same folders or value, whatever copy of the configuration is
+// published. Of env, the variables the back end reads that are set, in the back end's
+// own order of its settings (ARDUINO_CONFIG_FILE and the older ARDUINO_DATA_DIR,
+// ARDUINO_DOWNLOADS_DIR and ARDUINO_SKETCHBOOK_DIR last), each named as env writes it.
+// A variable set to "" counts as not set, as the back end takes it; of a name given
+// twice the first counts, as a lookup finds it. Names compare exactly under the Linux
+// rules, without case under the Windows rules.
+std::vector<std::string> overridingVariables(const EnvironmentEntries& env, PathRules rules);
+
+// One Setting::Environment problem per variable of overridingVariables, in its order,
+// naming it and saying how to remove it.
+std::vector<SettingProblem> checkEnvironment(const EnvironmentEntries& env, PathRules rules);
 
 // True when two file names are the same once every run of decimal digits is taken as one
 // number, whatever its value, and differ: "arduino-ide_2.3.6_Linux_64bit.AppImage" and

@@ -131,7 +131,8 @@ public:
     void ModifParam();
     void ClicBoutAnnuler();
     bool correcting() const { return m_correction != nullptr; }
-    // Checks the settings in the state and shows under them those that no longer hold.
+    // Checks the settings in the state and shows under them those that no longer hold,
+    // then the ARDUINO_* environment variables the IDE would read in their place.
     void showSettingsCheck();
 
     // The name field changed after its "OK": the window goes back to the name step, so
@@ -187,6 +188,8 @@ private:
     bool m_nameEdited = false;
     // Messereur holds the refusal of the last "Valider".
     bool m_validRefused = false;
+    // How many of the settings check's lines name an environment variable (the last ones).
+    int m_environmentChecks = 0;
     // While the settings are being corrected: the window and the state as they were.
     struct Correction;
     std::shared_ptr<Correction> m_correction;

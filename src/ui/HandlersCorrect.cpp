@@ -2,7 +2,8 @@
 // brings the first-use questions back, filled with the current values, each changeable
 // alone through its own control, chooser and check; OK saves the parameter file and goes
 // on to the program name; Annuler or Escape leaves the window and the state as they were.
-// And at a returning start, the settings that no longer hold, shown in red under them.
+// And at a returning start, the settings that no longer hold, shown in red under them,
+// with the ARDUINO_* environment variables that the IDE would read over them.
 
 #include "ui/FormMain.h"
 
@@ -10,6 +11,7 @@
 #include "settings/SettingsCheck.h"
 #include "workspace/files/Paths.h"
 #include "workspace/files/Trace.h"
+#include "workspace/platform/Environment.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -269,10 +271,17 @@ void FormMain::showSettingsCheck() {
     p.YamlPath = m_state.YamlPath;
     p.YamlFile = m_state.YamlFile;
     p.RepertApplis = m_state.RepertApplis;
+    // The saved settings first, then the ARDUINO_* variables the IDE would read over its
+    // configuration: this process's environment is the one the IDE inherits.
+    std::vector<SettingProblem> found = checkSettings(p);
+    const std::vector<SettingProblem> environment =
+        checkEnvironment(processEnvironment(), hostRules());
+    found.insert(found.end(), environment.begin(), environment.end());
+    m_environmentChecks = static_cast<int>(environment.size());
     QStringList lines;
-    for (const SettingProblem& found : checkSettings(p)) {
-        std::cerr << found.message << std::endl;
-        lines << qs(found.message);
+    for (const SettingProblem& problem : found) {
+        std::cerr << problem.message << std::endl;
+        lines << qs(problem.message);
     }
     LabVerif->setWordWrap(true);
     LabVerif->setFixedWidth(kCheckWidth);
@@ -294,12 +303,29 @@ void FormMain::shortenSettingsCheck() {
     const int oneLine = LabVerif->fontMetrics().lineSpacing();
     if (LabVerif->heightForWidth(LabVerif->width()) < 2 * oneLine)
         return;
-    const qsizetype count = all.count(QLatin1Char('\n')) + 1;
-    const QString shortened =
-        count == 1
-            ? QStringLiteral("Un paramètre ne tient plus (détail en info-bulle) : ")
-            : QStringLiteral("%1 paramètres ne tiennent plus (détail en info-bulle) : ").arg(count);
-    setText(LabVerif, shortened + qs(std::string(kCorrectSettings)));
+    const qsizetype variables = m_environmentChecks;
+    const qsizetype settings = all.count(QLatin1Char('\n')) + 1 - variables;
+    const QString settingsPart =
+        settings == 1 ? QStringLiteral("Un paramètre ne tient plus")
+                      : QStringLiteral("%1 paramètres ne tiennent plus").arg(settings);
+    const QString detail = QStringLiteral(" (détail en info-bulle)");
+    QString shortened;
+    if (variables == 0)
+        shortened =
+            settingsPart + detail + QStringLiteral(" : ") + qs(std::string(kCorrectSettings));
+    else if (settings == 0)
+        shortened =
+            (variables == 1 ? QStringLiteral("Une variable d'environnement ARDUINO_* est définie")
+                            : QStringLiteral("%1 variables d'environnement ARDUINO_* sont définies")
+                                  .arg(variables)) +
+            detail;
+    else
+        shortened =
+            settingsPart +
+            (variables == 1 ? QStringLiteral(", une variable ARDUINO_* définie")
+                            : QStringLiteral(", %1 variables ARDUINO_* définies").arg(variables)) +
+            detail;
+    setText(LabVerif, shortened);
     LabVerif->setToolTip(all);
 }
 

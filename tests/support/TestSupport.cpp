@@ -3,7 +3,9 @@
 #include "app/StartupValues.h"
 #include "ui/FormMain.h"
 #include "ui/Session.h"
+#include "workspace/change/ChangeLock.h"
 #include "workspace/files/FileOps.h"
+#include "workspace/platform/Environment.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -209,6 +211,38 @@ QString ScriptedChoosers::chooseFolder(QWidget*) {
     return answer;
 }
 
+namespace {
+
+// The ARDUINO_* variables of this process's environment (the IDE's back end reads them
+// over its configuration) with their values, names compared as the system compares them.
+QList<std::pair<QString, QString>> arduinoVariables() {
+#ifdef _WIN32
+    const Qt::CaseSensitivity names = Qt::CaseInsensitive;
+#else
+    const Qt::CaseSensitivity names = Qt::CaseSensitive;
+#endif
+    QList<std::pair<QString, QString>> found;
+    for (const auto& [name, value] : processEnvironment())
+        if (QString::fromStdString(name).startsWith(QLatin1String("ARDUINO_"), names))
+            found.append({QString::fromStdString(name), QString::fromStdString(value)});
+    return found;
+}
+
+} // namespace
+
+void setEnvironmentVariable(const QString& name, const QString& value) {
+#ifdef _WIN32
+    // Wide: the 8-bit forms would lose what the code page lacks; "" removes it.
+    _wputenv_s(reinterpret_cast<const wchar_t*>(name.utf16()),
+               reinterpret_cast<const wchar_t*>(value.utf16()));
+#else
+    if (value.isEmpty())
+        qunsetenv(name.toUtf8().constData());
+    else
+        qputenv(name.toUtf8().constData(), value.toUtf8());
+#endif
+}
+
 TestWorld::TestWorld()
 #ifdef _WIN32
     // Paths as Windows users have them: a drive, spaces and accents.
@@ -225,6 +259,10 @@ TestWorld::TestWorld()
     QDir().mkpath(fakeBin());
     QDir::setCurrent(work());
     qputenv("HOME", QFile::encodeName(home()));
+    // The developer's own ARDUINO_* variables would add lines to the start-up check.
+    m_oldArduinoVariables = arduinoVariables();
+    for (const auto& [name, value] : m_oldArduinoVariables)
+        setEnvironmentVariable(name, QString());
 #ifdef _WIN32
     // The user's folders are the world's too: the folder icon goes to
     // %LOCALAPPDATA%\Tovique, the fallback icon is looked for in %USERPROFILE%.
@@ -245,7 +283,12 @@ TestWorld::TestWorld()
     // children instead of init's, so a test can tell when they have ended.
     if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0)
         throw std::runtime_error("cannot adopt the programs the tool starts");
+    // The tool's state folder is the world's too (~/.local/state/orvelin).
+    m_oldStateHome = qgetenv("XDG_STATE_HOME");
+    m_hadStateHome = qEnvironmentVariableIsSet("XDG_STATE_HOME");
+    qunsetenv("XDG_STATE_HOME");
 #endif
+    makeToolStateFolder();
 }
 
 TestWorld::~TestWorld() {
@@ -256,10 +299,48 @@ TestWorld::~TestWorld() {
     QDir::setCurrent(m_oldCwd);
     qputenv("HOME", m_oldHome);
     qputenv("PATH", m_oldPath);
+    for (const auto& [name, value] : arduinoVariables())
+        setEnvironmentVariable(name, QString());
+    for (const auto& [name, value] : m_oldArduinoVariables)
+        setEnvironmentVariable(name, value);
 #ifdef _WIN32
     qputenv("USERPROFILE", m_oldUserProfile);
     qputenv("LOCALAPPDATA", m_oldLocalAppData);
+#else
+    if (m_hadStateHome)
+        qputenv("XDG_STATE_HOME", m_oldStateHome);
 #endif
+}
+
+#ifndef _WIN32
+LockHeldElsewhere::LockHeldElsewhere() : m_holder(std::make_unique<QProcess>()) {
+    const QString lockFile =
+        QString::fromStdString(fromFsPath(changeLockFile()));
+    // It says so once it holds the lock, then waits for its input to end. flock keeps
+    // the lock to itself (--close): its command holds nothing once flock has gone.
+    m_holder->start(QStringLiteral("flock"),
+                    {QStringLiteral("--exclusive"), QStringLiteral("--close"), lockFile,
+                     QStringLiteral("sh"), QStringLiteral("-c"),
+                     QStringLiteral("echo pris; exec cat")});
+    m_holder->waitForReadyRead(10000);
+}
+
+LockHeldElsewhere::~LockHeldElsewhere() {
+    m_holder->closeWriteChannel();
+    if (!m_holder->waitForFinished(10000))
+        m_holder->kill();
+    m_holder->waitForFinished();
+}
+
+bool LockHeldElsewhere::holds() const {
+    return m_holder->state() == QProcess::Running && m_holder->peek(4) == "pris";
+}
+#endif
+
+void makeToolStateFolder() {
+    std::string busy;
+    if (!ChangeLock::take(busy, std::chrono::milliseconds(0)))
+        throw std::runtime_error("the tool's state folder cannot be made: " + busy);
 }
 
 QString TestWorld::root() const {

@@ -20,8 +20,10 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 
 class QComboBox;
+class QProcess;
 class QFileDialog;
 class QLabel;
 
@@ -97,9 +99,18 @@ public:
     QString chooseFolder(QWidget*) override;
 };
 
+// Sets an environment variable of this process (UTF-8 kept on Windows too), or removes it
+// when value is "".
+void setEnvironmentVariable(const QString& name, const QString& value);
+
+// Makes the tool's own state folder (its change lock) in the current home, as on a
+// machine where the tool ran before: the trees the tests compare before and after an
+// operation are then about the user's files alone. Throws when it cannot.
+void makeToolStateFolder();
+
 // A fresh temporary world for one test: root/work is the working folder (made current),
-// root/home is HOME, root/fakebin comes first on PATH. Everything is restored and
-// removed when it goes.
+// root/home is HOME, root/fakebin comes first on PATH, no ARDUINO_* variable is set.
+// Everything is restored and removed when it goes.
 class TestWorld {
 public:
     TestWorld();
@@ -165,7 +176,10 @@ public:
 private:
     QTemporaryDir m_dir;
     QString m_oldCwd;
-    QByteArray m_oldHome, m_oldPath;
+    QByteArray m_oldHome, m_oldPath, m_oldStateHome;
+    bool m_hadStateHome = false;
+    // Cleared while the world lives, set again at its end.
+    QList<std::pair<QString, QString>> m_oldArduinoVariables;
 #ifdef _WIN32
     QByteArray m_oldUserProfile, m_oldLocalAppData;
 #endif
@@ -196,6 +210,23 @@ std::map<std::string, std::string> treeSnapshot(const QString& root,
 // The entries that differ between two snapshots, one per line, for a test's message.
 std::string snapshotDifference(const std::map<std::string, std::string>& before,
                                const std::map<std::string, std::string>& after);
+
+#ifndef _WIN32
+// While it lives, a process of its own (util-linux's flock) holds the tool's change lock
+// in the current home, as another Orvelin window does while its change is under way.
+class LockHeldElsewhere {
+public:
+    LockHeldElsewhere();
+    ~LockHeldElsewhere();
+    LockHeldElsewhere(const LockHeldElsewhere&) = delete;
+    LockHeldElsewhere& operator=(const LockHeldElsewhere&) = delete;
+    // Whether that process holds it now.
+    bool holds() const;
+
+private:
+    std::unique_ptr<QProcess> m_holder;
+};
+#endif
 
 // True when permission bits do not stop this process (root).
 bool permissionsIgnored();

@@ -549,6 +549,83 @@ private slots:
         QVERIFY(f.w->LabVerif->geometry().bottom() < f.w->Label2->y());
     }
 
+    // ARDUINO_* variables of the session, which the IDE would read over each program's
+    // configuration: named in red after the settings, one line at the name step, and
+    // still named after a correction, which checks everything again.
+    void startupNamesOverridingVariables_data() {
+        QTest::addColumn<QStringList>("variables");
+        QTest::addColumn<bool>("executableGone");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("oneLine");
+        QTest::addColumn<QStringList>("linesAfterCorrection");
+        QTest::addColumn<QString>("oneLineAfterCorrection");
+        const QString data = QStringLiteral(
+            "La variable d'environnement ARDUINO_DIRECTORIES_DATA est définie : l'IDE Arduino la "
+            "lit à la place de la configuration de chaque programme ; la retirer de "
+            "l'environnement de la session puis relancer l'IDE");
+        const QString locale = QStringLiteral(
+            "La variable d'environnement ARDUINO_LOCALE est définie : l'IDE Arduino la lit à la "
+            "place du réglage de la configuration de chaque programme ; la retirer de "
+            "l'environnement de la session puis relancer l'IDE");
+        const QString oneVariable =
+            QStringLiteral("Une variable d'environnement ARDUINO_* est définie (détail en "
+                           "info-bulle)");
+        QTest::newRow("one folder variable")
+            << QStringList{QStringLiteral("ARDUINO_DIRECTORIES_DATA")} << false << QStringList{data}
+            << oneVariable << QStringList{data} << oneVariable;
+        const QString twoVariables = QStringLiteral(
+            "2 variables d'environnement ARDUINO_* sont définies (détail en info-bulle)");
+        QTest::newRow("two variables") << QStringList{QStringLiteral("ARDUINO_LOCALE"),
+                                                      QStringLiteral("ARDUINO_DIRECTORIES_DATA")}
+                                       << false << QStringList{data, locale} << twoVariables
+                                       << QStringList{data, locale} << twoVariables;
+        // The executable corrected, the variable stays.
+        QTest::newRow("a setting and a variable")
+            << QStringList{QStringLiteral("ARDUINO_LOCALE")} << true
+            << QStringList{QStringLiteral("L'exécutable de l'IDE Arduino n'existe plus") + kTail,
+                           locale}
+            << QStringLiteral(
+                   "Un paramètre ne tient plus, une variable ARDUINO_* définie (détail en "
+                   "info-bulle)")
+            << QStringList{locale} << oneVariable;
+    }
+    void startupNamesOverridingVariables() {
+        QFETCH(QStringList, variables);
+        QFETCH(bool, executableGone);
+        QFETCH(QStringList, lines);
+        QFETCH(QString, oneLine);
+        QFETCH(QStringList, linesAfterCorrection);
+        QFETCH(QString, oneLineAfterCorrection);
+        Fixture f;
+        for (const QString& name : variables)
+            test::setEnvironmentVariable(name, f.world.path(QStringLiteral("Arduino été")));
+        if (executableGone)
+            f.param.PathExe =
+                f.world.path(QStringLiteral("ide/parti" ORVELIN_EXE_SUFFIX)).toStdString();
+        f.start();
+        const QString all = lines.join(QLatin1Char('\n'));
+        QVERIFY(f.w->LabVerif->isVisible());
+        QCOMPARE(f.w->LabVerif->text(), all);
+        QCOMPARE(f.w->LabVerif->toolTip(), all);
+        QCOMPARE(f.w->LabVerif->palette().color(QPalette::WindowText), QColor(Qt::red));
+
+        CLICK(f.w->ButtonOK0);
+        QCOMPARE(f.w->LabVerif->text(), oneLine);
+        QCOMPARE(f.w->LabVerif->toolTip(), all);
+        QVERIFY2(f.w->LabVerif->geometry().bottom() < f.w->Label2->y(),
+                 qPrintable(QStringLiteral("%1 high").arg(f.w->LabVerif->height())));
+
+        QVERIFY(f.openCorrection());
+        if (executableGone)
+            f.typeExecutable(native(f.ide));
+        CLICK(f.w->ButtonOK0);
+        QVERIFY(f.w->TextBox1->isVisible());
+        QVERIFY(f.w->LabVerif->isVisible());
+        QCOMPARE(f.w->LabVerif->toolTip(), linesAfterCorrection.join(QLatin1Char('\n')));
+        QCOMPARE(f.w->LabVerif->text(), oneLineAfterCorrection);
+        QVERIFY(f.w->LabVerif->geometry().bottom() < f.w->Label2->y());
+    }
+
     // The IDE updated under a new file name: proposed when it is the only look-alike.
     void updatedIdeProposed_data() {
         QTest::addColumn<QStringList>("present");

@@ -752,7 +752,7 @@ private slots:
         f.world.makeFile(QStringLiteral("home/AppData/Local/Tovique"),
                          "a file where a folder must go");
 #else
-        f.world.makeFile(QStringLiteral("home/.local"), "a file where a folder must go");
+        f.world.makeFile(QStringLiteral("home/.local/share"), "a file where a folder must go");
 #endif
         f.start();
         f.confirmName(QStringLiteral("Test1"));

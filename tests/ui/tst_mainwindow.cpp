@@ -5,6 +5,7 @@
 #include "support/TestSupport.h"
 #include "ui/FormMain.h"
 #include "ui/Session.h"
+#include "workspace/change/ChangeLock.h"
 #include "workspace/files/FaultInjection.h"
 #include "workspace/files/FileOps.h"
 
@@ -170,6 +171,7 @@ private slots:
     void returningModeWithSkippedAnswers();
     void unusableParameterFile_data();
     void unusableParameterFile();
+    void aChangeLeftHalfMadeIsTakenBackAtStart();
     void hiddenControlKeepsTextStateAndPlace();
     void controlsWithoutHideStayShown();
     void runEnds_data();
@@ -413,6 +415,40 @@ void TstMainWindow::unusableParameterFile() {
     QCOMPARE(w->Messereur->palette().color(QPalette::WindowText), QColor(Qt::red));
     QVERIFY(err.text().contains(message));
     QCOMPARE(fileBytes(world.paramFile()), bytes);
+}
+
+// A run killed in the middle of a creation left its journal: the next start takes the
+// change back before anything else, temporary file included, and says so in one line.
+void TstMainWindow::aChangeLeftHalfMadeIsTakenBackAtStart() {
+    TestWorld world;
+    world.writeParam(Param{"", "/c", "", "", "/a"});
+    const QString program = world.path(QStringLiteral("Applis/Moitié"));
+    {
+        const auto journal = Journal::onDisk(changeJournalFile(),
+                                             "création du programme « " +
+                                                 native(program).toStdString() + " »");
+        journal->makingFolder(toFsPath(program.toStdString()));
+        QVERIFY(QDir().mkpath(program));
+        journal->makingFile(toFsPath((program + QStringLiteral("/Moitié.ino")).toStdString()),
+                            "//\n");
+        world.makeFile(QStringLiteral("Applis/Moitié/Moitié.ino"), "//\n");
+        world.makeFile(QStringLiteral("Applis/Moitié/.orv-0123456789ab"), "//");
+        // The run ends here as a killed one does: the journal stays on disk.
+    }
+    StreamCapture err(2);
+    world.startSession();
+    FormMain* w = world.window();
+
+    const QString line = QStringLiteral("Opération interrompue d'Orvelin défaite : création du "
+                                        "programme « ") +
+                         native(program) + QStringLiteral(" »");
+    QCOMPARE(orvelin::test::fullTextOf(w->Messereur), line);
+    QVERIFY(err.text().contains(line));
+    QVERIFY(!QFileInfo::exists(program));
+    QCOMPARE(QDir(world.path(QStringLiteral("Applis"))).entryList(QDir::AllEntries | QDir::Hidden |
+                                                                 QDir::NoDotAndDotDot),
+             QStringList());
+    QVERIFY(!QFileInfo::exists(QString::fromStdString(fromFsPath(changeJournalFile()))));
 }
 
 void TstMainWindow::hiddenControlKeepsTextStateAndPlace() {

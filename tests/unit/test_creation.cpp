@@ -6,6 +6,7 @@
 #include "workspace/operations/Creation.h"
 #include "workspace/operations/KeepIdeConfig.h"
 #include "workspace/operations/Reopening.h"
+#include "workspace/operations/Validation.h"
 #include "workspace/platform/RunningIde.h"
 
 #include <gtest/gtest.h>
@@ -404,6 +405,35 @@ TEST_F(Creation, ShortNameMessageWinsOverItsForm) {
 
 // The IDE named by a bare name, as the settings may hold it: the check for a running IDE
 // looks at the file found on PATH, the one a start would run, not at the working folder.
+// While another window's change holds the lock, "Valider" and "Oui" wait for it, then
+// say so and change nothing: a plan is never made from what another change is altering.
+TEST_F(Creation, ValiderAndOuiWaitForAnotherWindowsChangeThenChangeNothing) {
+    world.makeFile("Applis/Ancien/arduino-cli.yaml", kIdeConfig + "# Ancien\n");
+    const QString old = applis + "/Ancien";
+    const auto before = snapshot();
+    const std::string busy = "Erreur : une autre fenêtre d'Orvelin est en train de modifier des "
+                             "fichiers ; attendre qu'elle ait fini, puis recommencer";
+    {
+        test::LockHeldElsewhere other;
+        ASSERT_TRUE(other.holds());
+        EXPECT_EQ(validateProgram(request()).ErrMsg, busy);
+        CreationRequest move = request("Ancien");
+        EXPECT_EQ(validateProgram(move).ErrMsg, busy);
+        const ReopenOutcome reopened =
+            reopenProgram({s(old + "/arduino-cli.yaml"), s(ideDir), s(old + "/Docs"), s(old),
+                           s(applis), s(cartes), s(ide)});
+        EXPECT_FALSE(reopened.done);
+        EXPECT_EQ(reopened.message, busy);
+    }
+    const auto after = snapshot();
+    EXPECT_EQ(before, after) << test::snapshotDifference(before, after);
+    // Once the other change is over, the same "Valider" goes through.
+    const ValidationOutcome done = validateProgram(request());
+    ASSERT_TRUE(done.holds()) << done.ErrMsg;
+    EXPECT_EQ(done.outcome.result, CreationOutcome::Result::Started) << done.outcome.message;
+    EXPECT_EQ(world.startedOnceOn(applis + "/Test1/Docs/Test1_v1").toStdString(), "");
+}
+
 TEST_F(Creation, RunningIdeNamedByABareNameIsSeen) {
     world.useFakeIde(ideFile, 60);
     QProcess running;

@@ -471,3 +471,43 @@ TEST_F(OverviewTree, TrashRefusesAVersionInUseAndTakesAnUnusedOne) {
 }
 
 } // namespace
+
+
+// The copies and the IDE's file may name a version through a link to the board-versions
+// folder, or the setting may name it through one: the version is in use all the same.
+TEST_F(OverviewTree, TrashSeesAVersionNamedThroughALinkAsInUse) {
+    DataHome home(world.path("donnees"));
+    ASSERT_TRUE(QFile::link(cartes, world.path("Cartes-lien")));
+    world.makeFile("Applis/ParLien/arduino-cli.yaml", copyOn(world.path("Cartes-lien/V3")));
+    world.makeDir("Cartes/V4");
+    world.makeFile("ide/arduino-cli.yaml", copyOn(world.path("Cartes-lien/V4")));
+    const auto before = test::treeSnapshot(world.root());
+
+    EXPECT_EQ(trashBoardVersion(request, "V3").message,
+              "Refusé : la version de carte « V3 » est utilisée par le programme ParLien.");
+    EXPECT_EQ(trashBoardVersion(request, "V4").message,
+              "Refusé : la version de carte « V4 » est celle que nomme maintenant la "
+              "configuration de l'IDE Arduino.");
+    // The setting through the link, the copies naming the real folder.
+    OverviewRequest throughLink = request;
+    throughLink.CartesPath = s(world.path("Cartes-lien"));
+    EXPECT_EQ(trashBoardVersion(throughLink, "V1").message,
+              "Refusé : la version de carte « V1 » est utilisée par les programmes Blink, "
+              "Robots/Bras.");
+    EXPECT_EQ(test::snapshotDifference(before, test::treeSnapshot(world.root())), "");
+}
+
+// While another window's change holds the lock, the trash waits for it, then says so
+// and leaves the version where it is: no program can be made on the version between
+// the check and the move.
+TEST_F(OverviewTree, TrashWaitsForAnotherWindowsChangeAndThenTakesNothing) {
+    DataHome home(world.path("donnees"));
+    const auto before = test::treeSnapshot(world.root());
+    test::LockHeldElsewhere other;
+    ASSERT_TRUE(other.holds());
+    const TrashVersionOutcome out = trashBoardVersion(request, "V3");
+    EXPECT_FALSE(out.done);
+    EXPECT_EQ(out.message, "Erreur : une autre fenêtre d'Orvelin est en train de modifier des "
+                           "fichiers ; attendre qu'elle ait fini, puis recommencer");
+    EXPECT_EQ(test::snapshotDifference(before, test::treeSnapshot(world.root())), "");
+}

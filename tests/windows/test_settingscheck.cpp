@@ -1,11 +1,14 @@
 // The start-up check of the saved settings and the updated IDE found beside the old one,
 // on Windows: the IDE moved out of "Program Files\Arduino IDE" into another folder, paths
-// with a drive, spaces and accents, names compared without case as NTFS does.
+// with a drive, spaces and accents, names compared without case as NTFS does; and the
+// ARDUINO_* variables of the process's wide environment.
 
 #include "WinTestSupport.h"
 #include "settings/SettingsCheck.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace orvelin;
 using namespace orvelin::wintest;
@@ -110,4 +113,29 @@ TEST_F(WindowsSettingsCheck, AnUpdateUnderANewNameIsProposedWhenAlone) {
 
     putRawBytes(folder / L"arduino-ide_2.3.8_Windows_64bit.exe", "MZ");
     EXPECT_EQ(findUpdatedIde(old, PathRules::Windows), std::nullopt) << "two candidates";
+}
+
+// The wide environment, which the IDE inherits: a value with characters outside the code
+// page comes back whole in UTF-8, a name in lower case is still one the IDE reads (named
+// as it was set), and the entries cmd.exe keeps per drive ("=Z:=Z:\\...") are no
+// variables.
+TEST(WindowsEnvironment, TheVariablesTheIdeReadsAreFoundWhateverTheirCase) {
+    ASSERT_EQ(_wputenv_s(L"arduino_directories_data", L"C:\\Données été \u0131\u4e2d"), 0);
+    const bool driveEntry = SetEnvironmentVariableW(L"=Z:", L"Z:\\essai") != 0;
+    const EnvironmentEntries env = processEnvironment();
+    _wputenv_s(L"arduino_directories_data", L"");
+    if (driveEntry)
+        SetEnvironmentVariableW(L"=Z:", nullptr);
+
+    const auto set = std::find_if(env.begin(), env.end(), [](const auto& entry) {
+        return entry.first == "arduino_directories_data";
+    });
+    ASSERT_NE(set, env.end());
+    EXPECT_EQ(set->second, "C:\\Données été \u0131\u4e2d");
+    for (const auto& [name, value] : env)
+        EXPECT_TRUE(!name.empty() && name.front() != '=') << name << "=" << value;
+    EXPECT_EQ(overridingVariables(env, PathRules::Windows),
+              std::vector<std::string>{"arduino_directories_data"});
+    EXPECT_EQ(overridingVariables(processEnvironment(), PathRules::Windows),
+              std::vector<std::string>{});
 }
