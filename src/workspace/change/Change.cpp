@@ -1,5 +1,6 @@
 #include "workspace/change/Change.h"
 
+#include "workspace/change/ChangeLock.h"
 #include "workspace/files/FileOps.h"
 #include "workspace/files/Paths.h"
 #include "workspace/files/Resolve.h"
@@ -494,6 +495,27 @@ KeepOutcome applyChange(const Change& change, Journal& journal, const std::tm& w
         }
     }
     return kept;
+}
+
+ChangeRun runChange(const Change& change, const std::string& what) {
+    ChangeRun run;
+    const auto lock = ChangeLock::take(run.message);
+    if (!lock) {
+        run.result = ChangeRun::Result::Refused;
+        return run;
+    }
+    std::unique_ptr<Journal> journal;
+    try {
+        journal = lock->journal(what);
+        run.kept = applyChange(change, *journal, localTimeNow());
+        journal->keep();
+    } catch (const std::exception& e) {
+        run.result = ChangeRun::Result::Undone;
+        run.message = e.what();
+        if (journal)
+            run.left = journal->revert();
+    }
+    return run;
 }
 
 std::optional<fs::path> newestBackup(const fs::path& file) {

@@ -84,6 +84,25 @@ std::string checkChange(const Change& change);
 // the keep step did (NoIdeFile when the change has none).
 KeepOutcome applyChange(const Change& change, Journal& journal, const std::tm& when);
 
+// What running a change whole did.
+struct ChangeRun {
+    enum class Result {
+        Done,    // every effect made, the journal gone: the change is on the disk
+        Refused, // nothing done: another window's change holds the lock (message says so)
+        Undone,  // an effect failed (message: what failed); the run was taken back
+    };
+    Result result = Result::Done;
+    std::string message;
+    std::vector<std::string> left; // Undone: what could not be taken back (UTF-8 paths)
+    KeepOutcome kept;              // Done: what the keep step did
+};
+
+// Runs a change whole: under the change lock (taken here, or held by the caller already),
+// each effect recorded in a journal on disk before it is made (`what` names the operation
+// in French for the line a recovery writes), the journal removed once all is made. A
+// failure takes the whole run back from the journal.
+ChangeRun runChange(const Change& change, const std::string& what);
+
 // The path of the newest backup of file beside it (by the stamp and number of its
 // name), if any.
 std::optional<std::filesystem::path> newestBackup(const std::filesystem::path& file);

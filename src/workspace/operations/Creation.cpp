@@ -1,7 +1,6 @@
 #include "workspace/operations/Creation.h"
 
 #include "workspace/change/Change.h"
-#include "workspace/change/ChangeLock.h"
 #include "workspace/config/IdeConfig.h"
 #include "workspace/files/FileOps.h"
 #include "workspace/files/Paths.h"
@@ -257,12 +256,16 @@ CreationPlan planCreationChecks(const CreationRequest& r, bool existingProgram) 
     return plan;
 }
 
-CreationOutcome undoneOutcome(Journal& journal, const std::string& what,
-                              const std::string& undone) {
+CreationOutcome runOutcome(const ChangeRun& run, const std::string& undone) {
     CreationOutcome outcome;
+    if (run.result == ChangeRun::Result::Refused) {
+        outcome.result = CreationOutcome::Result::Refused;
+        outcome.message = run.message;
+        return outcome;
+    }
     outcome.result = CreationOutcome::Result::Undone;
-    outcome.left = journal.revert();
-    outcome.message = "Erreur : " + what + " ; " + undone;
+    outcome.left = run.left;
+    outcome.message = "Erreur : " + run.message + " ; " + undone;
     if (!outcome.left.empty()) {
         outcome.message += ", sauf :";
         for (const std::string& path : outcome.left)
@@ -273,23 +276,12 @@ CreationOutcome undoneOutcome(Journal& journal, const std::string& what,
 
 CreationOutcome applyCreation(const CreationPlan& plan) {
     CreationOutcome outcome;
-    std::string refusal;
-    const auto lock = ChangeLock::take(refusal);
-    if (!lock) {
-        outcome.result = CreationOutcome::Result::Refused;
-        outcome.message = refusal;
-        return outcome;
-    }
-    std::unique_ptr<Journal> journal;
-    try {
-        journal = lock->journal("création du programme " +
-                                quotedPath(plan.layout.programFolder));
-        applyChange(plan.change, *journal, localTimeNow());
-        journal->keep();
-    } catch (const std::exception& e) {
-        trace("Création annulée : " + std::string(e.what()));
-        Journal none;
-        return undoneOutcome(journal ? *journal : none, e.what(), "création annulée");
+    const ChangeRun run =
+        runChange(plan.change, "création du programme " + quotedPath(plan.layout.programFolder));
+    if (run.result != ChangeRun::Result::Done) {
+        if (run.result == ChangeRun::Result::Undone)
+            trace("Création annulée : " + run.message);
+        return runOutcome(run, "création annulée");
     }
 
     try {

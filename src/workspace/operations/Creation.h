@@ -84,9 +84,9 @@ struct CreationOutcome {
     std::vector<std::string> left; // Undone: what could not be removed again
 };
 
-// The outcome of a run whose step failed with `what`: everything in journal taken back
-// (Undone), and the message "Erreur : <what> ; <undone>", naming what could not be.
-CreationOutcome undoneOutcome(Journal& journal, const std::string& what, const std::string& undone);
+// The outcome of a change's run that was not done: Refused with the lock's message, or
+// Undone with "Erreur : <what failed> ; <undone>", naming what could not be taken back.
+CreationOutcome runOutcome(const ChangeRun& run, const std::string& undone);
 
 // Applies a plan that holds: its change (the new board version's folder, the program
 // folder, Docs and the first sketch folder, the sketch, the folder's icon, the

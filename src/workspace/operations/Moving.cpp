@@ -1,7 +1,6 @@
 #include "workspace/operations/Moving.h"
 
 #include "workspace/change/Change.h"
-#include "workspace/change/ChangeLock.h"
 #include "workspace/config/IdeConfig.h"
 #include "workspace/files/FileOps.h"
 #include "workspace/files/Paths.h"
@@ -147,23 +146,12 @@ MovePlan planMove(const CreationRequest& r) {
 
 CreationOutcome applyMove(const MovePlan& plan) {
     CreationOutcome outcome;
-    std::string refusal;
-    const auto lock = ChangeLock::take(refusal);
-    if (!lock) {
-        outcome.result = CreationOutcome::Result::Refused;
-        outcome.message = refusal;
-        return outcome;
-    }
-    std::unique_ptr<Journal> journal;
-    try {
-        journal = lock->journal("changement de version de carte du programme " +
-                                quotedPath(plan.programFolder));
-        applyChange(plan.change, *journal, localTimeNow());
-        journal->keep();
-    } catch (const std::exception& e) {
-        trace("Changement de version annulé : " + std::string(e.what()));
-        Journal none;
-        return undoneOutcome(journal ? *journal : none, e.what(), "changement de version annulé");
+    const ChangeRun run = runChange(plan.change, "changement de version de carte du programme " +
+                                                     quotedPath(plan.programFolder));
+    if (run.result != ChangeRun::Result::Done) {
+        if (run.result == ChangeRun::Result::Undone)
+            trace("Changement de version annulé : " + run.message);
+        return runOutcome(run, "changement de version annulé");
     }
     trace(plan.sameVersion
               ? "Programme " + shownPath(plan.programFolder) + " : version de carte inchangée " +

@@ -149,16 +149,14 @@ ReopenOutcome reopenProgram(const ReopenRequest& r) {
         const ReopenChange planned = planReopenChange(r);
         if (!planned.plan.holds())
             return refused(planned.plan.ErrMsg);
-        std::unique_ptr<Journal> journal;
-        try {
-            journal = lock->journal("réouverture du programme " + quotedPath(r.AppliPath));
-            applyChange(planned.change, *journal, localTimeNow());
-            journal->keep();
-        } catch (const std::exception& e) {
-            // Nothing published: the copies and backups go back to how they were.
-            std::string message = std::string("Erreur : ") + e.what();
-            const std::vector<std::string> left = journal ? journal->revert()
-                                                          : std::vector<std::string>();
+        const ChangeRun run =
+            runChange(planned.change, "réouverture du programme " + quotedPath(r.AppliPath));
+        if (run.result == ChangeRun::Result::Refused)
+            return refused(run.message);
+        if (run.result != ChangeRun::Result::Done) {
+            // Nothing published: the copies and backups went back to how they were.
+            std::string message = "Erreur : " + run.message;
+            const std::vector<std::string>& left = run.left;
             if (!left.empty()) {
                 message += " ; restés :";
                 for (const std::string& path : left)
