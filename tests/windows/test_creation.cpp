@@ -4,6 +4,7 @@
 // a stand-in that records its arguments and the configuration it found at start.
 
 #include "WinTestSupport.h"
+#include "workspace/change/ChangeLock.h"
 #include "workspace/operations/Creation.h"
 #include "workspace/operations/Moving.h"
 #include "workspace/platform/RunningIde.h"
@@ -57,6 +58,11 @@ public:
         putRawBytes(ideFile(), kIdeConfig);
         putRawBytes(icon(), kIconBytes);
         fs::copy_file(besideThisProgram(L"orvelin_recording_ide.exe"), exe());
+        // The tool's own state folder (T\Local\Orvelin, its change lock), made as on a
+        // machine where the tool ran before: the trees compared are about the user's files.
+        std::string busy;
+        if (!ChangeLock::take(busy, std::chrono::milliseconds(0)))
+            throw std::runtime_error("the tool's state folder cannot be made: " + busy);
     }
 
     const fs::path& root() const { return temp_.path(); }
