@@ -76,8 +76,11 @@ private:
 
     std::vector<Entry> entries_;
     std::optional<std::filesystem::path> file_; // on disk: the journal's file
-    int fd_ = -1;                               // Linux: its open descriptor
-    void* handle_ = nullptr;                    // Windows: its handle
+#ifdef _WIN32
+    void* handle_ = nullptr; // its handle
+#else
+    int fd_ = -1; // its open descriptor
+#endif
 
     friend struct JournalFile;
     friend JournalRecovery recoverJournal(const std::filesystem::path& file) noexcept;
