@@ -97,12 +97,15 @@ public:
     // The top-level entries that belong to the world, not to what is tested.
     static std::vector<std::string> ownEntries() { return {"outils", "maison", "icone"}; }
 
+    // Sets a variable of the process's environment ("" unsets it) until the world goes;
+    // the programs the test starts inherit it.
+    void setVariable(const std::string& name, const std::string& value);
+
 private:
     struct SavedVariable {
         std::string name;
         std::optional<std::string> value;
     };
-    void setVariable(const std::string& name, const std::string& value);
 
     fs::path root_;
     std::vector<SavedVariable> saved_;

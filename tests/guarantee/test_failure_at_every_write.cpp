@@ -6,13 +6,9 @@
 // be byte for byte as before (names, bytes, permission bits), or the message must name
 // every entry that stayed changed.
 
-#include "GuaranteeWorld.h"
+#include "Scenario.h"
 
 #include "workspace/files/FaultInjection.h"
-#include "workspace/operations/BoardChoice.h"
-#include "workspace/operations/Creation.h"
-#include "workspace/operations/Moving.h"
-#include "workspace/operations/Reopening.h"
 
 #include <gtest/gtest.h>
 
@@ -23,151 +19,6 @@ using namespace orvelin;
 using namespace orvelin::guarantee;
 
 namespace {
-
-const char* const kYaml = "arduino-cli.yaml";
-
-enum class Operation { Create, CreateNewBoard, Reopen, ReopenRepair, Move, MoveNewBoard };
-enum class Owner { Other, Same, None };
-
-struct Case {
-    Operation operation;
-    Owner owner;
-    const char* name;
-};
-
-// What an operation gave back.
-struct Outcome {
-    bool done = false;
-    std::string message;
-};
-
-// A configuration as the IDE or the rewrite leaves it.
-std::string config(const std::string& data, const std::string& user, const std::string& fontSize) {
-    return "directories:\n  data: " + data + "\n  user: " + user +
-           "\neditor:\n  font_size: " + fontSize + "\nlocale: fr\n";
-}
-
-// The world of one run, made the same way each time:
-//   Cartes/V1, Cartes/V2          board versions ("Cartes déplacées" after a repair case's
-//                                 move of the folder: the copies still name "Cartes")
-//   Applis/Prog A, Applis/Prog B  two programs on V1, each with its copy and a sketch
-//   ide/arduino-cli.yaml          the IDE's file: Prog A's or Prog B's state with a
-//                                 preference saved since, or the IDE's own from before
-// The operation works on Prog B, or creates Prog C.
-class Scenario {
-public:
-    explicit Scenario(const Case& c) : case_(c) {
-        for (const char* f : {"Cartes/V1", "Cartes/V2", "ide", "Applis/Prog A/Docs/Prog A_v1",
-                              "Applis/Prog B/Docs/Prog B_v1"})
-            fs::create_directories(w_.at(f));
-        writeBytes(w_.at("Applis/Prog A/Docs/Prog A_v1/Prog A_v1.ino"), "//Prog A_v1.ino\n");
-        writeBytes(w_.at("Applis/Prog B/Docs/Prog B_v1/Prog B_v1.ino"), "//Prog B_v1.ino\n");
-        const std::string v1 = w_.text("Cartes/V1");
-        for (const char* prog : {"Prog A", "Prog B"})
-            writeBytes(w_.at(std::string("Applis/") + prog + "/" + kYaml),
-                       config(v1, w_.text(std::string("Applis/") + prog), "12"));
-        std::string ide;
-        switch (c.owner) {
-        case Owner::Other:
-            ide = config(v1, w_.text("Applis/Prog A"), "20");
-            break;
-        case Owner::Same:
-            ide = config(v1, w_.text("Applis/Prog B"), "20");
-            break;
-        case Owner::None:
-            ide = config(w_.text("Arduino15"), w_.text("Arduino"), "20");
-            break;
-        }
-        writeBytes(w_.at(std::string("ide/") + kYaml), ide);
-        w_.ideReads(w_.at(std::string("ide/") + kYaml));
-        if (c.operation == Operation::ReopenRepair) {
-            // The copies and the IDE's file name a board-versions folder that was moved.
-            fs::rename(w_.at("Cartes"), w_.at("Cartes d\u00e9plac\u00e9es"));
-            cartes_ = "Cartes d\u00e9plac\u00e9es";
-        }
-    }
-
-    Tree tree() const { return snapshot(w_.root(), World::ownEntries()); }
-    // The program the operation publishes: its copy, below the root.
-    std::string published() const {
-        const bool creation =
-            case_.operation == Operation::Create || case_.operation == Operation::CreateNewBoard;
-        return std::string(creation ? "Applis/Prog C/" : "Applis/Prog B/") + kYaml;
-    }
-    const World& world() const { return w_; }
-
-    Outcome run() const {
-        switch (case_.operation) {
-        case Operation::Create:
-            return create("Prog C", "V2", "");
-        case Operation::CreateNewBoard:
-            return create("Prog C", std::string(kAutreCarte), "V 3");
-        case Operation::Reopen:
-        case Operation::ReopenRepair:
-            return reopen();
-        case Operation::Move:
-            return move(false);
-        case Operation::MoveNewBoard:
-            return move(true);
-        }
-        return {};
-    }
-
-private:
-    CreationRequest request(const std::string& name, const std::string& selection,
-                            const std::string& typed) const {
-        CreationRequest r;
-        r.selection = selection;
-        r.typedBoardName = typed;
-        r.CartesPath = w_.text(cartes_);
-        r.RepertApplis = w_.text("Applis");
-        r.NomProg = name;
-        r.YamlFile = w_.text(std::string("ide/") + kYaml);
-        r.YamlPath = w_.text("ide");
-        r.YamlName = kYaml;
-        r.PathExe = w_.ideExecutable();
-        r.Datjour = "16/12/2026";
-        r.iconFile = w_.iconFile();
-        return r;
-    }
-
-    static Outcome fromCreation(const CreationOutcome& o) {
-        return {o.result != CreationOutcome::Result::Undone, o.message};
-    }
-
-    Outcome create(const std::string& name, const std::string& selection,
-                   const std::string& typed) const {
-        const CreationPlan plan = planCreation(request(name, selection, typed));
-        if (!plan.holds())
-            return {false, "refused by the plan: " + plan.ErrMsg};
-        return fromCreation(applyCreation(plan));
-    }
-
-    Outcome move(bool newBoard) const {
-        const MovePlan plan = planMove(newBoard ? request("Prog B", std::string(kAutreCarte), "V 3")
-                                                : request("Prog B", "V2", ""));
-        if (!plan.holds())
-            return {false, "refused by the plan: " + plan.ErrMsg};
-        return fromCreation(applyMove(plan));
-    }
-
-    Outcome reopen() const {
-        ReopenRequest r;
-        r.YamlLocal = w_.text(std::string("Applis/Prog B/") + kYaml);
-        r.YamlPath = w_.text("ide");
-        r.ProgPath = w_.text("Applis/Prog B/Docs");
-        r.AppliPath = w_.text("Applis/Prog B");
-        r.RepertApplis = w_.text("Applis");
-        r.CartesPath = w_.text(cartes_);
-        r.PathExe = w_.ideExecutable();
-        const ReopenOutcome o = reopenProgram(r);
-        return {o.done, o.message};
-    }
-
-    Case case_;
-    World w_;
-    std::string cartes_ = "Cartes";
-};
 
 // Every entry that differs is named in the message (its path as the tool writes it).
 std::string unnamedDifferences(const Tree& before, const Tree& after, const World& world,

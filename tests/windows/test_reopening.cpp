@@ -227,12 +227,13 @@ TEST_F(WindowsKeepIdeConfig, KeepsAFileOfNoProgramOnceBesideIt) {
                                          L"arduino-cli.yaml.sauvegarde-20250102-030405"}));
     EXPECT_EQ(rawBytes(ideFile()), own) << "keeping never changes the IDE's file";
 
-    // Other bytes in the same second: a name of their own.
+    // Other bytes in the same second: a name of their own, one second after the newest,
+    // so that the name order is the order they were made in.
     const std::string other = config("C:\\Arduino15", "C:\\Croquis", "de");
     putRawBytes(ideFile(), other);
     const KeepOutcome second = keep("nouveau", 5);
     EXPECT_EQ(second.kind, KeepOutcome::Kind::BackedUp);
-    EXPECT_EQ(second.path, ideFolder() / L"arduino-cli.yaml.sauvegarde-20250102-030405-2");
+    EXPECT_EQ(second.path, ideFolder() / L"arduino-cli.yaml.sauvegarde-20250102-030406");
     EXPECT_EQ(rawBytes(second.path), other);
     EXPECT_EQ(rawBytes(backup), own);
 }

@@ -252,11 +252,13 @@ TrashVersionOutcome trashBoardVersion(const OverviewRequest& request, const std:
     TrashOutcome trashed;
     std::unique_ptr<Journal> journal;
     try {
-        journal = lock->journal("mise à la corbeille de la version de carte " + inQuotes(version));
+        if (trashIsJournaled())
+            journal =
+                lock->journal("mise à la corbeille de la version de carte " + inQuotes(version));
         trashed = moveToTrash(it->folder, journal.get());
-        if (trashed.done)
+        if (journal && trashed.done)
             journal->keep();
-        else
+        else if (journal)
             journal->revert();
     } catch (const std::exception& e) {
         // Whatever the run did is taken back: the version stays where it was.

@@ -25,6 +25,12 @@ struct TrashOutcome {
 // part-way is taken back (Journal.h).
 TrashOutcome moveToTrash(std::string_view path, Journal* log = nullptr);
 
+// Whether moveToTrash makes changes a journal can take back. On Linux it writes the
+// info file and renames the entry itself; on Windows the shell moves the entry into the
+// Recycle Bin in one step of its own, which the user takes back from the Recycle Bin:
+// there is nothing half-done to record.
+bool trashIsJournaled();
+
 // The pure parts of the freedesktop.org trash.
 
 // A path as the Path key of a .trashinfo file writes it: every byte other than an

@@ -91,6 +91,10 @@ std::string topOf(std::string folder, dev_t dev) {
 
 } // namespace
 
+bool trashIsJournaled() {
+    return true;
+}
+
 TrashOutcome moveToTrash(std::string_view given, Journal* log) {
     TrashOutcome outcome;
     std::string path(given);

@@ -12,6 +12,10 @@
 
 namespace orvelin {
 
+bool trashIsJournaled() {
+    return false;
+}
+
 TrashOutcome moveToTrash(std::string_view given, Journal*) {
     TrashOutcome outcome;
     // The shell wants a full path, without the long-path prefix.
