@@ -445,6 +445,25 @@ void World::setVariable(const std::string& name, const std::string& value) {
 #endif
 }
 
+CreationRequest World::creationRequest(const std::string& cartes, const std::string& applis,
+                                       const std::string& yamlPath, const std::string& yamlFile,
+                                       const std::string& nomProg, const std::string& selection,
+                                       const std::string& typed) const {
+    CreationRequest r;
+    r.selection = selection;
+    r.typedBoardName = typed;
+    r.CartesPath = cartes;
+    r.RepertApplis = applis;
+    r.NomProg = nomProg;
+    r.YamlFile = yamlFile;
+    r.YamlPath = yamlPath;
+    r.YamlName = textOf(pathOf(yamlFile).filename());
+    r.PathExe = ideExecutable();
+    r.Datjour = "16/12/2026";
+    r.iconFile = iconFile();
+    return r;
+}
+
 std::string World::ideExecutable() const {
     return textOf(at("outils") / kIdeName);
 }

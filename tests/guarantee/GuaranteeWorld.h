@@ -4,6 +4,8 @@
 // with the IDE's stand-in, plain file access that does not go through the code under
 // test, a snapshot of a whole tree, and a small reader of the configurations' settings.
 
+#include "workspace/operations/Creation.h"
+
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -86,6 +88,15 @@ public:
     // The stand-in IDE's executable, and the icon file, as the settings name them.
     std::string ideExecutable() const;
     std::string iconFile() const;
+
+    // What "Valider" is given in this world for program nomProg: the board-versions and
+    // applications folders, the IDE's file and its folder as the caller writes them
+    // (the "/"-form of the choosers, or the system's), the IDE's stand-in, the icon, a
+    // fixed day.
+    CreationRequest creationRequest(const std::string& cartes, const std::string& applis,
+                                    const std::string& yamlPath, const std::string& yamlFile,
+                                    const std::string& nomProg, const std::string& selection,
+                                    const std::string& typed = "") const;
     // The stand-in reads this configuration at each start.
     void ideReads(const fs::path& configFile);
     std::vector<IdeStart> ideStarts() const;

@@ -67,19 +67,8 @@ std::string Scenario::published() const {
 
 CreationRequest Scenario::request(const std::string& name, const std::string& selection,
                                   const std::string& typed) const {
-    CreationRequest r;
-    r.selection = selection;
-    r.typedBoardName = typed;
-    r.CartesPath = w_.text(cartes_);
-    r.RepertApplis = w_.text("Applis");
-    r.NomProg = name;
-    r.YamlFile = w_.text(std::string("ide/") + kYaml);
-    r.YamlPath = w_.text("ide");
-    r.YamlName = kYaml;
-    r.PathExe = w_.ideExecutable();
-    r.Datjour = "16/12/2026";
-    r.iconFile = w_.iconFile();
-    return r;
+    return w_.creationRequest(w_.text(cartes_), w_.text("Applis"), w_.text("ide"),
+                              w_.text(std::string("ide/") + kYaml), name, selection, typed);
 }
 
 CreationRequest Scenario::creationRequest() const {

@@ -205,19 +205,8 @@ void RandomWalk::start() {
 
 CreationRequest RandomWalk::request(const std::string& nomProg, const std::string& selection,
                                     const std::string& typed) const {
-    CreationRequest r;
-    r.selection = selection;
-    r.typedBoardName = typed;
-    r.CartesPath = abs(m_.cartes);
-    r.RepertApplis = abs(m_.applis);
-    r.NomProg = nomProg;
-    r.YamlFile = textOf(ideFile());
-    r.YamlPath = textOf(ideFile().parent_path());
-    r.YamlName = kYaml;
-    r.PathExe = world_.ideExecutable();
-    r.Datjour = "16/12/2026";
-    r.iconFile = world_.iconFile();
-    return r;
+    return world_.creationRequest(abs(m_.cartes), abs(m_.applis), textOf(ideFile().parent_path()),
+                                  textOf(ideFile()), nomProg, selection, typed);
 }
 
 // ---------------------------------------------------------------------------------

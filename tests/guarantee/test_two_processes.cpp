@@ -128,18 +128,8 @@ public:
     fs::path output(const std::string& name) const { return w_.at("outils/" + name + ".txt"); }
 
     CreationRequest request(const std::string& name, const std::string& version) const {
-        CreationRequest r;
-        r.selection = version;
-        r.CartesPath = w_.text("Cartes");
-        r.RepertApplis = w_.text("Applis");
-        r.NomProg = name;
-        r.YamlFile = textOf(ideFile());
-        r.YamlPath = w_.text("ide");
-        r.YamlName = kYaml;
-        r.PathExe = w_.ideExecutable();
-        r.Datjour = "16/12/2026";
-        r.iconFile = w_.iconFile();
-        return r;
+        return w_.creationRequest(w_.text("Cartes"), w_.text("Applis"), w_.text("ide"),
+                                  textOf(ideFile()), name, version);
     }
 
     // Makes the first programs; the changes the last creation made (the fewest a
