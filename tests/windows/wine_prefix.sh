@@ -14,11 +14,23 @@ wine_prefix_cleanup() {
 }
 trap wine_prefix_cleanup EXIT
 
-# Prepares the prefix; on failure shows Wine's output and exits.
+# Prepares the prefix; on failure shows Wine's output and exits. Wine 8's first boot of a
+# prefix now and then fails on a loaded machine (a helper it starts reports "ShellExecuteEx
+# failed" and wineboot returns non-zero) although nothing is wrong with the programs under
+# test, so a failed boot is tried again on a new, empty prefix before giving up.
 wine_prefix_boot() {
-  if ! timeout 300 wine wineboot --init </dev/null >"$scratch/boot.log" 2>&1; then
-    echo "Wine could not prepare its prefix:" >&2
+  local attempt rc
+  for attempt in 1 2 3; do
+    rc=0
+    timeout 300 wine wineboot --init </dev/null >"$scratch/boot.log" 2>&1 || rc=$?
+    if [ "$rc" -eq 0 ]; then
+      return 0
+    fi
+    echo "Wine could not prepare its prefix (attempt $attempt, exit code $rc):" >&2
     cat "$scratch/boot.log" >&2
-    exit 1
-  fi
+    wineserver -k >/dev/null 2>&1 || true
+    wineserver -w >/dev/null 2>&1 || true
+    rm -rf "$WINEPREFIX"
+  done
+  exit 1
 }
