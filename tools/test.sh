@@ -5,9 +5,32 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # shellcheck source=deps.sh
 source "$here/tools/deps.sh"
-orvelin_install "${ORVELIN_BUILD_PACKAGES[@]}" "${ORVELIN_TEST_PACKAGES[@]}"
+orvelin_install "${ORVELIN_BUILD_PACKAGES[@]}" "${ORVELIN_TEST_PACKAGES[@]}" \
+  "${ORVELIN_WINDOWS_PACKAGES[@]}"
 
 jobs="$(nproc)"
+
+# Qt for Windows is built once per machine (about half an hour on two cores) and then
+# taken from its cache. It starts first, in the background and at a lower priority, so
+# that it uses what the Linux steps below leave idle (tests that wait on Wine, on a
+# process or on one core); the Windows build waits for it. Its output goes to a log shown
+# if it fails. On a machine that has it already, this ends at once.
+# It runs in a process group of its own, stopped whole if this script ends first.
+qt_log="$(mktemp)"
+setsid --wait nice -n 10 bash "$here/tools/windows/build_qt.sh" >"$qt_log" 2>&1 &
+qt_pid=$!
+trap 'kill -- -"$qt_pid" 2>/dev/null || true' EXIT
+wait_for_qt() {
+  local rc=0
+  wait "$qt_pid" || rc=$?
+  if [ "$rc" -ne 0 ]; then
+    echo "test.sh: Qt for Windows could not be built (exit code $rc):" >&2
+    cat "$qt_log" >&2
+    exit 1
+  fi
+  grep -h 'built in' "$qt_log" || true
+  rm -f "$qt_log"
+}
 
 # How long each step took, printed as it ends: the run has a time budget.
 step_started=$SECONDS
@@ -26,11 +49,26 @@ CC=clang CXX=clang++ cmake -S "$here" -B "$san" -DCMAKE_BUILD_TYPE=RelWithDebInf
 cmake --build "$san" --parallel "$jobs"
 took "the build of the tool and its tests"
 
-# 2. The Windows pieces, cross-compiled with MinGW-w64, tested under Wine: the core, then
-#    the tool itself with its window tests (Qt for Windows is built on the first run of a
-#    machine, then taken from its cache), and the installer's round trip.
+# 2. The Windows core, cross-compiled with MinGW-w64 (it needs no Qt) and tested under
+#    Wine; then the Debian package, built, checked by lintian, installed, started offscreen
+#    and removed; then the tests once more as an unprivileged user, shown in full (the
+#    tests of read-only and unreadable files only count when permission bits stop the
+#    process). All of this runs while Qt for Windows may still be building.
 bash "$here/tests/windows/run.sh" "$here/build/windows"
 took "the Windows core tests"
+export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+bash "$here/tests/package/check_deb.sh" "$san/bin/orvelin_resource_probe"
+took "the Debian package's check"
+(cd "$san" && ctest -V --timeout 1200 -R '^as_unprivileged_user$' |
+  sed -n -e 's/^[0-9]*: //p' -e '/Test *#/p' -e '/tests passed/p')
+took "the suite as an unprivileged user"
+
+# 3. The tool for Windows with its window tests under Wine, and the installer's round trip;
+#    then the package, the Windows zip and its installer built a second time from a copy
+#    of the tree elsewhere, later, which must give the same bytes.
+wait_for_qt
+took "the wait for Qt for Windows"
 bash "$here/tools/windows.sh" --tests
 took "the Windows build"
 bash "$here/tests/windows/run_ui.sh" "$here/build/windows-app"
@@ -38,23 +76,10 @@ took "the Windows window tests"
 version="$(sed -n 's/^project(Orvelin VERSION \([0-9.]*\).*/\1/p' "$here/CMakeLists.txt")"
 bash "$here/tests/windows/check_installer.sh" "$here/dist/orvelin-$version-setup.exe"
 took "the installer's round trip"
-
-# 3. The Debian package, built, checked by lintian, installed, started offscreen and
-#    removed; then the package, the Windows zip and its installer built a second time from
-#    a copy of the tree elsewhere, later, which must give the same bytes.
-export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-bash "$here/tests/package/check_deb.sh" "$san/bin/orvelin_resource_probe"
-took "the Debian package's check"
 bash "$here/tests/package/check_reproducible.sh"
 took "the reproducibility check"
 
-# 4. The whole suite: as root, the tests once more as an unprivileged user, shown in full
-#    (the tests of read-only and unreadable files only count when permission bits stop the
-#    process); then every other test, the fuzz targets for a bounded time and a short pass
-#    of each benchmark among them. Its summary closes the run.
-(cd "$san" && ctest -V --timeout 1200 -R '^as_unprivileged_user$' |
-  sed -n -e 's/^[0-9]*: //p' -e '/Test *#/p' -e '/tests passed/p')
-took "the suite as an unprivileged user"
+# 4. Every other test, two at a time, the fuzz targets for a bounded time and a short
+#    pass of each benchmark among them. Its summary closes the run.
 cd "$san"
-ctest --output-on-failure --timeout 600 -E '^as_unprivileged_user$'
+ctest --output-on-failure --timeout 600 --parallel "$jobs" -E '^as_unprivileged_user$'
