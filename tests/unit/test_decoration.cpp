@@ -1,5 +1,6 @@
 #include "support/TestSupport.h"
 #include "workspace/files/FileOps.h"
+#include "workspace/files/Links.h"
 #include "workspace/platform/Decoration.h"
 
 #include <QDir>

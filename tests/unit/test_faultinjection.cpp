@@ -1,6 +1,6 @@
 #include "workspace/files/FaultInjection.h"
 #include "workspace/files/FileOps.h"
-#include "workspace/program/Sketch.h"
+#include "workspace/files/Folders.h"
 
 #include <QTemporaryDir>
 

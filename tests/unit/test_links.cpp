@@ -3,8 +3,8 @@
 
 #include "support/TestSupport.h"
 #include "workspace/files/FileOps.h"
-#include "workspace/platform/Links.h"
-#include "workspace/platform/NameCase.h"
+#include "workspace/files/Links.h"
+#include "workspace/files/NameCase.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "workspace/files/FileOps.h"
+#include "workspace/files/Folders.h"
 #include "workspace/program/Sketch.h"
 
 #include <QTemporaryDir>

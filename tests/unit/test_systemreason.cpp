@@ -4,9 +4,9 @@
 
 #include "support/TestSupport.h"
 #include "workspace/files/FileOps.h"
-#include "workspace/platform/Launch.h"
-#include "workspace/program/Sketch.h"
+#include "workspace/files/Folders.h"
 #include "workspace/files/SystemReason.h"
+#include "workspace/platform/Launch.h"
 
 #include <gtest/gtest.h>
 

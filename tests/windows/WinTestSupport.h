@@ -3,7 +3,7 @@
 // per test, and direct looks at what the file system holds, through the Win32 calls
 // rather than the code under test.
 
-#include "workspace/platform/WinText.h"
+#include "workspace/files/WinText.h"
 
 #include <windows.h>
 

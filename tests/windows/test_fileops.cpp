@@ -3,7 +3,7 @@
 
 #include "WinTestSupport.h"
 #include "workspace/files/FileOps.h"
-#include "workspace/platform/Links.h"
+#include "workspace/files/Links.h"
 
 #include <gtest/gtest.h>
 

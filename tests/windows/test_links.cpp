@@ -5,9 +5,9 @@
 
 #include "WinTestSupport.h"
 #include "workspace/files/FileOps.h"
+#include "workspace/files/Links.h"
+#include "workspace/files/NameCase.h"
 #include "workspace/files/Paths.h"
-#include "workspace/platform/Links.h"
-#include "workspace/platform/NameCase.h"
 
 #include <gtest/gtest.h>
 

@@ -2,19 +2,13 @@
 // The IDE's YAML configuration: the program's copy, its rewrite, and its publication
 // back over the IDE's own file. Every write replaces its target in one step.
 
+#include "workspace/yaml/ConfigError.h"
+
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace orvelin {
-
-// A configuration that cannot be rewritten; what() is a short French description,
-// with the line and column where the reader stopped when there is one.
-class ConfigError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // The rewritten text of a configuration: `directories` -> `data` and `user` set, every
 // other entry kept with its value and type. Throws ConfigError.

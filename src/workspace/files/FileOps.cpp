@@ -1,9 +1,9 @@
 #include "workspace/files/FileOps.h"
 
 #include "workspace/files/FaultInjection.h"
+#include "workspace/files/Links.h"
 #include "workspace/files/Paths.h"
 #include "workspace/files/SystemReason.h"
-#include "workspace/platform/Links.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #include "workspace/files/Paths.h"
 
-#include "workspace/platform/NameCase.h"
+#include "workspace/files/NameCase.h"
 
 #include <algorithm>
 #include <vector>

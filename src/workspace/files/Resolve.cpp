@@ -1,8 +1,8 @@
 #include "workspace/files/Resolve.h"
 
 #include "workspace/files/FileOps.h"
+#include "workspace/files/Links.h"
 #include "workspace/files/Paths.h"
-#include "workspace/platform/Links.h"
 
 #include <filesystem>
 #include <vector>

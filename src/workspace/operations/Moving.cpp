@@ -11,6 +11,7 @@
 #include "workspace/platform/Launch.h"
 #include "workspace/platform/OpenPath.h"
 #include "workspace/program/NameRules.h"
+#include "workspace/program/Sketch.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -21,18 +22,6 @@ namespace orvelin {
 namespace {
 
 const char* const kCurrentVersion = "Version de carte actuelle : ";
-
-bool allDigits(std::string_view s) {
-    return !s.empty() &&
-           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// K of two version numbers compared by value, however many digits they have.
-bool lowerNumber(std::string_view a, std::string_view b) {
-    a.remove_prefix(std::min(a.find_first_not_of('0'), a.size()));
-    b.remove_prefix(std::min(b.find_first_not_of('0'), b.size()));
-    return a.size() != b.size() ? a.size() < b.size() : a < b;
-}
 
 // The program's copy: present, a file, writable, and read as the rewrite reads it.
 // Fills the plan with what it holds and what it is to hold; returns the refusal.
@@ -174,31 +163,6 @@ CreationOutcome applyMove(const MovePlan& plan) {
             e.what() + ").";
     }
     return outcome;
-}
-
-std::string newestSketchFolder(const std::string& docsFolder, const std::string& nomProg) {
-    const PathRules rules = hostRules();
-    // A name with separators puts its sketch folders further down (Docs/Sous/Prog_vK).
-    const std::string stem = joinPath(docsFolder, nomProg, rules);
-    const std::string parent = folderPart(stem, rules);
-    const std::string prefix = lastComponent(stem, rules) + "_v";
-    std::string best, bestNumber;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(toFsPath(parent), ec)) {
-        const std::string name = fromFsPath(entry.path().filename());
-        if (!name.starts_with(prefix) || !allDigits(std::string_view(name).substr(prefix.size())))
-            continue;
-        std::error_code fileError;
-        if (!entry.is_directory(fileError) ||
-            !fs::is_regular_file(entry.path() / toFsPath(name + ".ino"), fileError))
-            continue;
-        const std::string number = name.substr(prefix.size());
-        if (best.empty() || lowerNumber(bestNumber, number)) {
-            best = nativeForm(fromFsPath(entry.path()), rules);
-            bestNumber = number;
-        }
-    }
-    return best;
 }
 
 std::string currentBoardVersionText(const std::string& yamlLocal, const std::string& cartesPath) {

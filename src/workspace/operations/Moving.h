@@ -69,11 +69,6 @@ MovePlan planMove(const CreationRequest& request);
 // Started means handed over (the IDE started or the folder shown).
 CreationOutcome applyMove(const MovePlan& plan);
 
-// The newest sketch folder of program nomProg in docsFolder: among the folders
-// docsFolder joined with nomProg + "_v" + K (K digits only), the one with the highest K
-// that holds a file named after its own last component with ".ino". "" when none does.
-std::string newestSketchFolder(const std::string& docsFolder, const std::string& nomProg);
-
 // What the window shows of the board version a program's copy (at yamlLocal) uses:
 // "Version de carte actuelle : " followed by the version's folder relative to the
 // board-versions folder when its `data` lies inside it, else that path; or that it has

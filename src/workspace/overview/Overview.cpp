@@ -9,6 +9,7 @@
 #include "workspace/operations/Moving.h"
 #include "workspace/overview/Trash.h"
 #include "workspace/program/Boards.h"
+#include "workspace/program/Sketch.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -96,26 +97,14 @@ BoardVersionUse boardVersionUse(const std::string& file, const std::string& cart
     return use;
 }
 
-std::vector<std::string> installedPlatforms(const std::string& versionFolder) {
-    std::vector<std::string> platforms;
-    std::error_code ec;
-    const fs::path packages = toFsPath(versionFolder) / "packages";
-    for (const auto& [vendor, vendorLink] : folderEntries(packages, ec)) {
-        std::error_code archError;
-        const fs::path hardware = packages / toFsPath(vendor) / "hardware";
-        for (const auto& [arch, archLink] : folderEntries(hardware, archError)) {
-            std::error_code versionError;
-            for (const auto& [version, versionLink] :
-                 folderEntries(hardware / toFsPath(arch), versionError))
-                platforms.push_back(vendor + ":" + arch + " " + version);
-        }
-    }
-    std::sort(platforms.begin(), platforms.end());
-    return platforms;
-}
-
-std::string platformsText(const std::vector<std::string>& platforms) {
-    return platforms.empty() ? std::string("aucune plateforme installée") : joinedNames(platforms);
+std::string platformsText(const std::vector<InstalledPlatform>& platforms) {
+    if (platforms.empty())
+        return "aucune plateforme installée";
+    std::vector<std::string> texts;
+    for (const InstalledPlatform& p : platforms)
+        texts.push_back(p.vendor + ":" + p.architecture + " " + p.version);
+    std::sort(texts.begin(), texts.end());
+    return joinedNames(texts);
 }
 
 std::vector<std::string> findPrograms(const std::string& repertApplis, const std::string& yamlName,

@@ -4,6 +4,8 @@
 // that use them, and the programs of the applications folder with the board version
 // each one's copy names and its newest sketch folder.
 
+#include "workspace/program/Platforms.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,7 +36,7 @@ struct BoardVersionEntry {
     std::string name;                   // its folder's name in the board-versions folder
     std::string folder;                 // native form
     bool isLink = false;                // the entry is a link to a folder (not followed for sizes)
-    std::vector<std::string> platforms; // "vendor:architecture version", sorted
+    std::vector<InstalledPlatform> platforms; // the platforms installed in it
     std::vector<std::string> users;     // the programs whose copy names it
     bool namedByIde = false;            // the IDE's configuration names it now
 };
@@ -54,14 +56,10 @@ struct Overview {
     std::string programsError;               // the applications folder could not be listed
 };
 
-// The platforms installed in a board-version folder, read from its
-// packages/<vendor>/hardware/<architecture>/<version>/ folders, as
-// "vendor:architecture version", sorted.
-std::vector<std::string> installedPlatforms(const std::string& versionFolder);
-
-// The platforms as one line: "arduino:avr 1.8.6, esp32:esp32 2.0.17", or
-// "aucune plateforme installée".
-std::string platformsText(const std::vector<std::string>& platforms);
+// The platforms as the window shows them, on one line: each as
+// "vendor:architecture version", these texts sorted as bytes and joined by ", "
+// ("arduino:avr 1.8.6, esp32:esp32 2.0.17"), or "aucune plateforme installée".
+std::string platformsText(const std::vector<InstalledPlatform>& platforms);
 
 // The programs of an applications folder: every folder, at any depth, that holds a
 // configuration copy (an entry named yamlName), as "/"-joined names. A program's own

@@ -2,7 +2,7 @@
 #include "workspace/overview/ProgressThrottle.h"
 
 #include "workspace/files/Paths.h"
-#include "workspace/platform/WinText.h"
+#include "workspace/files/WinText.h"
 
 #include <unordered_set>
 #include <vector>

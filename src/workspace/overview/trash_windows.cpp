@@ -2,7 +2,7 @@
 
 #include "workspace/files/Paths.h"
 #include "workspace/files/SystemReason.h"
-#include "workspace/platform/WinText.h"
+#include "workspace/files/WinText.h"
 
 #include <string>
 

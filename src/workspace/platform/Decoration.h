@@ -15,10 +15,6 @@ namespace orvelin {
 // "IconResource=<iconPath>,0", each ended by CR LF, in UTF-16 little-endian.
 std::string desktopIniBytes(std::string_view iconPath);
 
-// A path as GetFinalPathNameByHandle gives it, without its "\\?\" prefix:
-// "\\?\C:\x" -> "C:\x", "\\?\UNC\server\share\x" -> "\\server\share\x".
-std::string withoutVerbatimPrefix(std::string_view path);
-
 // Windows: installs a copy of the icon at iconPath under %LOCALAPPDATA%\Tovique (once),
 // writes "desktop.ini" into programFolder naming that copy, marks the file hidden and
 // system and the folder system, and tells the shell. A failure is written as the trace

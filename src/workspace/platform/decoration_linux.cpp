@@ -1,11 +1,11 @@
 #include "workspace/platform/Decoration.h"
 
 #include "workspace/files/FileOps.h"
+#include "workspace/files/Folders.h"
 #include "workspace/files/Paths.h"
 #include "workspace/files/SystemReason.h"
 #include "workspace/files/Trace.h"
 #include "workspace/platform/Launch.h"
-#include "workspace/program/Sketch.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -5,12 +5,12 @@
 #include "workspace/platform/Decoration.h"
 
 #include "workspace/files/FileOps.h"
+#include "workspace/files/Folders.h"
+#include "workspace/files/Links.h"
 #include "workspace/files/Paths.h"
 #include "workspace/files/SystemReason.h"
 #include "workspace/files/Trace.h"
-#include "workspace/platform/Links.h"
-#include "workspace/platform/WinText.h"
-#include "workspace/program/Sketch.h"
+#include "workspace/files/WinText.h"
 
 #include <windows.h>
 

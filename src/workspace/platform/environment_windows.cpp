@@ -1,6 +1,6 @@
 #include "workspace/platform/Environment.h"
 
-#include "workspace/platform/WinText.h"
+#include "workspace/files/WinText.h"
 
 #include <windows.h>
 

@@ -3,8 +3,8 @@
 #include "workspace/files/FileOps.h"
 #include "workspace/files/Paths.h"
 #include "workspace/files/SystemReason.h"
+#include "workspace/files/WinText.h"
 #include "workspace/platform/Launch.h"
-#include "workspace/platform/WinText.h"
 
 #include <windows.h>
 

@@ -1,8 +1,8 @@
 #include "workspace/platform/RunningIde.h"
 
 #include "workspace/files/FileOps.h"
+#include "workspace/files/Links.h"
 #include "workspace/platform/Launch.h"
-#include "workspace/platform/Links.h"
 
 #include <windows.h>
 

@@ -5,16 +5,13 @@
 // them for two names.
 
 #include "workspace/files/Paths.h"
+#include "workspace/platform/ComposedForm.h" // composedForm, the comparison's ground
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace orvelin {
-
-// utf8 in Unicode normalisation form C (composed). Text that is not UTF-8 is returned
-// as it is.
-std::string composedForm(std::string_view utf8);
 
 // The number of characters the user sees: characters of the composed form.
 std::size_t visibleCharacterCount(std::string_view utf8);

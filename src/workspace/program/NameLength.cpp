@@ -1,26 +1,9 @@
 #include "workspace/program/NameLength.h"
 
-#include "workspace/files/FileOps.h"
 #include "workspace/files/Paths.h"
 #include "workspace/files/Utf8.h"
 
-#include <filesystem>
-
-namespace fs = std::filesystem;
-
 namespace orvelin {
-
-std::string nearestExistingFolder(const std::string& folder) {
-    std::error_code ec;
-    fs::path p = toFsPath(folder);
-    while (!p.empty() && !fs::is_directory(p, ec)) {
-        const fs::path parent = p.parent_path();
-        if (parent == p)
-            break;
-        p = parent;
-    }
-    return p.empty() ? std::string(".") : fromFsPath(p);
-}
 
 std::size_t nameUnits(std::string_view text, const NameLimits& limits) {
     if (!limits.utf16)

@@ -2,15 +2,29 @@
 
 #include "workspace/files/FileOps.h"
 #include "workspace/files/Paths.h"
-#include "workspace/files/SystemReason.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
-#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace orvelin {
+namespace {
+
+bool allDigits(std::string_view s) {
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// K of two version numbers compared by value, however many digits they have.
+bool lowerNumber(std::string_view a, std::string_view b) {
+    a.remove_prefix(std::min(a.find_first_not_of('0'), a.size()));
+    b.remove_prefix(std::min(b.find_first_not_of('0'), b.size()));
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+} // namespace
 
 ProgramLayout programLayout(std::string_view repertApplis, std::string_view nomProg,
                             PathRules rules) {
@@ -57,40 +71,29 @@ std::string sketchText(std::string_view nomProg, std::string_view datjour,
     return text;
 }
 
-void makeFolders(const std::string& folder, Journal* log) {
-    fs::path target = toFsPath(folder).lexically_normal();
-    if (!target.has_filename() && target.has_parent_path() && target != target.root_path())
-        target = target.parent_path();
+std::string newestSketchFolder(const std::string& docsFolder, const std::string& nomProg) {
+    const PathRules rules = hostRules();
+    // A name with separators puts its sketch folders further down (Docs/Sous/Prog_vK).
+    const std::string stem = joinPath(docsFolder, nomProg, rules);
+    const std::string parent = folderPart(stem, rules);
+    const std::string prefix = lastComponent(stem, rules) + "_v";
+    std::string best, bestNumber;
     std::error_code ec;
-    if (fs::is_directory(target, ec))
-        return;
-
-    // The folders still missing, from the deepest up to the first one that exists.
-    std::vector<fs::path> missing;
-    for (fs::path p = target; !p.empty();) {
-        if (fs::exists(fs::symlink_status(p, ec)))
-            break;
-        missing.push_back(p);
-        fs::path parent = p.parent_path();
-        if (parent == p)
-            break;
-        p = parent;
-    }
-    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-        if (log)
-            log->makingFolder(*it);
-        try {
-            makeFolder(*it);
-        } catch (const FileError& e) {
-            const std::string what = e.what();
-            const auto colon = what.rfind(" : ");
-            throw FileError("impossible de créer le dossier " + quotedPath(folder) +
-                            (colon == std::string::npos ? std::string() : what.substr(colon)));
+    for (const auto& entry : fs::directory_iterator(toFsPath(parent), ec)) {
+        const std::string name = fromFsPath(entry.path().filename());
+        if (!name.starts_with(prefix) || !allDigits(std::string_view(name).substr(prefix.size())))
+            continue;
+        std::error_code fileError;
+        if (!entry.is_directory(fileError) ||
+            !fs::is_regular_file(entry.path() / toFsPath(name + ".ino"), fileError))
+            continue;
+        const std::string number = name.substr(prefix.size());
+        if (best.empty() || lowerNumber(bestNumber, number)) {
+            best = nativeForm(fromFsPath(entry.path()), rules);
+            bestNumber = number;
         }
     }
-    if (!fs::is_directory(target, ec))
-        throw FileError("impossible de créer le dossier " + quotedPath(folder) +
-                        " : un fichier porte déjà ce nom");
+    return best;
 }
 
 } // namespace orvelin

@@ -1,8 +1,8 @@
 #pragma once
-// A new program on disk: its folders in native form, and its first sketch.
+// A program on disk: its folders in native form, its first sketch, and which of its
+// sketch folders is the newest.
 
 #include "workspace/files/Paths.h"
-#include "workspace/files/Journal.h"
 
 #include <string>
 #include <string_view>
@@ -32,9 +32,9 @@ ProgramLayout programLayout(std::string_view repertApplis, std::string_view nomP
 std::string sketchText(std::string_view nomProg, std::string_view datjour,
                        std::string_view nomCarte, std::string_view lineEnd);
 
-// Makes folder with any missing parents; an existing folder is accepted. Throws
-// FileError (French description) when it cannot be made or something else is there.
-// Each folder it makes is recorded in log, when given, parents first.
-void makeFolders(const std::string& folder, Journal* log = nullptr);
+// The newest sketch folder of program nomProg in docsFolder: among the folders
+// docsFolder joined with nomProg + "_v" + K (K digits only), the one with the highest K
+// that holds a file named after its own last component with ".ino". "" when none does.
+std::string newestSketchFolder(const std::string& docsFolder, const std::string& nomProg);
 
 } // namespace orvelin

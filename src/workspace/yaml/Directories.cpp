@@ -1,6 +1,6 @@
 #include "workspace/yaml/Directories.h"
 
-#include "workspace/config/IdeConfig.h"
+#include "workspace/yaml/ConfigError.h"
 
 #include <string>
 

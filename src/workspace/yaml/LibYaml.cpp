@@ -1,6 +1,6 @@
 #include "workspace/yaml/LibYaml.h"
 
-#include "workspace/config/IdeConfig.h"
+#include "workspace/yaml/ConfigError.h"
 
 #include <algorithm>
 #include <cstring>

@@ -41,7 +41,7 @@
 #include <vector>
 
 #ifdef _WIN32
-#include "workspace/platform/WinText.h"
+#include "workspace/files/WinText.h"
 
 #include <windows.h>
 

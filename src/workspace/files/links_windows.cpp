@@ -1,11 +1,10 @@
-#include "workspace/platform/Links.h"
+#include "workspace/files/Links.h"
 
 #include "workspace/files/FileOps.h"
+#include "workspace/files/NameCase.h"
 #include "workspace/files/Paths.h"
 #include "workspace/files/SystemReason.h"
-#include "workspace/platform/Decoration.h"
-#include "workspace/platform/NameCase.h"
-#include "workspace/platform/WinText.h"
+#include "workspace/files/WinText.h"
 
 #include <windows.h>
 

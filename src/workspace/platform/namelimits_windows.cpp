@@ -1,6 +1,6 @@
-#include "workspace/program/NameLength.h"
+#include "workspace/platform/NameLimits.h"
 
-#include "workspace/platform/WinText.h"
+#include "workspace/files/WinText.h"
 
 #include <windows.h>
 

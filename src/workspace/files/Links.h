@@ -23,6 +23,10 @@ std::string resolveLinks(std::string_view absolutePath);
 // above are not followed: they lead to the same folder.
 std::filesystem::path writeTarget(const std::filesystem::path& file);
 
+// A path as GetFinalPathNameByHandle gives it, without its "\\?\" prefix:
+// "\\?\C:\x" -> "C:\x", "\\?\UNC\server\share\x" -> "\\server\share\x".
+std::string withoutVerbatimPrefix(std::string_view path);
+
 #ifdef _WIN32
 // Windows only: the path of an existing file or folder as the system reaches it (every
 // link and junction followed, each name as the file system spells it, no "\\?\" in

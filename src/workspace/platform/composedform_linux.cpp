@@ -1,4 +1,4 @@
-#include "workspace/program/LookAlike.h"
+#include "workspace/platform/ComposedForm.h"
 
 #include "workspace/files/Utf8.h"
 

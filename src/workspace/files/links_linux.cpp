@@ -1,4 +1,4 @@
-#include "workspace/platform/Links.h"
+#include "workspace/files/Links.h"
 
 #include "workspace/files/FileOps.h"
 #include "workspace/files/Paths.h"

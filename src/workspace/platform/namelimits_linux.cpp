@@ -1,4 +1,4 @@
-#include "workspace/program/NameLength.h"
+#include "workspace/platform/NameLimits.h"
 
 #include "workspace/files/FileOps.h"
 

@@ -1,6 +1,6 @@
-#include "workspace/platform/NameCase.h"
+#include "workspace/files/NameCase.h"
 
-#include "workspace/platform/WinText.h"
+#include "workspace/files/WinText.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
-#include "workspace/program/LookAlike.h"
+#include "workspace/platform/ComposedForm.h"
 
 #include "workspace/files/Utf8.h"
-#include "workspace/platform/WinText.h"
+#include "workspace/files/WinText.h"
 
 #include <windows.h>
 

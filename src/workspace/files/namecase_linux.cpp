@@ -1,4 +1,4 @@
-#include "workspace/platform/NameCase.h"
+#include "workspace/files/NameCase.h"
 
 #include <algorithm>
 

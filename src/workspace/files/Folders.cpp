@@ -1,0 +1,50 @@
+#include "workspace/files/Folders.h"
+
+#include "workspace/files/FileOps.h"
+#include "workspace/files/Paths.h"
+#include "workspace/files/SystemReason.h"
+
+#include <filesystem>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace orvelin {
+
+void makeFolders(const std::string& folder, Journal* log) {
+    fs::path target = toFsPath(folder).lexically_normal();
+    if (!target.has_filename() && target.has_parent_path() && target != target.root_path())
+        target = target.parent_path();
+    std::error_code ec;
+    if (fs::is_directory(target, ec))
+        return;
+
+    // The folders still missing, from the deepest up to the first one that exists.
+    std::vector<fs::path> missing;
+    for (fs::path p = target; !p.empty();) {
+        if (fs::exists(fs::symlink_status(p, ec)))
+            break;
+        missing.push_back(p);
+        fs::path parent = p.parent_path();
+        if (parent == p)
+            break;
+        p = parent;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        if (log)
+            log->makingFolder(*it);
+        try {
+            makeFolder(*it);
+        } catch (const FileError& e) {
+            const std::string what = e.what();
+            const auto colon = what.rfind(" : ");
+            throw FileError("impossible de créer le dossier " + quotedPath(folder) +
+                            (colon == std::string::npos ? std::string() : what.substr(colon)));
+        }
+    }
+    if (!fs::is_directory(target, ec))
+        throw FileError("impossible de créer le dossier " + quotedPath(folder) +
+                        " : un fichier porte déjà ce nom");
+}
+
+} // namespace orvelin

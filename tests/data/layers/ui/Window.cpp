@@ -1,0 +1,4 @@
+// Goes down: allowed.
+#include "app/State.h"
+#include "Window.h"
+#include <vector>

@@ -1,0 +1,2 @@
+// Goes up: the file layer may not know programs.
+#include "workspace/program/Names.h"

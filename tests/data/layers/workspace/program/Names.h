@@ -1,0 +1,2 @@
+// Goes down, which closes a cycle with files/Up.h.
+#include "workspace/files/Up.h"
