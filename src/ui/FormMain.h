@@ -55,8 +55,9 @@ public:
     void setAlertPause(std::chrono::milliseconds pause) { m_alertPause = pause; }
     std::chrono::milliseconds alertPause() const { return m_alertPause; }
 
-    // Show / hide. visible places the control at its fixed position and shows it;
-    // invisible hides it, keeping its text and state.
+    // Show / hide. visible places the control at its fixed position (a label that stays
+    // inside the window fitted there again) and shows it; invisible hides it, keeping its
+    // text and state. Which controls a step shows is the table of steps' (showStep).
     void visible(QWidget* control);
     void invisible(QWidget* control);
     // Sets a label's (or button's) text and resizes it to fit, shown or hidden. Labels

@@ -79,7 +79,6 @@ OverviewWindow::OverviewWindow(const OverviewRequest& request, QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     auto* versionsTitle = new QLabel(QStringLiteral("Versions de cartes"), this);
-    versionsTitle->setObjectName(QStringLiteral("VersionsTitre"));
     QFont bold = versionsTitle->font();
     bold.setBold(true);
     versionsTitle->setFont(bold);
@@ -110,7 +109,6 @@ OverviewWindow::OverviewWindow(const OverviewRequest& request, QWidget* parent)
     layout->addLayout(versionButtons);
 
     auto* programsTitle = new QLabel(QStringLiteral("Programmes"), this);
-    programsTitle->setObjectName(QStringLiteral("ProgrammesTitre"));
     programsTitle->setFont(bold);
     layout->addWidget(programsTitle);
     m_programs = makeList(this, "ProgramsList",

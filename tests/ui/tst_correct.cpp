@@ -74,30 +74,11 @@ QByteArray paramBytes(const Param& p) {
            member("RepertApplis", p.RepertApplis) + eol + "}";
 }
 
-QList<QWidget*> allControls(FormMain* w) {
-    return {control<QLabel>(w, "LabExArdui"),       control<QLabel>(w, "LabExeArd1"),
-            control<QLabel>(w, "LabExeArd2"),       control<QLineEdit>(w, "TBExeArd"),
-            control<QPushButton>(w, "ButtonOK9"),   control<QLabel>(w, "Label0"),
-            control<QPushButton>(w, "BoutYaml"),    control<QLabel>(w, "LabYaml1"),
-            control<QLabel>(w, "LabYaml2"),         control<QPushButton>(w, "BoutParam"),
-            control<QLabel>(w, "Labela"),           control<QLabel>(w, "Labelb"),
-            control<QLabel>(w, "Labelc"),           control<QPushButton>(w, "ButtonSelect"),
-            control<QLabel>(w, "Label1"),           control<QPushButton>(w, "ButtonOK0"),
-            control<QLabel>(w, "Label2"),           control<QLineEdit>(w, "TextBox1"),
-            control<QPushButton>(w, "ButtonOK1"),   control<QLabel>(w, "Label3"),
-            control<QComboBox>(w, "ComboBox"),      control<QLabel>(w, "MessModif"),
-            control<QRadioButton>(w, "RadioBout1"), control<QRadioButton>(w, "RadioBout2"),
-            control<QLabel>(w, "Label4"),           control<QLineEdit>(w, "TextBox"),
-            control<QPushButton>(w, "Boutonvalid"), control<QLabel>(w, "Messereur"),
-            control<QLabel>(w, "LabCarteActu"),     control<QLabel>(w, "LabVerif"),
-            control<QPushButton>(w, "BoutAnnuler")};
-}
-
 // Everything a correction may touch: each control's place, size, visibility, text,
 // tooltip, state and focus, the list's entries, and the state's fields.
 QString snapshot(FormMain* w) {
     QString out;
-    for (QWidget* c : allControls(w))
+    for (QWidget* c : test::windowControls(w))
         out += QStringLiteral("%1 %2 %3 (%4,%5 %6x%7) «%8» tip «%9» %10 focus %11\n")
                    .arg(c->objectName(),
                         c->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"),

@@ -405,15 +405,24 @@ void TestDesktop::fullTextsAreTooltips() {
                       deep.toStdString(), under("arduino-cli.yaml").toStdString(),
                       applis.toStdString()});
     FormMain* w = world.startSession().mainWindow();
-    const QList<QLabel*> labels{control<QLabel>(w, "LabExeArd2"), control<QLabel>(w, "LabYaml2"),
-                                control<QLabel>(w, "Labelb"), control<QLabel>(w, "Label1"),
-                                control<QLabel>(w, "Labelc")};
-    for (QLabel* label : labels) {
+    // Each label's whole text is its tooltip; the window shows it whole, or, too long
+    // for the room left in the window, with its middle elided.
+    const QList<std::pair<QLabel*, QString>> labels{
+        {control<QLabel>(w, "LabExeArd2"), under("arduino-ide")},
+        {control<QLabel>(w, "LabYaml2"), under("arduino-cli.yaml")},
+        {control<QLabel>(w, "Labelb"), under("Cartes")},
+        {control<QLabel>(w, "Label1"), QDir::toNativeSeparators(applis)},
+        {control<QLabel>(w, "Labelc"), QStringLiteral("(Paramètres ci-dessus issus de ") +
+                                           QDir::toNativeSeparators(world.paramFile())}};
+    for (const auto& [label, whole] : labels) {
         QVERIFY2(label->isVisible() && !label->text().isEmpty(), qPrintable(label->objectName()));
-        QCOMPARE(label->toolTip(), label->text());
+        QCOMPARE(label->toolTip(), whole);
+        QVERIFY2(label->text() == whole || label->text().contains(QChar(0x2026)),
+                 qPrintable(label->text()));
     }
-    // Running past the window's edge is what the tooltip is for.
-    QVERIFY(control<QLabel>(w, "Label1")->geometry().right() > w->centralWidget()->width());
+    // The tooltip holds what the window has no room for: the label stays inside it.
+    QVERIFY(control<QLabel>(w, "Label1")->text().contains(QChar(0x2026)));
+    QVERIFY(control<QLabel>(w, "Label1")->geometry().right() < w->centralWidget()->width());
 
     // A newly chosen applications folder, a confirmation, and a failure.
     const QString chosen =

@@ -32,28 +32,11 @@ QString q(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-QList<QWidget*> allControls(FormMain* w) {
-    return {control<QLabel>(w, "LabExArdui"),       control<QLabel>(w, "LabExeArd1"),
-            control<QLabel>(w, "LabExeArd2"),       control<QLineEdit>(w, "TBExeArd"),
-            control<QPushButton>(w, "ButtonOK9"),   control<QLabel>(w, "Label0"),
-            control<QPushButton>(w, "BoutYaml"),    control<QLabel>(w, "LabYaml1"),
-            control<QLabel>(w, "LabYaml2"),         control<QPushButton>(w, "BoutParam"),
-            control<QLabel>(w, "Labela"),           control<QLabel>(w, "Labelb"),
-            control<QLabel>(w, "Labelc"),           control<QPushButton>(w, "ButtonSelect"),
-            control<QLabel>(w, "Label1"),           control<QPushButton>(w, "ButtonOK0"),
-            control<QLabel>(w, "Label2"),           control<QLineEdit>(w, "TextBox1"),
-            control<QPushButton>(w, "ButtonOK1"),   control<QLabel>(w, "Label3"),
-            control<QComboBox>(w, "ComboBox"),      control<QLabel>(w, "MessModif"),
-            control<QRadioButton>(w, "RadioBout1"), control<QRadioButton>(w, "RadioBout2"),
-            control<QLabel>(w, "Label4"),           control<QLineEdit>(w, "TextBox"),
-            control<QPushButton>(w, "Boutonvalid"), control<QLabel>(w, "Messereur")};
-}
-
 // Everything a handler of this window may change: every control's place, visibility
 // and text, and the settings in the state.
 QString snapshot(FormMain* w) {
     QString out;
-    for (QWidget* c : allControls(w))
+    for (QWidget* c : test::windowControls(w))
         out += QStringLiteral("%1 %2 (%3,%4) «%5»\n")
                    .arg(c->objectName())
                    .arg(c->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"))

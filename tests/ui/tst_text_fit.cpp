@@ -182,12 +182,14 @@ private slots:
         look(w, "name too short");
         giveName(QStringLiteral("Nouveau"));
         look(w, "new program, no version chosen");
-        test::chooseInList(control<QComboBox>(w, "ComboBox"), QStringLiteral("AUTRE CARTE"));
+        // The list's last entry asks for a new board version, whatever its words.
+        auto* list = control<QComboBox>(w, "ComboBox");
+        test::chooseInList(list, list->itemText(list->count() - 1));
         look(w, "new board version asked");
         QTest::keyClicks(control<QLineEdit>(w, "TextBox"), QStringLiteral("../Evasion"));
         QTest::mouseClick(control<QPushButton>(w, "Boutonvalid"), Qt::LeftButton);
         look(w, "new board version refused");
-        test::chooseInList(control<QComboBox>(w, "ComboBox"), QStringLiteral("Uno"));
+        test::chooseInList(list, QStringLiteral("Uno"));
         look(w, "listed board version chosen");
         giveName(QStringLiteral("Robot1"));
         look(w, "existing program: the question");

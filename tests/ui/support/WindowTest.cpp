@@ -11,6 +11,10 @@
 
 namespace orvelin::test {
 
+QList<QWidget*> windowControls(const QWidget* window) {
+    return control<QWidget>(window, "client")->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+}
+
 QAction* menuEntry(QMainWindow* window, const QString& menu, const QString& text) {
     for (QAction* m : window->menuBar()->actions())
         if (m->text() == menu && m->menu())

@@ -31,6 +31,9 @@ template <typename T = QWidget> T* control(const QWidget* window, const char* na
     return found;
 }
 
+// Every control of the main window, in the order of its table of controls.
+QList<QWidget*> windowControls(const QWidget* window);
+
 // The entry `text` of the menu `menu` of a window's menu bar; nullptr when there is none.
 QAction* menuEntry(QMainWindow* window, const QString& menu, const QString& text);
 
