@@ -216,7 +216,10 @@ private slots:
         correct->trigger();
         look(w, "correction, nothing proposed");
 
-        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+        // One line each (a test's message is cut short when long).
+        for (const QString& line : cut)
+            qWarning("cut off at %s", qPrintable(line));
+        QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("%1 texts cut off").arg(cut.size())));
     }
 };
 
