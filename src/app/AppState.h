@@ -1,6 +1,8 @@
 #pragma once
 // The single record of the running program's state. Texts and paths are UTF-8.
 
+#include "settings/ParamFile.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,9 +10,9 @@
 namespace orvelin {
 
 struct AppState {
-    std::string LocActu;  // working folder at start (absolute)
-    std::string FiParam;  // parameter file, "/"-form
-    std::string Datjour;  // start date, dd/mm/yyyy
+    std::string LocActu; // working folder at start (absolute)
+    std::string FiParam; // parameter file, "/"-form
+    std::string Datjour; // start date, dd/mm/yyyy
 
     std::string PathExe;      // the IDE's executable
     std::string CartesPath;   // board-versions folder
@@ -18,6 +20,27 @@ struct AppState {
     std::string YamlFile;     // the IDE's configuration file
     std::string YamlName;     // its file name
     std::string RepertApplis; // applications folder
+
+    // The five settings as the parameter file holds them: what is saved, and what the
+    // settings check reads.
+    Param settings() const {
+        Param p;
+        p.PathExe = PathExe;
+        p.CartesPath = CartesPath;
+        p.YamlPath = YamlPath;
+        p.YamlFile = YamlFile;
+        p.RepertApplis = RepertApplis;
+        return p;
+    }
+    // Takes the settings of a parameter file, YamlName being the last part of YamlFile.
+    void takeSettings(const Param& p) {
+        PathExe = p.PathExe;
+        CartesPath = p.CartesPath;
+        YamlPath = p.YamlPath;
+        YamlFile = p.YamlFile;
+        RepertApplis = p.RepertApplis;
+        YamlName = lastComponent(YamlFile, hostRules());
+    }
 
     bool CreParam = false; // no parameter file could be opened at start
     bool ModParam = false; // the applications folder was chosen during this run

@@ -1,6 +1,7 @@
 #include "ui/FormMain.h"
 
 #include "ui/AlertWindow.h"
+#include "ui/CorrectionSnapshot.h"
 #include "workspace/files/FileOps.h"
 #include "workspace/files/FolderListing.h"
 #include "workspace/files/Paths.h"
@@ -30,19 +31,13 @@
 #include <filesystem>
 #include <iostream>
 #include <new>
+#include <stdexcept>
+#include <string>
 #include <utility>
 #include <variant>
+#include <vector>
 
 namespace orvelin {
-namespace {
-
-const char* const kFixedPos = "orvelinFixedPos";
-const char* const kHideable = "orvelinHideable";
-const char* const kTextAsTip = "orvelinTextAsTip";
-const char* const kFitInWindow = "orvelinFitInWindow";
-
-// Room kept between a red message and the window's right edge.
-constexpr int kRightMargin = 10;
 
 enum class FontKind { Default, Bold11, Bold12 };
 
@@ -63,10 +58,25 @@ struct ControlRow {
     FontKind font = FontKind::Default;
 };
 
+namespace {
+
+const char* const kFixedPos = "orvelinFixedPos";
+const char* const kHideable = "orvelinHideable";
+const char* const kTextAsTip = "orvelinTextAsTip";
+const char* const kFitInWindow = "orvelinFitInWindow";
+// A label fitted in the window: the whole of its text, fitted again wherever it goes.
+const char* const kWholeText = "orvelinWholeText";
+
+// Room kept between a red message and the window's right edge.
+constexpr int kRightMargin = 10;
+
+} // namespace
+
 // The window's controls, in creation order. Positions are from the top-left corner of
 // the client area, below the menu bar.
-// clang-format off
-const ControlRow kControls[] = {
+std::span<const ControlRow> FormMain::controlRows() {
+    // clang-format off
+    static const ControlRow kControls[] = {
  {&FormMain::LabExArdui,  "LabExArdui",  "Fichier de l'exe de l'IDE Arduino ?", "White", "Teal", {10, 10}, 0, nullptr, true},
  {&FormMain::LabExeArd1,  "LabExeArd1",  "Fichier de l'exe de l'IDE Arduino : ", nullptr, "PapayaWhip", {15, 15}, 0, nullptr, true},
  {&FormMain::LabExeArd2,  "LabExeArd2",  "", "RoyalBlue", "PapayaWhip", {250, 15}, 0, nullptr, true},
@@ -99,7 +109,11 @@ const ControlRow kControls[] = {
  {&FormMain::LabVerif,    "LabVerif",    "", "Red", "PapayaWhip", {20, 208}, 0, nullptr, true, FontKind::Bold11},
  {&FormMain::BoutAnnuler, "BoutAnnuler", "Annuler", "Black", "PaleGreen", {670, 215}, 0, &FormMain::ClicBoutAnnuler, true},
 };
-// clang-format on
+    // clang-format on
+    return kControls;
+}
+
+namespace {
 
 // The style sheet rules of one coloured button: filled with exactly its colour, raised
 // by a border of the same colour and sunk while pressed, and as wide as its text rather
@@ -239,12 +253,12 @@ void FormMain::createControls() {
     // the filter is put on each as it is polished.
     m_client->installEventFilter(this);
     QString sheet;
-    for (const ControlRow& row : kControls) {
+    for (const ControlRow& row : controlRows()) {
         if (std::holds_alternative<QPushButton * FormMain::*>(row.slot) && row.background)
             sheet += buttonRules(row);
     }
     m_client->setStyleSheet(sheet);
-    for (const ControlRow& row : kControls) {
+    for (const ControlRow& row : controlRows()) {
         const QString text = QString::fromUtf8(row.text);
         QWidget* widget = std::visit(
             [&](auto member) -> QWidget* {
@@ -294,23 +308,30 @@ void FormMain::createControls() {
     Messereur->setWordWrap(true);
     Messereur->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Messereur->setFixedWidth(m_client->width() - Messereur->x() - kRightMargin);
-    // The red messages stay whole inside the window, down to their cause at the end.
-    Messereur->setProperty(kFitInWindow, true);
-    MessModif->setProperty(kFitInWindow, true);
-    setText(Messereur, Messereur->text());
-    // Paths and error messages can run past the window's edge: the whole text is also
-    // the label's tooltip, kept up to date by setText.
+    // Paths, messages and the notes that name them can run past the window's edge: they
+    // stay inside it (the red messages down to their cause at the end), elided when they
+    // must be, the whole text being the label's tooltip, kept up to date by setText.
     for (QLabel* label :
          {LabExeArd2, LabYaml2, Labelb, Label1, Labelc, MessModif, Messereur, LabCarteActu}) {
+        label->setProperty(kFitInWindow, true);
         label->setProperty(kTextAsTip, true);
-        label->setToolTip(plainTip(label->text()));
+        setText(label, label->text());
     }
+    // The table of steps names every control of the window, and nothing else.
+    const QList<QWidget*> controls = m_client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    if (stepTable().size() != static_cast<std::size_t>(controls.size()))
+        throw std::logic_error("the table of steps does not name every control of the window");
+    for (const StepRow& row : stepTable())
+        if (!controlNamed(row.control))
+            throw std::logic_error(std::string("the table of steps names no control: ") +
+                                   row.control);
+
     // Enter in the board-version list validates once "Valider" is shown.
     ComboBox->installEventFilter(this);
 
     // Actions: buttons and radio buttons call their handler on each click, the list
     // on each choice of an entry.
-    for (const ControlRow& row : kControls) {
+    for (const ControlRow& row : controlRows()) {
         if (!row.action)
             continue;
         const auto action = row.action;
@@ -358,14 +379,9 @@ void FormMain::createControls() {
 void FormMain::backToNameStep() {
     m_confirmedName.reset();
     m_nameEdited = true;
-    const QList<QWidget*> step{MessModif, RadioBout1, RadioBout2, LabCarteActu,
-                               Label3,    Label4,     TextBox};
-    for (QWidget* control : step)
-        invisible(control);
-    // The list and "Valider" are otherwise never hidden; here they would act on the name
-    // confirmed before.
-    ComboBox->hide();
-    Boutonvalid->hide();
+    // The list and "Valider" go too, though once shown they otherwise stay: here they
+    // would act on the name confirmed before.
+    showStep(Step::NameChanged);
     if (std::exchange(m_validRefused, false))
         setText(Messereur, QString());
 }
@@ -433,7 +449,22 @@ Choosers& FormMain::choosers() {
 
 void FormMain::visible(QWidget* control) {
     control->move(control->property(kFixedPos).toPoint());
+    refit(control);
     control->show();
+}
+
+void FormMain::refit(QWidget* control) {
+    auto* label = qobject_cast<QLabel*>(control);
+    if (!label || !label->property(kFitInWindow).toBool())
+        return;
+    const QString whole = label->property(kWholeText).toString();
+    if (const QString shown = fittedText(label, whole); shown != label->text()) {
+        label->setText(shown);
+        if (label->wordWrap())
+            label->resize(label->width(), label->heightForWidth(label->width()));
+        else
+            label->adjustSize();
+    }
 }
 
 void FormMain::invisible(QWidget* control) {
@@ -441,14 +472,53 @@ void FormMain::invisible(QWidget* control) {
         control->hide();
 }
 
+QWidget* FormMain::controlNamed(const char* name) const {
+    return m_client->findChild<QWidget*>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+}
+
+void FormMain::showStep(Step step, const CorrectionSnapshot* before) {
+    // Hidden first, then shown: as when a step's controls take the place of another's.
+    std::vector<QWidget*> shown;
+    for (const StepRow& row : stepTable()) {
+        QWidget* control = controlNamed(row.control);
+        switch (stepCell(row, step)) {
+        case Shown::Kept:
+            break;
+        case Shown::Yes:
+            shown.push_back(control);
+            break;
+        case Shown::No:
+            control->hide();
+            break;
+        case Shown::WithText:
+            if (auto* label = qobject_cast<QLabel*>(control); label && !label->text().isEmpty())
+                shown.push_back(control);
+            else
+                control->hide();
+            break;
+        case Shown::AsBefore:
+            if (before && before->wasShown(control))
+                shown.push_back(control);
+            else if (before)
+                control->hide();
+            break;
+        }
+    }
+    for (QWidget* control : shown)
+        visible(control);
+}
+
 void FormMain::setPathText(QWidget* control, const std::string& path) {
     setText(control, QString::fromStdString(shownPath(path)));
 }
 
 void FormMain::setText(QWidget* control, const QString& text) {
-    if (auto* label = qobject_cast<QLabel*>(control))
-        label->setText(label->property(kFitInWindow).toBool() ? fittedText(label, text) : text);
-    else if (auto* button = qobject_cast<QAbstractButton*>(control))
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+        const bool fit = label->property(kFitInWindow).toBool();
+        if (fit)
+            label->setProperty(kWholeText, text);
+        label->setText(fit ? fittedText(label, text) : text);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(control))
         button->setText(text);
     else if (auto* edit = qobject_cast<QLineEdit*>(control))
         edit->setText(text);
@@ -462,7 +532,8 @@ void FormMain::setText(QWidget* control, const QString& text) {
 }
 
 QString FormMain::fittedText(const QLabel* label, const QString& text) const {
-    const QPoint pos = label->property(kFixedPos).toPoint();
+    // Where the label stands now: visible() fits it again at its fixed place.
+    const QPoint pos = label->pos();
     const int width =
         label->wordWrap() ? label->width() : m_client->width() - pos.x() - kRightMargin;
     const int height = m_client->height() - pos.y();

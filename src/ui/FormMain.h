@@ -5,6 +5,7 @@
 #include "app/AppState.h"
 #include "app/StartupValues.h"
 #include "ui/Choosers.h"
+#include "ui/Steps.h"
 
 #include <QMainWindow>
 #include <QPoint>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 class QAction;
@@ -30,6 +32,8 @@ class QWidget;
 namespace orvelin {
 
 class AlertWindow;
+class CorrectionSnapshot;
+struct ControlRow;
 
 class FormMain : public QMainWindow {
     Q_OBJECT
@@ -51,13 +55,15 @@ public:
     void setAlertPause(std::chrono::milliseconds pause) { m_alertPause = pause; }
     std::chrono::milliseconds alertPause() const { return m_alertPause; }
 
-    // Show / hide. visible places the control at its fixed position and shows it;
-    // invisible hides it, keeping its text and state.
+    // Show / hide. visible places the control at its fixed position (a label that stays
+    // inside the window fitted there again) and shows it; invisible hides it, keeping its
+    // text and state. Which controls a step shows is the table of steps' (showStep).
     void visible(QWidget* control);
     void invisible(QWidget* control);
     // Sets a label's (or button's) text and resizes it to fit, shown or hidden. Labels
-    // show it as plain text; a red message too long for the room left in the window shows
-    // the middle of the paths it quotes elided, the whole text being its tooltip.
+    // show it as plain text; a path, a message or a note too long for the room left in
+    // the window shows the middle of the paths it quotes (or of itself) elided, the whole
+    // text being its tooltip.
     void setText(QWidget* control, const QString& text);
     // A setting's path beside its question, in the system's own form ("\" on Windows).
     void setPathText(QWidget* control, const std::string& path);
@@ -73,41 +79,13 @@ public:
     // output, and is shown in red in Messereur as "Erreur : " and its description.
     void guarded(void (FormMain::*handler)());
 
-    // Controls, in creation order (names as in the window's table).
-    QLabel* LabExArdui = nullptr;
-    QLabel* LabExeArd1 = nullptr;
-    QLabel* LabExeArd2 = nullptr;
-    QLineEdit* TBExeArd = nullptr;
-    QPushButton* ButtonOK9 = nullptr;
-    QLabel* Label0 = nullptr;
-    QPushButton* BoutYaml = nullptr;
-    QLabel* LabYaml1 = nullptr;
-    QLabel* LabYaml2 = nullptr;
-    QPushButton* BoutParam = nullptr;
-    QLabel* Labela = nullptr;
-    QLabel* Labelb = nullptr;
-    QLabel* Labelc = nullptr;
-    QPushButton* ButtonSelect = nullptr;
-    QLabel* Label1 = nullptr;
-    QPushButton* ButtonOK0 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLineEdit* TextBox1 = nullptr;
-    QPushButton* ButtonOK1 = nullptr;
-    QLabel* Label3 = nullptr;
-    QComboBox* ComboBox = nullptr;
-    QLabel* MessModif = nullptr;
-    QRadioButton* RadioBout1 = nullptr;
-    QRadioButton* RadioBout2 = nullptr;
-    QLabel* Label4 = nullptr;
-    QLineEdit* TextBox = nullptr;
-    QPushButton* Boutonvalid = nullptr;
-    QLabel* Messereur = nullptr;
-    // Under the question for an existing program: the board version it uses now.
-    QLabel* LabCarteActu = nullptr;
-    // Under the settings: those that no longer hold, in red (HandlersCorrect.cpp).
-    QLabel* LabVerif = nullptr;
-    // Leaves a correction of the settings, keeping everything as it was.
-    QPushButton* BoutAnnuler = nullptr;
+    // The start's two ways in: the three questions of the first use (the focus in the
+    // executable's field), or the saved settings `p` with OK to confirm them.
+    void showFirstUse();
+    void showSavedSettings(const Param& p);
+    // The red message under everything (Messereur): shown, and whether it holds one.
+    void showMessage(const QString& text);
+    bool hasMessage() const;
 
     // Handlers.
     void Quitter();
@@ -153,6 +131,51 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Controls, in creation order (names as in the window's table, each the control's
+    // objectName, by which the tests find it).
+    QLabel* LabExArdui = nullptr;
+    QLabel* LabExeArd1 = nullptr;
+    QLabel* LabExeArd2 = nullptr;
+    QLineEdit* TBExeArd = nullptr;
+    QPushButton* ButtonOK9 = nullptr;
+    QLabel* Label0 = nullptr;
+    QPushButton* BoutYaml = nullptr;
+    QLabel* LabYaml1 = nullptr;
+    QLabel* LabYaml2 = nullptr;
+    QPushButton* BoutParam = nullptr;
+    QLabel* Labela = nullptr;
+    QLabel* Labelb = nullptr;
+    QLabel* Labelc = nullptr;
+    QPushButton* ButtonSelect = nullptr;
+    QLabel* Label1 = nullptr;
+    QPushButton* ButtonOK0 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* TextBox1 = nullptr;
+    QPushButton* ButtonOK1 = nullptr;
+    QLabel* Label3 = nullptr;
+    QComboBox* ComboBox = nullptr;
+    QLabel* MessModif = nullptr;
+    QRadioButton* RadioBout1 = nullptr;
+    QRadioButton* RadioBout2 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLineEdit* TextBox = nullptr;
+    QPushButton* Boutonvalid = nullptr;
+    QLabel* Messereur = nullptr;
+    // Under the question for an existing program: the board version it uses now.
+    QLabel* LabCarteActu = nullptr;
+    // Under the settings: those that no longer hold, in red (HandlersCorrect.cpp).
+    QLabel* LabVerif = nullptr;
+    // Leaves a correction of the settings, keeping everything as it was.
+    QPushButton* BoutAnnuler = nullptr;
+
+    // The window's table of controls (FormMain.cpp).
+    static std::span<const ControlRow> controlRows();
+    // The control named `name` in the table of steps.
+    QWidget* controlNamed(const char* name) const;
+    // Shows and hides the controls as the table of steps (Steps.cpp) says for `step`;
+    // `before`, the correction's snapshot, for the controls shown as before it.
+    void showStep(Step step, const CorrectionSnapshot* before = nullptr);
+
     // The correction's side of the menu entry: greyed when there is nothing to correct,
     // and Escape, which leaves a correction.
     void watchCorrectionEntry(QAction* entry);
@@ -166,8 +189,10 @@ private:
     Choosers& choosers();
     // The failure rule's report: error output, and Messereur in red.
     void reportFailure(const std::string& description);
-    // text as a label that must stay inside the window shows it.
+    // text as a label that must stay inside the window shows it where it stands.
     QString fittedText(const QLabel* label, const QString& text) const;
+    // A label that stays inside the window: its whole text fitted again where it stands.
+    void refit(QWidget* control);
     // Return or Enter on a push button of the window, or on the board-version list.
     bool enterPressed(QObject* watched, QKeyEvent* event);
 
@@ -191,8 +216,7 @@ private:
     // How many of the settings check's lines name an environment variable (the last ones).
     int m_environmentChecks = 0;
     // While the settings are being corrected: the window and the state as they were.
-    struct Correction;
-    std::shared_ptr<Correction> m_correction;
+    std::unique_ptr<CorrectionSnapshot> m_correction;
     QAction* m_correctionEntry = nullptr; // owned by its menu
     QShortcut* m_leaveCorrection = nullptr;
 };

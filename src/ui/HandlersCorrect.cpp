@@ -7,13 +7,14 @@
 
 #include "ui/FormMain.h"
 
+#include "ui/CorrectionSnapshot.h"
+
 #include "settings/ParamFile.h"
 #include "settings/SettingsCheck.h"
 #include "workspace/files/Paths.h"
 #include "workspace/files/Trace.h"
 #include "workspace/platform/Environment.h"
 
-#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
@@ -37,50 +38,10 @@ QString qs(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-// The text a control holds, for the controls whose text a correction may change.
-QString heldText(QWidget* control) {
-    if (auto* label = qobject_cast<QLabel*>(control))
-        return label->text();
-    if (auto* button = qobject_cast<QAbstractButton*>(control))
-        return button->text();
-    if (auto* edit = qobject_cast<QLineEdit*>(control))
-        return edit->text();
-    return {};
-}
-
-void putText(QWidget* control, const QString& text) {
-    if (heldText(control) == text)
-        return;
-    if (auto* label = qobject_cast<QLabel*>(control))
-        label->setText(text);
-    else if (auto* button = qobject_cast<QAbstractButton*>(control))
-        button->setText(text);
-    else if (auto* edit = qobject_cast<QLineEdit*>(control))
-        edit->setText(text);
-}
-
 // The space between the settings' rows and OK / Annuler.
 constexpr int kCheckWidth = 640;
 
 } // namespace
-
-// What a cancelled correction puts back: every control as it stood, and the state.
-struct FormMain::Correction {
-    struct Control {
-        QPointer<QWidget> widget;
-        bool shown;
-        QRect geometry;
-        QString text;
-        QString tip;
-        bool enabled;
-        Qt::FocusPolicy focus;
-    };
-    AppState state;
-    std::vector<Control> controls;
-    QPoint ok9Place;
-    bool offeredPrograms;
-    QPointer<QWidget> focus;
-};
 
 void FormMain::watchCorrectionEntry(QAction* entry) {
     m_correctionEntry = entry;
@@ -101,63 +62,39 @@ void FormMain::watchCorrectionEntry(QAction* entry) {
 void FormMain::ModifParam() {
     if (m_state.CreParam || correcting())
         return;
-    auto before = std::make_shared<Correction>();
-    before->state = m_state;
-    before->ok9Place = ButtonOK9->pos();
-    before->offeredPrograms = m_programs != nullptr;
-    before->focus = focusWidget();
-    for (QWidget* c : m_client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        before->controls.push_back({c, c->isVisible(), c->geometry(), heldText(c), c->toolTip(),
-                                    c->isEnabled(), c->focusPolicy()});
+    auto before = std::make_unique<CorrectionSnapshot>(m_client, m_state, m_programs != nullptr);
 
     // An IDE updated under a new file name beside the old one is proposed, filled in.
     const std::optional<std::string> updated = findUpdatedIde(m_state.PathExe, hostRules());
     if (updated)
         trace("IDE mis à jour trouvé : " + shownPath(*updated));
 
-    // Only the questions are in view: nothing of a later step can be pressed meanwhile.
-    for (const Correction::Control& c : before->controls)
-        c.widget->hide();
     m_correction = std::move(before);
     m_leaveCorrection->setEnabled(true);
 
     const QString exe = qs(updated ? *updated : m_state.PathExe);
     TBExeArd->setText(exe);
     TBExeArd->setToolTip(exe);
-    visible(LabExArdui);
-    visible(TBExeArd);
-    visible(Label0);
     // Back at its place, and in the Tab order again, until it takes the path.
     moveControl(ButtonOK9, QPoint(690, 10));
     ButtonOK9->setFocusPolicy(Qt::StrongFocus);
-    visible(ButtonOK9);
-
     // Each question with its current answer beside it; answered again, the row shows the
     // new answer as at first use.
-    visible(BoutYaml);
     setPathText(LabYaml2, m_state.YamlFile);
-    visible(LabYaml2);
-    LabYaml2->move(BoutYaml->geometry().right() + 10, LabYaml2->y());
-    visible(BoutParam);
     setPathText(Labelb, m_state.CartesPath);
-    visible(Labelb);
-    Labelb->move(BoutParam->geometry().right() + 10, Labelb->y());
-    visible(ButtonSelect);
-    visible(Label1);
-
     setText(Labelc, updated
                         ? QStringLiteral("Nouvelle version de l'IDE Arduino trouvée, proposée "
                                          "ci-dessus : OK pour l'enregistrer, Annuler pour laisser "
                                          "tout comme avant")
                         : QStringLiteral("Changer un paramètre puis OK pour enregistrer ; Annuler "
                                          "laisse tout comme avant"));
-    visible(Labelc);
+    // Only the questions are in view: nothing of a later step can be pressed meanwhile.
     // What the start-up found stays in view while it is being corrected.
-    if (!LabVerif->text().isEmpty())
-        visible(LabVerif);
-    visible(Messereur);
-    visible(ButtonOK0);
-    visible(BoutAnnuler);
+    showStep(Step::Correction);
+    LabYaml2->move(BoutYaml->geometry().right() + 10, LabYaml2->y());
+    refit(LabYaml2);
+    Labelb->move(BoutParam->geometry().right() + 10, Labelb->y());
+    refit(Labelb);
     TBExeArd->setFocus();
     TBExeArd->selectAll();
 }
@@ -165,25 +102,13 @@ void FormMain::ModifParam() {
 void FormMain::ClicBoutAnnuler() {
     if (!correcting())
         return;
-    const std::shared_ptr<Correction> before = std::move(m_correction);
+    const std::unique_ptr<CorrectionSnapshot> before = std::move(m_correction);
     m_leaveCorrection->setEnabled(false);
-    m_state = before->state;
-    moveControl(ButtonOK9, before->ok9Place);
-    for (const Correction::Control& c : before->controls) {
-        if (!c.widget)
-            continue;
-        putText(c.widget, c.text);
-        c.widget->setToolTip(c.tip);
-        c.widget->setGeometry(c.geometry);
-        c.widget->setEnabled(c.enabled);
-        c.widget->setFocusPolicy(c.focus);
-        c.widget->setVisible(c.shown);
-    }
-    if (before->focus)
-        before->focus->setFocus();
+    m_state = before->state();
+    before->restore();
     // The name field offers the programs of the applications folder kept, not of one
     // chosen meanwhile; it offered none before the settings were confirmed.
-    if (m_programs && !before->offeredPrograms) {
+    if (m_programs && !before->offeredPrograms()) {
         TextBox1->setCompleter(nullptr);
         // Forgotten before it goes: its popup's last events still pass the window's
         // event filter, which must not reach a completer half destroyed.
@@ -213,11 +138,8 @@ void FormMain::finishCorrection() {
     }
     m_state.ModParam = chosenFolder;
 
-    const std::shared_ptr<Correction> before = std::move(m_correction);
+    const std::unique_ptr<CorrectionSnapshot> before = std::move(m_correction);
     m_leaveCorrection->setEnabled(false);
-    for (QWidget* c : std::initializer_list<QWidget*>{LabExArdui, TBExeArd, Label0, ButtonOK9,
-                                                      BoutYaml, BoutParam, BoutAnnuler})
-        invisible(c);
 
     // The settings as a returning start shows them, with their new values.
     AppState& s = m_state;
@@ -225,13 +147,10 @@ void FormMain::finishCorrection() {
     setPathText(LabYaml2, s.YamlFile);
     setPathText(Labelb, s.CartesPath);
     setPathText(Label1, s.RepertApplis);
-    for (QWidget* c :
-         std::initializer_list<QWidget*>{LabExeArd1, LabExeArd2, LabYaml1, LabYaml2, Labela, Labelb,
-                                         ButtonSelect, Label1, Labelc, ButtonOK0})
-        visible(c);
 
     // The program-name step from its start: a name, a list of board versions or an
-    // answer found with the earlier settings no longer holds.
+    // answer found with the earlier settings no longer holds. Once shown, the list and
+    // "Valider" stay.
     s.NomProg.clear();
     s.AppliPath.clear();
     s.YamlLocal.clear();
@@ -244,19 +163,9 @@ void FormMain::finishCorrection() {
     s.CarteSelPath.clear();
     s.NomCarte.clear();
     s.ErrMsg.clear();
-    for (QWidget* c : std::initializer_list<QWidget*>{Label3, MessModif, RadioBout1, RadioBout2,
-                                                      LabCarteActu, Label4, TextBox})
-        invisible(c);
     ComboBox->clear();
-    // Once shown, the list and "Valider" stay.
-    for (const Correction::Control& c : before->controls)
-        if (c.widget == ComboBox || c.widget == Boutonvalid)
-            c.widget->setVisible(c.shown);
     setText(Messereur, QString());
-    visible(Messereur);
-    visible(Label2);
-    visible(TextBox1);
-    visible(ButtonOK1);
+    showStep(Step::Corrected, before.get());
     TextBox1->setFocus();
     offerProgramNames();
 
@@ -265,15 +174,9 @@ void FormMain::finishCorrection() {
 }
 
 void FormMain::showSettingsCheck() {
-    Param p;
-    p.PathExe = m_state.PathExe;
-    p.CartesPath = m_state.CartesPath;
-    p.YamlPath = m_state.YamlPath;
-    p.YamlFile = m_state.YamlFile;
-    p.RepertApplis = m_state.RepertApplis;
     // The saved settings first, then the ARDUINO_* variables the IDE would read over its
     // configuration: this process's environment is the one the IDE inherits.
-    std::vector<SettingProblem> found = checkSettings(p);
+    std::vector<SettingProblem> found = checkSettings(m_state.settings());
     const std::vector<SettingProblem> environment =
         checkEnvironment(processEnvironment(), hostRules());
     found.insert(found.end(), environment.begin(), environment.end());

@@ -23,17 +23,14 @@ void FormMain::on_select_carte() {
     const std::string entry = ComboBox->currentText().toStdString();
     s.selection = entry;
     s.VersionCarte = entry;
-    visible(Boutonvalid);
     if (entry == kAutreCarte) {
         setText(Label4, QStringLiteral("Entrer le nom de la nouvelle version de carte"));
-        visible(Label4);
-        visible(TextBox);
+        showStep(Step::OtherBoard);
         TextBox->clear();
         TextBox->setFocus();
     } else {
         s.CarteSelPath = listedBoardPath(s.CartesPath, entry, hostRules());
-        invisible(Label4);
-        invisible(TextBox);
+        showStep(Step::ListedBoard);
         trace("CarteSelPath= " + shownPath(s.CarteSelPath));
     }
 }

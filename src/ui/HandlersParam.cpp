@@ -47,13 +47,7 @@ void FormMain::saveParam() {
     trace("YamlFile = " + shownPath(m_state.YamlFile));
     trace("RepertApplis = " + shownPath(m_state.RepertApplis));
 
-    Param param;
-    param.PathExe = m_state.PathExe;
-    param.CartesPath = m_state.CartesPath;
-    param.YamlPath = m_state.YamlPath;
-    param.YamlFile = m_state.YamlFile;
-    param.RepertApplis = m_state.RepertApplis;
-    saveParamFile(toFsPath(m_state.FiParam), param);
+    saveParamFile(toFsPath(m_state.FiParam), m_state.settings());
 
     setText(Labelc, QStringLiteral("Paramètres enregistrés dans : ") +
                         QString::fromStdString(shownPath(m_state.FiParam)));

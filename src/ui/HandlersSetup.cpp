@@ -43,6 +43,33 @@ bool somethingAt(const std::string& path) {
 
 } // namespace
 
+void FormMain::showFirstUse() {
+    m_state.CreParam = true;
+    showStep(Step::FirstUse);
+    TBExeArd->setFocus();
+}
+
+void FormMain::showSavedSettings(const Param& p) {
+    m_state.takeSettings(p);
+    trace("YamlName= " + m_state.YamlName);
+    setPathText(LabExeArd2, m_state.PathExe);
+    setPathText(Labelb, m_state.CartesPath);
+    setPathText(Label1, m_state.RepertApplis);
+    setPathText(LabYaml2, p.YamlFile);
+    setText(Labelc,
+            QStringLiteral("(Paramètres ci-dessus issus de ") + qs(shownPath(m_state.FiParam)));
+    showStep(Step::SavedSettings);
+}
+
+void FormMain::showMessage(const QString& text) {
+    setText(Messereur, text);
+    visible(Messereur);
+}
+
+bool FormMain::hasMessage() const {
+    return !Messereur->text().isEmpty();
+}
+
 void FormMain::ClicButtonOk9() {
     QString typed = TBExeArd->text();
     typed.remove(QLatin1Char('"'));
@@ -52,12 +79,8 @@ void FormMain::ClicButtonOk9() {
         return;
     m_state.PathExe = slashForm(path);
     trace("PathExe = " + shownPath(m_state.PathExe));
-    invisible(LabExArdui);
     setPathText(LabExeArd2, m_state.PathExe);
-    visible(LabExeArd1);
-    visible(LabExeArd2);
-    invisible(TBExeArd);
-    invisible(Label0);
+    showStep(Step::ExeGiven);
     // Out of sight on the window's right edge; it is not hidden.
     moveControl(ButtonOK9, QPoint(750, 10));
     // Out of sight, so out of the Tab order too.
@@ -77,10 +100,7 @@ void FormMain::ClicBoutYaml() {
     m_state.YamlName = lastComponent(m_state.YamlFile, hostRules());
     trace("- YamlName = " + m_state.YamlName);
     setPathText(LabYaml2, chosen.toStdString());
-    invisible(BoutYaml);
-    visible(LabYaml1);
-    visible(LabYaml2);
-    invisible(Labelc);
+    showStep(Step::YamlGiven);
 }
 
 void FormMain::ClicBoutParam() {
@@ -89,11 +109,7 @@ void FormMain::ClicBoutParam() {
         return;
     m_state.CartesPath = chosen.toStdString();
     setPathText(Labelb, chosen.toStdString());
-    invisible(BoutParam);
-    visible(Labela);
-    visible(Labelb);
-    invisible(Labelc);
-    visible(ButtonSelect);
+    showStep(Step::BoardsFolderGiven);
 }
 
 void FormMain::ClicButtonSelect() {
@@ -103,8 +119,7 @@ void FormMain::ClicButtonSelect() {
     m_state.ModParam = true;
     m_state.RepertApplis = chosen.toStdString();
     setPathText(Label1, m_state.RepertApplis);
-    visible(Label1);
-    visible(ButtonOK0);
+    showStep(Step::AppsFolderGiven);
     offerProgramNames();
 }
 
@@ -113,10 +128,8 @@ void FormMain::ClicButtonOk0() {
     if (correcting())
         return finishCorrection();
     shortenSettingsCheck();
-    visible(Label2);
-    visible(TextBox1);
+    showStep(Step::Name);
     TextBox1->setFocus();
-    visible(ButtonOK1);
     offerProgramNames();
     saveParam();
 }
@@ -131,10 +144,7 @@ void FormMain::ClicButtonOk1() {
     name.remove(QChar(u' '));
     s.NomProg = name.toStdString();
 
-    visible(MessModif);
-    invisible(RadioBout1);
-    invisible(RadioBout2);
-    invisible(LabCarteActu);
+    showStep(Step::NameGiven);
 
     // Counted as the user sees it: a decomposed accent is no character of its own.
     if (visibleCharacterCount(s.NomProg) <= 3) {
@@ -168,38 +178,28 @@ void FormMain::ClicButtonOk1() {
     // Throws when the board-versions folder cannot be listed: the earlier list stays.
     s.ListCartes = boardChoices(s.CartesPath);
 
-    visible(Label3);
-    visible(ComboBox);
+    showStep(Step::BoardChoice);
     ComboBox->clear();
     for (const std::string& entry : s.ListCartes)
         ComboBox->addItem(qs(entry));
     // The choice made earlier stays: it is still shown when the new list offers it.
     ComboBox->setCurrentIndex(s.selection ? ComboBox->findText(qs(*s.selection)) : -1);
     // "Valider", and a new board version's field, as the choice shown asks.
-    const bool chosen = ComboBox->currentIndex() >= 0;
-    if (chosen) {
-        visible(Boutonvalid);
-    } else {
-        Boutonvalid->hide();
-        invisible(Label4);
-        invisible(TextBox);
-    }
-    if (chosen && ComboBox->currentText() == qs(std::string(kAutreCarte))) {
-        visible(Label4);
-        visible(TextBox);
-    }
+    if (ComboBox->currentIndex() < 0)
+        showStep(Step::NoBoard);
+    else if (ComboBox->currentText() == qs(std::string(kAutreCarte)))
+        showStep(Step::OtherBoard);
+    else
+        showStep(Step::ListedBoard);
 
     if (somethingAt(s.AppliPath)) {
         setText(MessModif, QStringLiteral("Ce programme existe déjà, voulez-vous le modifier ?"));
-        visible(RadioBout1);
-        visible(RadioBout2);
         // "Valider" moves it to the version chosen in the list: say which it uses now.
         setText(LabCarteActu, qs(currentBoardVersionText(s.YamlLocal, s.CartesPath)));
-        visible(LabCarteActu);
+        showStep(Step::Question);
     } else {
         setText(MessModif, QStringLiteral("Ceci est un nouveau programme"));
-        invisible(RadioBout1);
-        invisible(RadioBout2);
+        showStep(Step::NewProgram);
         setText(Messereur, QString());
     }
 }

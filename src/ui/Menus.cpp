@@ -99,31 +99,37 @@ QLabel* textLabel(QDialog* dialog, const QString& text, const char* name) {
 void FormMain::createMenus() {
     QMenuBar* bar = menuBar();
     bar->setFont(font());
-    const auto addMenu = [&](const QString& title) {
+    // Menus and entries are named (objectName) after what they do, whatever their text.
+    const auto addMenu = [&](const QString& title, const char* name) {
         QMenu* menu = bar->addMenu(title);
+        menu->setObjectName(QLatin1String(name));
         menu->setFont(font()); // a drop-down is a window of its own: it inherits nothing
         menu->setTearOffEnabled(false);
         return menu;
     };
-    const auto addEntry = [&](QMenu* menu, const QString& text, void (FormMain::*handler)()) {
+    const auto addEntry = [&](QMenu* menu, const QString& text, const char* name,
+                              void (FormMain::*handler)()) {
         QAction* action = menu->addAction(text);
+        action->setObjectName(QLatin1String(name));
         connect(action, &QAction::triggered, this, [this, handler] { guarded(handler); });
     };
 
-    QMenu* fichier = addMenu(QStringLiteral("Fichier"));
-    addEntry(fichier, QStringLiteral("Versions de cartes et programmes…"), &FormMain::AffVersions);
+    QMenu* fichier = addMenu(QStringLiteral("Fichier"), "MenuFichier");
+    addEntry(fichier, QStringLiteral("Versions de cartes et programmes…"), "AffVersions",
+             &FormMain::AffVersions);
     fichier->addSeparator();
-    addEntry(fichier, QStringLiteral("Quitter"), &FormMain::Quitter);
+    addEntry(fichier, QStringLiteral("Quitter"), "Quitter", &FormMain::Quitter);
 
-    QMenu* param = addMenu(QStringLiteral("Param"));
-    addEntry(param, QStringLiteral("Modifier les paramètres…"), &FormMain::ModifParam);
+    QMenu* param = addMenu(QStringLiteral("Param"), "MenuParam");
+    addEntry(param, QStringLiteral("Modifier les paramètres…"), "ModifParam",
+             &FormMain::ModifParam);
     watchCorrectionEntry(param->actions().constLast());
-    addEntry(param, QStringLiteral("Effacer fichier paramètres"), &FormMain::RazParam);
+    addEntry(param, QStringLiteral("Effacer fichier paramètres"), "RazParam", &FormMain::RazParam);
 
-    QMenu* aide = addMenu(QStringLiteral("Aide"));
-    addEntry(aide, QStringLiteral("Guide d'utilisation"), &FormMain::AffGuide);
-    addEntry(aide, QStringLiteral("A propos"), &FormMain::AffAbout);
-    addEntry(aide, QStringLiteral("Infos"), &FormMain::AffInfo);
+    QMenu* aide = addMenu(QStringLiteral("Aide"), "MenuAide");
+    addEntry(aide, QStringLiteral("Guide d'utilisation"), "AffGuide", &FormMain::AffGuide);
+    addEntry(aide, QStringLiteral("A propos"), "AffAbout", &FormMain::AffAbout);
+    addEntry(aide, QStringLiteral("Infos"), "AffInfo", &FormMain::AffInfo);
 }
 
 // The user's guide, in the desktop's program for it; a guide that is not there (a

@@ -9,10 +9,6 @@
 #include "workspace/files/Paths.h"
 #include "workspace/files/Trace.h"
 
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-
 #include <iostream>
 
 namespace orvelin {
@@ -20,45 +16,6 @@ namespace {
 
 QString q(const std::string& utf8) {
     return QString::fromStdString(utf8);
-}
-
-// First use: the three setup questions, the focus in the executable's field.
-void showFirstUse(FormMain& w) {
-    w.state().CreParam = true;
-    const QList<QWidget*> shown{w.LabExArdui, w.Label0,   w.TBExeArd, w.ButtonOK9,
-                                w.BoutParam,  w.BoutYaml, w.Labelc};
-    for (QWidget* c : shown)
-        w.visible(c);
-    w.TBExeArd->setFocus();
-}
-
-// Returning: the saved settings, and OK to confirm them.
-void showReturning(FormMain& w, const Param& p) {
-    AppState& s = w.state();
-    s.CartesPath = p.CartesPath;
-    s.PathExe = p.PathExe;
-    s.RepertApplis = p.RepertApplis;
-    s.YamlPath = p.YamlPath;
-    s.YamlFile = p.YamlFile;
-    s.YamlName = lastComponent(s.YamlFile, hostRules());
-    trace("YamlName= " + s.YamlName);
-
-    w.visible(w.LabExeArd1);
-    w.setPathText(w.LabExeArd2, s.PathExe);
-    w.visible(w.LabExeArd2);
-    w.visible(w.Labela);
-    w.setPathText(w.Labelb, s.CartesPath);
-    w.visible(w.Labelb);
-    w.visible(w.ButtonSelect);
-    w.setPathText(w.Label1, s.RepertApplis);
-    w.visible(w.Label1);
-    w.visible(w.LabYaml1);
-    w.setPathText(w.LabYaml2, p.YamlFile);
-    w.visible(w.LabYaml2);
-    w.setText(w.Labelc,
-              QStringLiteral("(Paramètres ci-dessus issus de ") + q(shownPath(s.FiParam)));
-    w.visible(w.Labelc);
-    w.visible(w.ButtonOK0);
 }
 
 } // namespace
@@ -94,7 +51,6 @@ void Session::start() {
     connect(m_alert, &AlertWindow::closed, this, [this] { emit finished(0); });
 
     FormMain& w = *m_main;
-    w.visible(w.Messereur);
     w.state().FiParam = m_values.FiParam;
 
     // Relative paths of the file are taken from the folder it lies in, where the tool
@@ -103,11 +59,11 @@ void Session::start() {
     switch (load.outcome) {
     case ParamLoad::Outcome::Loaded:
         trace(load.trace);
-        showReturning(w, load.param);
+        w.showSavedSettings(load.param);
         w.showSettingsCheck();
         break;
     case ParamLoad::Outcome::Missing:
-        showFirstUse(w);
+        w.showFirstUse();
         break;
     case ParamLoad::Outcome::Unusable: {
         // Started as on first use; the file stays as it is until new settings are saved.
@@ -115,16 +71,16 @@ void Session::start() {
             "Fichier de paramètres inutilisable : " + shownPath(w.state().FiParam) + " (" +
             load.reason + ")";
         std::cerr << message << std::endl;
-        showFirstUse(w);
-        w.setText(w.Messereur, q(message));
+        w.showFirstUse();
+        w.showMessage(q(message));
         break;
     }
     }
     // A change that a killed run left half-made is taken back before anything else.
     if (const std::string recovered = recoverInterruptedChange(); !recovered.empty()) {
         std::cerr << recovered << std::endl;
-        if (w.Messereur->text().isEmpty())
-            w.setText(w.Messereur, q(recovered));
+        if (!w.hasMessage())
+            w.showMessage(q(recovered));
     }
     w.show();
 }

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -43,7 +44,7 @@ void BM_BuildMainWindow(benchmark::State& state) {
         FormMain w(values);
         w.createMenus();
         w.createControls();
-        benchmark::DoNotOptimize(w.Messereur);
+        benchmark::DoNotOptimize(w.findChild<QLabel*>(QStringLiteral("Messereur")));
     }
 }
 BENCHMARK(BM_BuildMainWindow)->Unit(benchmark::kMicrosecond);

@@ -5,6 +5,7 @@
 #include "support/TestSupport.h"
 #include "ui/FormMain.h"
 #include "ui/Session.h"
+#include "ui/support/WindowTest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,6 +23,8 @@
 #include <QtTest>
 
 using namespace orvelin;
+using orvelin::test::control;
+using orvelin::test::menuEntry;
 using orvelin::test::TestWorld;
 using orvelin::test::textOf;
 using orvelin::test::typeText;
@@ -71,30 +74,11 @@ QByteArray paramBytes(const Param& p) {
            member("RepertApplis", p.RepertApplis) + eol + "}";
 }
 
-QAction* menuEntry(FormMain* w, const QString& menu, const QString& text) {
-    for (QAction* m : w->menuBar()->actions())
-        if (m->text() == menu && m->menu())
-            for (QAction* a : m->menu()->actions())
-                if (a->text() == text)
-                    return a;
-    return nullptr;
-}
-
-QList<QWidget*> allControls(FormMain* w) {
-    return {w->LabExArdui, w->LabExeArd1,  w->LabExeArd2, w->TBExeArd,     w->ButtonOK9,
-            w->Label0,     w->BoutYaml,    w->LabYaml1,   w->LabYaml2,     w->BoutParam,
-            w->Labela,     w->Labelb,      w->Labelc,     w->ButtonSelect, w->Label1,
-            w->ButtonOK0,  w->Label2,      w->TextBox1,   w->ButtonOK1,    w->Label3,
-            w->ComboBox,   w->MessModif,   w->RadioBout1, w->RadioBout2,   w->Label4,
-            w->TextBox,    w->Boutonvalid, w->Messereur,  w->LabCarteActu, w->LabVerif,
-            w->BoutAnnuler};
-}
-
 // Everything a correction may touch: each control's place, size, visibility, text,
 // tooltip, state and focus, the list's entries, and the state's fields.
 QString snapshot(FormMain* w) {
     QString out;
-    for (QWidget* c : allControls(w))
+    for (QWidget* c : test::windowControls(w))
         out += QStringLiteral("%1 %2 %3 (%4,%5 %6x%7) «%8» tip «%9» %10 focus %11\n")
                    .arg(c->objectName(),
                         c->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"),
@@ -106,12 +90,12 @@ QString snapshot(FormMain* w) {
                    .arg(textOf(c), c->toolTip())
                    .arg(int(c->focusPolicy()))
                    .arg(c->hasFocus());
-    if (QCompleter* programs = w->TextBox1->completer())
+    if (QCompleter* programs = control<QLineEdit>(w, "TextBox1")->completer())
         for (int i = 0; i < programs->model()->rowCount(); ++i)
             out += QStringLiteral("offered «%1»\n")
                        .arg(programs->model()->index(i, 0).data().toString());
-    for (int i = 0; i < w->ComboBox->count(); ++i)
-        out += QStringLiteral("entry «%1»\n").arg(w->ComboBox->itemText(i));
+    for (int i = 0; i < control<QComboBox>(w, "ComboBox")->count(); ++i)
+        out += QStringLiteral("entry «%1»\n").arg(control<QComboBox>(w, "ComboBox")->itemText(i));
     const AppState& s = w->state();
     out += q("PathExe=" + s.PathExe + " CartesPath=" + s.CartesPath + " YamlPath=" + s.YamlPath +
              " YamlFile=" + s.YamlFile + " YamlName=" + s.YamlName +
@@ -146,37 +130,12 @@ class TestCorrect : public QObject {
 
     // A world whose settings all hold: board version Uno, an empty applications folder,
     // the IDE's configuration, the fake IDE (first on PATH, where the test waits for it).
-    struct Fixture {
-        TestWorld world;
-        Param param;
-        QString cartes, applis, yamlFile, ide;
-        QPointer<FormMain> w;
+    struct Fixture : test::WindowWorld {
+        Fixture()
+            : WindowWorld({QStringLiteral("Uno")}, kIdeConfig,
+                          {QStringLiteral("gio"), QStringLiteral("nemo")}) {}
 
-        Fixture() {
-            cartes = world.makeDir(QStringLiteral("Cartes"));
-            world.makeDir(QStringLiteral("Cartes/Uno"));
-            applis = world.makeDir(QStringLiteral("Applis"));
-            yamlFile = world.makeFile(QStringLiteral("ide/arduino-cli.yaml"), kIdeConfig);
-#ifndef _WIN32
-            world.addRecordingTool(QStringLiteral("gio"));
-            world.addRecordingTool(QStringLiteral("nemo"));
-#endif
-            ide = world.useFakeIde(yamlFile);
-            param.PathExe = ide.toStdString();
-            param.CartesPath = cartes.toStdString();
-            param.YamlPath = world.path(QStringLiteral("ide")).toStdString();
-            param.YamlFile = yamlFile.toStdString();
-            param.RepertApplis = applis.toStdString();
-        }
-
-        void start() {
-            world.writeParam(param);
-            world.startSession();
-            w = world.window();
-        }
-        QByteArray paramFile() const {
-            return bytesOf(world.paramFile());
-        }
+        QByteArray paramFile() const { return bytesOf(world.paramFile()); }
 
         // Chooses the menu entry as the user does.
         bool openCorrection() {
@@ -189,16 +148,10 @@ class TestCorrect : public QObject {
         }
 
         void typeExecutable(const QString& text) {
-            w->TBExeArd->selectAll();
-            QTest::keyClick(w->TBExeArd, Qt::Key_Delete);
-            typeText(w->TBExeArd, text);
-            QTest::keyClick(w->TBExeArd, Qt::Key_Return);
-        }
-
-        void confirmName(const QString& name) {
-            w->TextBox1->clear();
-            QTest::keyClicks(w->TextBox1, name);
-            QTest::mouseClick(w->ButtonOK1, Qt::LeftButton);
+            control<QLineEdit>(w, "TBExeArd")->selectAll();
+            QTest::keyClick(control<QLineEdit>(w, "TBExeArd"), Qt::Key_Delete);
+            typeText(control<QLineEdit>(w, "TBExeArd"), text);
+            QTest::keyClick(control<QLineEdit>(w, "TBExeArd"), Qt::Key_Return);
         }
 
         // An executable of the fake IDE's bytes at `relative`, as a download leaves it
@@ -215,29 +168,39 @@ class TestCorrect : public QObject {
 
     // The correction's questions, filled with the current settings.
     static void checkQuestionsFilled(FormMain* w, const QString& exe, const Param& p) {
-        for (QWidget* c :
-             {static_cast<QWidget*>(w->LabExArdui), static_cast<QWidget*>(w->TBExeArd),
-              static_cast<QWidget*>(w->ButtonOK9), static_cast<QWidget*>(w->Label0),
-              static_cast<QWidget*>(w->BoutYaml), static_cast<QWidget*>(w->LabYaml2),
-              static_cast<QWidget*>(w->BoutParam), static_cast<QWidget*>(w->Labelb),
-              static_cast<QWidget*>(w->ButtonSelect), static_cast<QWidget*>(w->Label1),
-              static_cast<QWidget*>(w->ButtonOK0), static_cast<QWidget*>(w->BoutAnnuler)})
+        for (QWidget* c : {static_cast<QWidget*>(control<QLabel>(w, "LabExArdui")),
+                           static_cast<QWidget*>(control<QLineEdit>(w, "TBExeArd")),
+                           static_cast<QWidget*>(control<QPushButton>(w, "ButtonOK9")),
+                           static_cast<QWidget*>(control<QLabel>(w, "Label0")),
+                           static_cast<QWidget*>(control<QPushButton>(w, "BoutYaml")),
+                           static_cast<QWidget*>(control<QLabel>(w, "LabYaml2")),
+                           static_cast<QWidget*>(control<QPushButton>(w, "BoutParam")),
+                           static_cast<QWidget*>(control<QLabel>(w, "Labelb")),
+                           static_cast<QWidget*>(control<QPushButton>(w, "ButtonSelect")),
+                           static_cast<QWidget*>(control<QLabel>(w, "Label1")),
+                           static_cast<QWidget*>(control<QPushButton>(w, "ButtonOK0")),
+                           static_cast<QWidget*>(control<QPushButton>(w, "BoutAnnuler"))})
             QVERIFY2(c->isVisible(), qPrintable(c->objectName() + " not shown"));
         // Nothing of a later step can be pressed meanwhile.
-        for (QWidget* c :
-             {static_cast<QWidget*>(w->TextBox1), static_cast<QWidget*>(w->ButtonOK1),
-              static_cast<QWidget*>(w->ComboBox), static_cast<QWidget*>(w->Boutonvalid),
-              static_cast<QWidget*>(w->LabExeArd2)})
+        for (QWidget* c : {static_cast<QWidget*>(control<QLineEdit>(w, "TextBox1")),
+                           static_cast<QWidget*>(control<QPushButton>(w, "ButtonOK1")),
+                           static_cast<QWidget*>(control<QComboBox>(w, "ComboBox")),
+                           static_cast<QWidget*>(control<QPushButton>(w, "Boutonvalid")),
+                           static_cast<QWidget*>(control<QLabel>(w, "LabExeArd2"))})
             QVERIFY2(!c->isVisible(), qPrintable(c->objectName() + " shown"));
-        QCOMPARE(w->TBExeArd->text(), exe);
-        QCOMPARE(w->ButtonOK9->pos(), QPoint(690, 10));
-        QCOMPARE(w->LabYaml2->text(), native(q(p.YamlFile)));
-        QCOMPARE(w->Labelb->text(), native(q(p.CartesPath)));
-        QCOMPARE(w->Label1->text(), native(q(p.RepertApplis)));
+        QCOMPARE(control<QLineEdit>(w, "TBExeArd")->text(), exe);
+        QCOMPARE(control<QPushButton>(w, "ButtonOK9")->pos(), QPoint(690, 10));
+        QCOMPARE(control<QLabel>(w, "LabYaml2")->text(), native(q(p.YamlFile)));
+        QCOMPARE(control<QLabel>(w, "Labelb")->text(), native(q(p.CartesPath)));
+        QCOMPARE(control<QLabel>(w, "Label1")->text(), native(q(p.RepertApplis)));
         // Each answer beside its question, not under it.
-        QVERIFY(!w->LabYaml2->geometry().intersects(w->BoutYaml->geometry()));
-        QVERIFY(!w->Labelb->geometry().intersects(w->BoutParam->geometry()));
-        QCOMPARE(w->focusWidget(), w->TBExeArd);
+        QVERIFY(!control<QLabel>(w, "LabYaml2")
+                     ->geometry()
+                     .intersects(control<QPushButton>(w, "BoutYaml")->geometry()));
+        QVERIFY(!control<QLabel>(w, "Labelb")
+                     ->geometry()
+                     .intersects(control<QPushButton>(w, "BoutParam")->geometry()));
+        QCOMPARE(w->focusWidget(), control<QLineEdit>(w, "TBExeArd"));
     }
 
 private slots:
@@ -276,19 +239,21 @@ private slots:
         f.w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(f.w));
         QVERIFY(f.openCorrection());
-        QCOMPARE(QApplication::focusWidget(), f.w->TBExeArd);
+        QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(f.w, "TBExeArd"));
         QList<QWidget*> reached;
         for (int i = 0; i < 7; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             reached << QApplication::focusWidget();
         }
-        const QList<QWidget*> expected{f.w->ButtonOK9,    f.w->BoutYaml,  f.w->BoutParam,
-                                       f.w->ButtonSelect, f.w->ButtonOK0, f.w->BoutAnnuler,
-                                       f.w->TBExeArd};
+        const QList<QWidget*> expected{
+            control<QPushButton>(f.w, "ButtonOK9"), control<QPushButton>(f.w, "BoutYaml"),
+            control<QPushButton>(f.w, "BoutParam"), control<QPushButton>(f.w, "ButtonSelect"),
+            control<QPushButton>(f.w, "ButtonOK0"), control<QPushButton>(f.w, "BoutAnnuler"),
+            control<QLineEdit>(f.w, "TBExeArd")};
         QCOMPARE(reached, expected);
         f.typeExecutable(f.ide);
-        QVERIFY(!f.w->TBExeArd->isVisible());
-        QCOMPARE(f.w->LabExeArd2->text(), native(f.ide));
+        QVERIFY(!control<QLineEdit>(f.w, "TBExeArd")->isVisible());
+        QCOMPARE(control<QLabel>(f.w, "LabExeArd2")->text(), native(f.ide));
         // Taken from the field, not yet saved.
         QCOMPARE(f.paramFile(), paramBytes(f.param));
     }
@@ -303,48 +268,51 @@ private slots:
         f.param.PathExe = f.world.path(QStringLiteral("Téléchargements/") + kOldIde).toStdString();
 #endif
         f.start();
-        QVERIFY(f.w->LabVerif->isVisible());
-        QCOMPARE(f.w->LabVerif->text(),
+        QVERIFY(control<QLabel>(f.w, "LabVerif")->isVisible());
+        QCOMPARE(control<QLabel>(f.w, "LabVerif")->text(),
                  QStringLiteral("L'exécutable de l'IDE Arduino n'existe plus") + kTail);
         // The tool still opens on the settings.
-        QVERIFY(f.w->ButtonOK0->isVisible());
+        QVERIFY(control<QPushButton>(f.w, "ButtonOK0")->isVisible());
 
         QVERIFY(f.openCorrection());
         checkQuestionsFilled(f.w, q(f.param.PathExe), f.param);
         if (QTest::currentTestFailed())
             return;
-        QVERIFY2(f.w->LabVerif->isVisible(), "what is wrong stays in view meanwhile");
+        QVERIFY2(control<QLabel>(f.w, "LabVerif")->isVisible(),
+                 "what is wrong stays in view meanwhile");
         // Pasted as a shortcut's "Cible" gives it: in quotes, native separators.
         f.typeExecutable(QLatin1Char('"') + native(f.ide) + QLatin1Char('"'));
-        QCOMPARE(f.w->LabExeArd2->text(), native(f.ide));
-        QVERIFY(!f.w->TBExeArd->isVisible());
+        QCOMPARE(control<QLabel>(f.w, "LabExeArd2")->text(), native(f.ide));
+        QVERIFY(!control<QLineEdit>(f.w, "TBExeArd")->isVisible());
 
-        CLICK(f.w->ButtonOK0);
+        CLICK(control<QPushButton>(f.w, "ButtonOK0"));
         Param expected = f.param;
         expected.PathExe = QDir::fromNativeSeparators(f.ide).toStdString();
         QCOMPARE(f.paramFile(), paramBytes(expected));
         // The message names the file in the system's own form.
-        QCOMPARE(f.w->Labelc->text(),
+        QCOMPARE(control<QLabel>(f.w, "Labelc")->text(),
                  QStringLiteral("Paramètres enregistrés dans : ") + native(f.world.paramFile()));
-        QVERIFY2(!f.w->LabVerif->isVisible(), qPrintable(f.w->LabVerif->text()));
+        QVERIFY2(!control<QLabel>(f.w, "LabVerif")->isVisible(),
+                 qPrintable(control<QLabel>(f.w, "LabVerif")->text()));
         // Back at the program-name step.
-        QVERIFY(f.w->TextBox1->isVisible());
-        QVERIFY(f.w->ButtonOK1->isVisible());
-        QCOMPARE(f.w->focusWidget(), f.w->TextBox1);
-        QVERIFY(!f.w->BoutAnnuler->isVisible());
-        QVERIFY(!f.w->TBExeArd->isVisible());
-        QVERIFY(!f.w->BoutYaml->isVisible());
-        QVERIFY(!f.w->BoutParam->isVisible());
-        QCOMPARE(f.w->LabExeArd2->pos(), QPoint(250, 15));
-        QCOMPARE(f.w->LabYaml2->pos(), QPoint(250, 80));
-        QCOMPARE(f.w->Labelb->pos(), QPoint(250, 115));
+        QVERIFY(control<QLineEdit>(f.w, "TextBox1")->isVisible());
+        QVERIFY(control<QPushButton>(f.w, "ButtonOK1")->isVisible());
+        QCOMPARE(f.w->focusWidget(), control<QLineEdit>(f.w, "TextBox1"));
+        QVERIFY(!control<QPushButton>(f.w, "BoutAnnuler")->isVisible());
+        QVERIFY(!control<QLineEdit>(f.w, "TBExeArd")->isVisible());
+        QVERIFY(!control<QPushButton>(f.w, "BoutYaml")->isVisible());
+        QVERIFY(!control<QPushButton>(f.w, "BoutParam")->isVisible());
+        QCOMPARE(control<QLabel>(f.w, "LabExeArd2")->pos(), QPoint(250, 15));
+        QCOMPARE(control<QLabel>(f.w, "LabYaml2")->pos(), QPoint(250, 80));
+        QCOMPARE(control<QLabel>(f.w, "Labelb")->pos(), QPoint(250, 115));
 
-        f.confirmName(QStringLiteral("Test1"));
-        test::chooseInList(f.w->ComboBox, QStringLiteral("Uno"));
-        CLICK(f.w->Boutonvalid);
+        f.typeName(QStringLiteral("Test1"));
+        test::chooseInList(control<QComboBox>(f.w, "ComboBox"), QStringLiteral("Uno"));
+        CLICK(control<QPushButton>(f.w, "Boutonvalid"));
         const QString started =
             f.world.startedOnceOn(native(f.applis + QStringLiteral("/Test1/Docs/Test1_v1")));
-        QVERIFY2(started.isEmpty(), qPrintable(started + " / " + f.w->Messereur->text()));
+        QVERIFY2(started.isEmpty(),
+                 qPrintable(started + " / " + control<QLabel>(f.w, "Messereur")->text()));
         // The IDE's file and the programs were left to the creation alone.
         QVERIFY(QFileInfo::exists(f.applis + QStringLiteral("/Test1/arduino-cli.yaml")));
     }
@@ -357,38 +325,40 @@ private slots:
         const QString moved = f.world.makeDir(QStringLiteral("Cartes déplacées"));
         f.world.makeDir(QStringLiteral("Cartes déplacées/Mega"));
         f.start();
-        QCOMPARE(f.w->LabVerif->text(),
+        QCOMPARE(control<QLabel>(f.w, "LabVerif")->text(),
                  QStringLiteral("Le répertoire des versions de cartes n'existe plus") + kTail);
-        CLICK(f.w->ButtonOK0);
-        f.confirmName(QStringLiteral("Test1"));
-        QVERIFY2(!f.w->Messereur->text().isEmpty(), "the missing folder cannot be listed");
+        CLICK(control<QPushButton>(f.w, "ButtonOK0"));
+        f.typeName(QStringLiteral("Test1"));
+        QVERIFY2(!control<QLabel>(f.w, "Messereur")->text().isEmpty(),
+                 "the missing folder cannot be listed");
 
         QVERIFY(f.openCorrection());
         f.world.choosers().folders.push_back(moved);
-        CLICK(f.w->BoutParam);
-        QCOMPARE(f.w->Labelb->text(), native(moved));
-        QCOMPARE(f.w->Labelb->pos(), QPoint(250, 115));
-        QVERIFY(!f.w->BoutParam->isVisible());
-        CLICK(f.w->ButtonOK0);
+        CLICK(control<QPushButton>(f.w, "BoutParam"));
+        QCOMPARE(control<QLabel>(f.w, "Labelb")->text(), native(moved));
+        QCOMPARE(control<QLabel>(f.w, "Labelb")->pos(), QPoint(250, 115));
+        QVERIFY(!control<QPushButton>(f.w, "BoutParam")->isVisible());
+        CLICK(control<QPushButton>(f.w, "ButtonOK0"));
 
         Param expected = f.param;
         expected.CartesPath = moved.toStdString();
         QCOMPARE(f.paramFile(), paramBytes(expected));
         QCOMPARE(f.world.choosers().folderCalls, 1);
         QCOMPARE(f.world.choosers().fileCalls, 0);
-        QVERIFY(!f.w->LabVerif->isVisible());
-        QCOMPARE(f.w->Messereur->text(), QString());
+        QVERIFY(!control<QLabel>(f.w, "LabVerif")->isVisible());
+        QCOMPARE(control<QLabel>(f.w, "Messereur")->text(), QString());
         // The name step from its start: the list made with the old folder is gone.
-        QCOMPARE(f.w->ComboBox->count(), 0);
+        QCOMPARE(control<QComboBox>(f.w, "ComboBox")->count(), 0);
         QVERIFY(f.w->state().ListCartes.empty());
-        QCOMPARE(f.w->TextBox1->text(), QStringLiteral("Test1"));
+        QCOMPARE(control<QLineEdit>(f.w, "TextBox1")->text(), QStringLiteral("Test1"));
 
-        f.confirmName(QStringLiteral("Test1"));
+        f.typeName(QStringLiteral("Test1"));
         QStringList offered;
-        for (int i = 0; i < f.w->ComboBox->count(); ++i)
-            offered << f.w->ComboBox->itemText(i);
+        for (int i = 0; i < control<QComboBox>(f.w, "ComboBox")->count(); ++i)
+            offered << control<QComboBox>(f.w, "ComboBox")->itemText(i);
         QCOMPARE(offered, (QStringList{QStringLiteral("Mega"), QStringLiteral("AUTRE CARTE")}));
-        QCOMPARE(f.w->MessModif->text(), QStringLiteral("Ceci est un nouveau programme"));
+        QCOMPARE(control<QLabel>(f.w, "MessModif")->text(),
+                 QStringLiteral("Ceci est un nouveau programme"));
     }
 
     // Leaving without OK: every setting changed first, then Annuler or Escape; the file
@@ -411,9 +381,9 @@ private slots:
         f.w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(f.w));
         if (atNameStep) {
-            CLICK(f.w->ButtonOK0);
-            f.confirmName(QStringLiteral("Test1"));
-            test::chooseInList(f.w->ComboBox, QStringLiteral("Uno"));
+            CLICK(control<QPushButton>(f.w, "ButtonOK0"));
+            f.typeName(QStringLiteral("Test1"));
+            test::chooseInList(control<QComboBox>(f.w, "ComboBox"), QStringLiteral("Uno"));
         }
         const QByteArray file = f.paramFile();
         const auto tree = test::treeSnapshot(f.world.root(), {"ide-record"});
@@ -426,14 +396,14 @@ private slots:
                 f.world.makeFile(QStringLiteral("autre/x.yaml"), "a: 1\n"));
             f.world.choosers().folders.push_back(f.world.makeDir(QStringLiteral("autre/Cartes")));
             f.world.choosers().folders.push_back(f.world.makeDir(QStringLiteral("autre/Applis")));
-            CLICK(f.w->BoutYaml);
-            CLICK(f.w->BoutParam);
-            CLICK(f.w->ButtonSelect);
+            CLICK(control<QPushButton>(f.w, "BoutYaml"));
+            CLICK(control<QPushButton>(f.w, "BoutParam"));
+            CLICK(control<QPushButton>(f.w, "ButtonSelect"));
             QVERIFY(f.w->state().ModParam);
-            QVERIFY(f.w->BoutAnnuler->isVisible());
+            QVERIFY(control<QPushButton>(f.w, "BoutAnnuler")->isVisible());
         }
         if (how.startsWith(QStringLiteral("Annuler")))
-            CLICK(f.w->BoutAnnuler);
+            CLICK(control<QPushButton>(f.w, "BoutAnnuler"));
         else
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
 
@@ -448,7 +418,7 @@ private slots:
 
         // And the window goes on as before: a second correction is offered again.
         QVERIFY(f.openCorrection());
-        QVERIFY(f.w->BoutAnnuler->isVisible());
+        QVERIFY(control<QPushButton>(f.w, "BoutAnnuler")->isVisible());
     }
 
     // What the start-up says of each setting that no longer holds; the tool opens anyway.
@@ -498,31 +468,35 @@ private slots:
         else if (broken == QStringLiteral("applis-file"))
             f.param.RepertApplis = f.yamlFile.toStdString();
         f.start();
-        QVERIFY(f.w->ButtonOK0->isVisible());
+        QVERIFY(control<QPushButton>(f.w, "ButtonOK0")->isVisible());
         if (message.isEmpty()) {
-            QVERIFY(!f.w->LabVerif->isVisible());
-            QCOMPARE(f.w->LabVerif->text(), QString());
+            QVERIFY(!control<QLabel>(f.w, "LabVerif")->isVisible());
+            QCOMPARE(control<QLabel>(f.w, "LabVerif")->text(), QString());
             return;
         }
-        QVERIFY(f.w->LabVerif->isVisible());
-        QCOMPARE(f.w->LabVerif->text(), message + kTail);
-        QCOMPARE(f.w->LabVerif->toolTip(), message + kTail);
-        QCOMPARE(f.w->LabVerif->palette().color(QPalette::WindowText), QColor(Qt::red));
+        QVERIFY(control<QLabel>(f.w, "LabVerif")->isVisible());
+        QCOMPARE(control<QLabel>(f.w, "LabVerif")->text(), message + kTail);
+        QCOMPARE(control<QLabel>(f.w, "LabVerif")->toolTip(), message + kTail);
+        QCOMPARE(control<QLabel>(f.w, "LabVerif")->palette().color(QPalette::WindowText),
+                 QColor(Qt::red));
         // Under the settings, above the name step, inside the window.
-        QVERIFY(f.w->LabVerif->y() >= f.w->ButtonSelect->geometry().bottom());
-        const QRect shown = f.w->LabVerif->geometry();
-        QVERIFY2(shown.bottom() < 230,
-                 qPrintable(QStringLiteral("at %1,%2 size %3x%4, line %5")
-                                .arg(shown.x())
-                                .arg(shown.y())
-                                .arg(shown.width())
-                                .arg(shown.height())
-                                .arg(f.w->LabVerif->fontMetrics().lineSpacing())));
-        QVERIFY(f.w->LabVerif->geometry().right() < f.w->BoutAnnuler->x());
+        QVERIFY(control<QLabel>(f.w, "LabVerif")->y() >=
+                control<QPushButton>(f.w, "ButtonSelect")->geometry().bottom());
+        const QRect shown = control<QLabel>(f.w, "LabVerif")->geometry();
+        QVERIFY2(
+            shown.bottom() < 230,
+            qPrintable(QStringLiteral("at %1,%2 size %3x%4, line %5")
+                           .arg(shown.x())
+                           .arg(shown.y())
+                           .arg(shown.width())
+                           .arg(shown.height())
+                           .arg(control<QLabel>(f.w, "LabVerif")->fontMetrics().lineSpacing())));
+        QVERIFY(control<QLabel>(f.w, "LabVerif")->geometry().right() <
+                control<QPushButton>(f.w, "BoutAnnuler")->x());
         // Going on without correcting keeps it in view.
-        CLICK(f.w->ButtonOK0);
-        QCOMPARE(f.w->LabVerif->text(), message + kTail);
-        QVERIFY(f.w->LabVerif->isVisible());
+        CLICK(control<QPushButton>(f.w, "ButtonOK0"));
+        QCOMPARE(control<QLabel>(f.w, "LabVerif")->text(), message + kTail);
+        QVERIFY(control<QLabel>(f.w, "LabVerif")->isVisible());
     }
 
     void startupNamesAllFourThenOneLineAtTheNameStep() {
@@ -540,13 +514,14 @@ private slots:
                             kTail,
                         QStringLiteral("Le répertoire des applications n'existe plus") + kTail}
                 .join(QLatin1Char('\n'));
-        QCOMPARE(f.w->LabVerif->text(), all);
-        CLICK(f.w->ButtonOK0);
+        QCOMPARE(control<QLabel>(f.w, "LabVerif")->text(), all);
+        CLICK(control<QPushButton>(f.w, "ButtonOK0"));
         // The name step takes the room below: one line, the whole list as its tooltip.
-        QCOMPARE(f.w->LabVerif->text(),
+        QCOMPARE(control<QLabel>(f.w, "LabVerif")->text(),
                  QStringLiteral("4 paramètres ne tiennent plus (détail en info-bulle)") + kTail);
-        QCOMPARE(f.w->LabVerif->toolTip(), all);
-        QVERIFY(f.w->LabVerif->geometry().bottom() < f.w->Label2->y());
+        QCOMPARE(control<QLabel>(f.w, "LabVerif")->toolTip(), all);
+        QVERIFY(control<QLabel>(f.w, "LabVerif")->geometry().bottom() <
+                control<QLabel>(f.w, "Label2")->y());
     }
 
     // ARDUINO_* variables of the session, which the IDE would read over each program's
@@ -604,26 +579,31 @@ private slots:
                 f.world.path(QStringLiteral("ide/parti" ORVELIN_EXE_SUFFIX)).toStdString();
         f.start();
         const QString all = lines.join(QLatin1Char('\n'));
-        QVERIFY(f.w->LabVerif->isVisible());
-        QCOMPARE(f.w->LabVerif->text(), all);
-        QCOMPARE(f.w->LabVerif->toolTip(), all);
-        QCOMPARE(f.w->LabVerif->palette().color(QPalette::WindowText), QColor(Qt::red));
+        QVERIFY(control<QLabel>(f.w, "LabVerif")->isVisible());
+        QCOMPARE(control<QLabel>(f.w, "LabVerif")->text(), all);
+        QCOMPARE(control<QLabel>(f.w, "LabVerif")->toolTip(), all);
+        QCOMPARE(control<QLabel>(f.w, "LabVerif")->palette().color(QPalette::WindowText),
+                 QColor(Qt::red));
 
-        CLICK(f.w->ButtonOK0);
-        QCOMPARE(f.w->LabVerif->text(), oneLine);
-        QCOMPARE(f.w->LabVerif->toolTip(), all);
-        QVERIFY2(f.w->LabVerif->geometry().bottom() < f.w->Label2->y(),
-                 qPrintable(QStringLiteral("%1 high").arg(f.w->LabVerif->height())));
+        CLICK(control<QPushButton>(f.w, "ButtonOK0"));
+        QCOMPARE(control<QLabel>(f.w, "LabVerif")->text(), oneLine);
+        QCOMPARE(control<QLabel>(f.w, "LabVerif")->toolTip(), all);
+        QVERIFY2(
+            control<QLabel>(f.w, "LabVerif")->geometry().bottom() <
+                control<QLabel>(f.w, "Label2")->y(),
+            qPrintable(QStringLiteral("%1 high").arg(control<QLabel>(f.w, "LabVerif")->height())));
 
         QVERIFY(f.openCorrection());
         if (executableGone)
             f.typeExecutable(native(f.ide));
-        CLICK(f.w->ButtonOK0);
-        QVERIFY(f.w->TextBox1->isVisible());
-        QVERIFY(f.w->LabVerif->isVisible());
-        QCOMPARE(f.w->LabVerif->toolTip(), linesAfterCorrection.join(QLatin1Char('\n')));
-        QCOMPARE(f.w->LabVerif->text(), oneLineAfterCorrection);
-        QVERIFY(f.w->LabVerif->geometry().bottom() < f.w->Label2->y());
+        CLICK(control<QPushButton>(f.w, "ButtonOK0"));
+        QVERIFY(control<QLineEdit>(f.w, "TextBox1")->isVisible());
+        QVERIFY(control<QLabel>(f.w, "LabVerif")->isVisible());
+        QCOMPARE(control<QLabel>(f.w, "LabVerif")->toolTip(),
+                 linesAfterCorrection.join(QLatin1Char('\n')));
+        QCOMPARE(control<QLabel>(f.w, "LabVerif")->text(), oneLineAfterCorrection);
+        QVERIFY(control<QLabel>(f.w, "LabVerif")->geometry().bottom() <
+                control<QLabel>(f.w, "Label2")->y());
     }
 
     // The IDE updated under a new file name: proposed when it is the only look-alike.
@@ -645,7 +625,7 @@ private slots:
         for (const QString& name : present)
             f.installIde(folder + name);
         f.start();
-        QCOMPARE(f.w->LabVerif->text(),
+        QCOMPARE(control<QLabel>(f.w, "LabVerif")->text(),
                  QStringLiteral("L'exécutable de l'IDE Arduino n'existe plus") + kTail);
         const QByteArray file = f.paramFile();
 
@@ -655,18 +635,19 @@ private slots:
         checkQuestionsFilled(f.w, shown, f.param);
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(f.w->TBExeArd->toolTip(), shown);
-        QCOMPARE(f.w->Labelc->text().startsWith(
-                     QStringLiteral("Nouvelle version de l'IDE Arduino trouvée")),
+        QCOMPARE(control<QLineEdit>(f.w, "TBExeArd")->toolTip(), shown);
+        QCOMPARE(control<QLabel>(f.w, "Labelc")
+                     ->text()
+                     .startsWith(QStringLiteral("Nouvelle version de l'IDE Arduino trouvée")),
                  proposed);
         // Proposed, not saved: the user confirms with OK.
         QCOMPARE(f.paramFile(), file);
 
-        CLICK(f.w->ButtonOK0);
+        CLICK(control<QPushButton>(f.w, "ButtonOK0"));
         Param expected = f.param;
         expected.PathExe = shown.toStdString();
         QCOMPARE(f.paramFile(), paramBytes(expected));
-        QCOMPARE(f.w->LabVerif->isVisible(), !proposed);
+        QCOMPARE(control<QLabel>(f.w, "LabVerif")->isVisible(), !proposed);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "ui/AlertWindow.h"
 #include "ui/FormMain.h"
 #include "ui/Session.h"
+#include "ui/support/WindowTest.h"
 #include "workspace/config/IdeConfig.h"
 #include "workspace/files/FaultInjection.h"
 #include "workspace/files/FileOps.h"
@@ -30,6 +31,7 @@
 #include <QtTest>
 
 using namespace orvelin;
+using orvelin::test::control;
 using orvelin::test::TestWorld;
 
 using orvelin::test::bytesOf;
@@ -97,27 +99,10 @@ class TestCreate : public QObject {
 private:
     // One world per test: board versions ESP32_v3 and Uno, an empty applications
     // folder, the IDE's configuration, the fake IDE and fake gio/nemo.
-    struct Fixture {
-        TestWorld world;
-        Param param;
-        QString cartes, applis, yamlFile;
-        QPointer<FormMain> w;
-        std::unique_ptr<QSignalSpy> ended;
-
-        Fixture() {
-            cartes = world.makeDir(QStringLiteral("Cartes"));
-            world.makeDir(QStringLiteral("Cartes/ESP32_v3"));
-            world.makeDir(QStringLiteral("Cartes/Uno"));
-            applis = world.makeDir(QStringLiteral("Applis"));
-            yamlFile = world.makeFile(QStringLiteral("ide/arduino-cli.yaml"), kIdeConfig);
-            world.addRecordingTool(QStringLiteral("gio"));
-            world.addRecordingTool(QStringLiteral("nemo"));
-            param.PathExe = world.useFakeIde(yamlFile).toStdString();
-            param.CartesPath = cartes.toStdString();
-            param.YamlPath = world.path(QStringLiteral("ide")).toStdString();
-            param.YamlFile = yamlFile.toStdString();
-            param.RepertApplis = applis.toStdString();
-        }
+    struct Fixture : test::WindowWorld {
+        Fixture()
+            : WindowWorld({QStringLiteral("ESP32_v3"), QStringLiteral("Uno")}, kIdeConfig,
+                          {QStringLiteral("gio"), QStringLiteral("nemo")}) {}
 
         // The day the tool takes for today (dd/mm/yyyy), as the sketch must show it; a
         // start across midnight may take the next, dayAfterStart.
@@ -137,33 +122,23 @@ private:
             launch(TestWorld::defaultStartupValues());
             dayAfterStart = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
         }
-        void launch(const StartupValues& values) {
-            world.writeParam(param);
-            Session& session = world.startSession(values);
-            w = world.window();
-            ended = std::make_unique<QSignalSpy>(&session, &Session::finished);
-        }
-
-        // OK on the settings, the name typed, OK on the name.
-        void confirmName(const QString& name) {
-            if (w->ButtonOK0->isVisible())
-                QTest::mouseClick(w->ButtonOK0, Qt::LeftButton);
-            w->TextBox1->clear();
-            QTest::keyClicks(w->TextBox1, name);
-            QTest::mouseClick(w->ButtonOK1, Qt::LeftButton);
-        }
+        void launch(const StartupValues& values) { WindowWorld::start(values); }
 
         // Picks an entry of the drop-down list as a user does: open it, pick the row.
-        void choose(const QString& entry) { test::chooseInList(w->ComboBox, entry); }
-
-        void typeNewBoard(const QString& name) {
-            w->TextBox->clear();
-            QTest::keyClicks(w->TextBox, name);
+        void choose(const QString& entry) {
+            test::chooseInList(control<QComboBox>(w, "ComboBox"), entry);
         }
 
-        void validate() { QTest::mouseClick(w->Boutonvalid, Qt::LeftButton); }
+        void typeNewBoard(const QString& name) {
+            control<QLineEdit>(w, "TextBox")->clear();
+            QTest::keyClicks(control<QLineEdit>(w, "TextBox"), name);
+        }
 
-        QString messereur() const { return test::fullTextOf(w->Messereur); }
+        void validate() {
+            QTest::mouseClick(control<QPushButton>(w, "Boutonvalid"), Qt::LeftButton);
+        }
+
+        QString messereur() const { return test::fullTextOf(control<QLabel>(w, "Messereur")); }
         QStringList applisEntries() const {
             return QDir(applis).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         }
@@ -329,9 +304,9 @@ private:
     static void checkStillOpen(Fixture& f) {
         QVERIFY(f.w);
         QVERIFY(f.w->isVisible());
-        QVERIFY(f.w->TextBox->isEnabled());
-        QVERIFY(f.w->ComboBox->isEnabled());
-        QVERIFY(!f.w->ComboBox->isEditable());
+        QVERIFY(control<QLineEdit>(f.w, "TextBox")->isEnabled());
+        QVERIFY(control<QComboBox>(f.w, "ComboBox")->isEnabled());
+        QVERIFY(!control<QComboBox>(f.w, "ComboBox")->isEditable());
         QCOMPARE(f.ended->size(), 0);
     }
 
@@ -393,11 +368,12 @@ private slots:
         Fixture f;
         f.startToday();
         f.confirmName(QStringLiteral("Test1"));
-        QCOMPARE(f.w->MessModif->text(), QStringLiteral("Ceci est un nouveau programme"));
+        QCOMPARE(control<QLabel>(f.w, "MessModif")->text(),
+                 QStringLiteral("Ceci est un nouveau programme"));
         QVERIFY2(f.applisEntries().isEmpty(), "confirming a name creates nothing");
         f.choose(QStringLiteral("ESP32_v3"));
-        QVERIFY(f.w->Boutonvalid->isVisible());
-        QVERIFY(!f.w->TextBox->isVisible());
+        QVERIFY(control<QPushButton>(f.w, "Boutonvalid")->isVisible());
+        QVERIFY(!control<QLineEdit>(f.w, "TextBox")->isVisible());
 
         f.validate();
 
@@ -415,25 +391,25 @@ private slots:
         Fixture f;
         f.start();
         f.confirmName(QStringLiteral("Test1"));
-        f.w->Messereur->setText(QStringLiteral("ancien message"));
+        control<QLabel>(f.w, "Messereur")->setText(QStringLiteral("ancien message"));
         f.choose(QStringLiteral("AUTRE CARTE"));
         QCOMPARE(f.messereur(), QString());
-        QVERIFY(f.w->Boutonvalid->isVisible());
-        QVERIFY(f.w->Label4->isVisible());
-        QCOMPARE(f.w->Label4->text(),
+        QVERIFY(control<QPushButton>(f.w, "Boutonvalid")->isVisible());
+        QVERIFY(control<QLabel>(f.w, "Label4")->isVisible());
+        QCOMPARE(control<QLabel>(f.w, "Label4")->text(),
                  QStringLiteral("Entrer le nom de la nouvelle version de carte"));
-        QVERIFY(f.w->TextBox->isVisible());
-        QCOMPARE(f.w->focusWidget(), f.w->TextBox);
+        QVERIFY(control<QLineEdit>(f.w, "TextBox")->isVisible());
+        QCOMPARE(f.w->focusWidget(), control<QLineEdit>(f.w, "TextBox"));
         f.typeNewBoard(QStringLiteral("brouillon"));
 
         f.choose(QStringLiteral("Uno"));
-        QVERIFY(!f.w->Label4->isVisible());
-        QVERIFY(!f.w->TextBox->isVisible());
+        QVERIFY(!control<QLabel>(f.w, "Label4")->isVisible());
+        QVERIFY(!control<QLineEdit>(f.w, "TextBox")->isVisible());
         QCOMPARE(QString::fromStdString(f.w->state().CarteSelPath),
                  f.cartes + QStringLiteral("/Uno"));
 
         f.choose(QStringLiteral("AUTRE CARTE"));
-        QCOMPARE(f.w->TextBox->text(), QString()); // emptied for the new name
+        QCOMPARE(control<QLineEdit>(f.w, "TextBox")->text(), QString()); // emptied for the new name
     }
 
     void newBoardVersion_data() {
@@ -501,7 +477,7 @@ private slots:
         f.typeNewBoard(typed);
         f.validate();
         QCOMPARE(f.messereur(), message);
-        QVERIFY(f.w->Messereur->isVisible());
+        QVERIFY(control<QLabel>(f.w, "Messereur")->isVisible());
         checkStillOpen(f);
         QVERIFY(f.applisEntries().isEmpty());
         QCOMPARE(QDir(f.cartes).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
@@ -681,7 +657,7 @@ private slots:
         f.confirmName(QStringLiteral("Test1"));
         const QString other = f.world.makeDir(QStringLiteral("Autres"));
         f.world.choosers().folders.push_back(other);
-        QTest::mouseClick(f.w->ButtonSelect, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(f.w, "ButtonSelect"), Qt::LeftButton);
         f.choose(QStringLiteral("Uno"));
         f.validate();
         QVERIFY(f.applisEntries().isEmpty());
@@ -1006,15 +982,17 @@ private slots:
 
         f.confirmName(QStringLiteral("Prog1"));
 
-        QLabel* label = f.w->LabCarteActu;
+        QLabel* label = control<QLabel>(f.w, "LabCarteActu");
         QVERIFY(label->isVisible());
         QCOMPARE(label->text(), QStringLiteral("Version de carte actuelle : ") + shown);
-        QCOMPARE(f.w->MessModif->text(),
+        QCOMPARE(control<QLabel>(f.w, "MessModif")->text(),
                  QStringLiteral("Ce programme existe déjà, voulez-vous le modifier ?"));
         // Under the question, clear of every other control shown.
-        for (QWidget* other :
-             QList<QWidget*>{f.w->MessModif, f.w->RadioBout1, f.w->RadioBout2, f.w->Label3,
-                             f.w->ComboBox, f.w->Label2, f.w->TextBox1, f.w->ButtonOK1})
+        for (QWidget* other : QList<QWidget*>{
+                 control<QLabel>(f.w, "MessModif"), control<QRadioButton>(f.w, "RadioBout1"),
+                 control<QRadioButton>(f.w, "RadioBout2"), control<QLabel>(f.w, "Label3"),
+                 control<QComboBox>(f.w, "ComboBox"), control<QLabel>(f.w, "Label2"),
+                 control<QLineEdit>(f.w, "TextBox1"), control<QPushButton>(f.w, "ButtonOK1")})
             QVERIFY2(!label->geometry().intersects(other->geometry()),
                      qPrintable(other->objectName()));
         QCOMPARE(label->toolTip(), label->text());
@@ -1028,7 +1006,8 @@ private slots:
         Fixture f;
         const QString p = confirmProgramOnV1(f);
         const QByteArray before = bytesOf(p + QStringLiteral("/arduino-cli.yaml"));
-        QCOMPARE(f.w->LabCarteActu->text(), QStringLiteral("Version de carte actuelle : V1"));
+        QCOMPARE(control<QLabel>(f.w, "LabCarteActu")->text(),
+                 QStringLiteral("Version de carte actuelle : V1"));
         f.choose(QStringLiteral("V2"));
         test::StreamCapture out(1);
 

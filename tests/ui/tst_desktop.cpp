@@ -6,6 +6,7 @@
 #include "support/TestSupport.h"
 #include "ui/FormMain.h"
 #include "ui/Session.h"
+#include "ui/support/WindowTest.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -34,6 +35,7 @@
 #endif
 
 using namespace orvelin;
+using orvelin::test::control;
 using orvelin::test::TestWorld;
 using orvelin::test::textOf;
 
@@ -95,7 +97,7 @@ QString snapshot(FormMain* w) {
 // The entries the name field's list offers for the text typed so far.
 QStringList offered(FormMain* w) {
     QStringList names;
-    QCompleter* completer = w->TextBox1->completer();
+    QCompleter* completer = control<QLineEdit>(w, "TextBox1")->completer();
     if (!completer || !completer->popup()->isVisible())
         return names;
     QAbstractItemModel* model = completer->completionModel();
@@ -229,16 +231,17 @@ void TestDesktop::choosersAreFrenchAndListHiddenFolders() {
     QVERIFY2(seen.listed.contains(QStringLiteral("Visible")), qPrintable(seen.listed.join('|')));
     QCOMPARE(seen.buttons, buttons);
     // The answer in the hidden folder was taken.
-    const QString label =
-        button == QLatin1String("BoutYaml") ? textOf(w->LabYaml2) : textOf(w->Labelb);
+    const QString label = button == QLatin1String("BoutYaml")
+                              ? textOf(control<QLabel>(w, "LabYaml2"))
+                              : textOf(control<QLabel>(w, "Labelb"));
     QCOMPARE(label, QDir::toNativeSeparators(world.work() + QLatin1Char('/') + answer));
 }
 
 void TestDesktop::contextMenusAreFrench() {
     TestWorld world;
     FormMain* w = world.startSession().mainWindow();
-    w->TBExeArd->setText(QStringLiteral("C:/Arduino"));
-    std::unique_ptr<QMenu> menu(w->TBExeArd->createStandardContextMenu());
+    control<QLineEdit>(w, "TBExeArd")->setText(QStringLiteral("C:/Arduino"));
+    std::unique_ptr<QMenu> menu(control<QLineEdit>(w, "TBExeArd")->createStandardContextMenu());
     QStringList texts;
     for (QAction* action : menu->actions())
         if (!action->isSeparator())
@@ -254,38 +257,45 @@ void TestDesktop::enterDoesWhatTheButtonBesideDoes() {
         TestWorld world;
         FormMain* w = world.startSession().mainWindow();
 #ifdef _WIN32
-        typeInto(w->TBExeArd, QStringLiteral("C:\\Program Files\\Arduino IDE\\Arduino IDE.exe"));
+        typeInto(control<QLineEdit>(w, "TBExeArd"),
+                 QStringLiteral("C:\\Program Files\\Arduino IDE\\Arduino IDE.exe"));
         const QString taken = QStringLiteral("C:/Program Files/Arduino IDE/Arduino IDE.exe");
 #else
-        typeInto(w->TBExeArd, QStringLiteral("/opt/arduino-ide/arduino-ide"));
+        typeInto(control<QLineEdit>(w, "TBExeArd"), QStringLiteral("/opt/arduino-ide/arduino-ide"));
         const QString taken = QStringLiteral("/opt/arduino-ide/arduino-ide");
 #endif
-        QTest::keyClick(w->TBExeArd, Qt::Key_Return);
+        QTest::keyClick(control<QLineEdit>(w, "TBExeArd"), Qt::Key_Return);
         QCOMPARE(q(w->state().PathExe), taken);
-        QCOMPARE(w->LabExeArd2->text(), QDir::toNativeSeparators(taken));
-        QVERIFY(!w->TBExeArd->isVisible());
-        QCOMPARE(w->ButtonOK9->pos(), QPoint(750, 10));
+        QCOMPARE(control<QLabel>(w, "LabExeArd2")->text(), QDir::toNativeSeparators(taken));
+        QVERIFY(!control<QLineEdit>(w, "TBExeArd")->isVisible());
+        QCOMPARE(control<QPushButton>(w, "ButtonOK9")->pos(), QPoint(750, 10));
     }
     // The name field: Enter confirms the name as ButtonOK1 does.
     Returning r;
     FormMain* w = r.start();
     QVERIFY(w);
-    QTest::mouseClick(w->ButtonOK0, Qt::LeftButton);
-    typeInto(w->TextBox1, QStringLiteral("Serre2"));
-    QTest::keyClick(w->TextBox1, Qt::Key_Return);
+    QTest::mouseClick(control<QPushButton>(w, "ButtonOK0"), Qt::LeftButton);
+    typeInto(control<QLineEdit>(w, "TextBox1"), QStringLiteral("Serre2"));
+    QTest::keyClick(control<QLineEdit>(w, "TextBox1"), Qt::Key_Return);
     QCOMPARE(w->state().NomProg, std::string("Serre2"));
-    QCOMPARE(w->MessModif->text(), QStringLiteral("Ceci est un nouveau programme"));
-    QVERIFY(w->ComboBox->isVisible());
+    QCOMPARE(control<QLabel>(w, "MessModif")->text(),
+             QStringLiteral("Ceci est un nouveau programme"));
+    QVERIFY(control<QComboBox>(w, "ComboBox")->isVisible());
     // The board name field: once "Valider" is shown, Enter creates the program as it does.
-    w->ComboBox->showPopup();
-    w->ComboBox->view()->setCurrentIndex(
-        w->ComboBox->model()->index(w->ComboBox->findText(QStringLiteral("AUTRE CARTE")), 0));
-    QTest::keyClick(w->ComboBox->view(), Qt::Key_Return);
-    QVERIFY(w->Boutonvalid->isVisible());
-    typeInto(w->TextBox, QStringLiteral("Mega"));
-    QTest::keyClick(w->TextBox, Qt::Key_Return);
+    control<QComboBox>(w, "ComboBox")->showPopup();
+    control<QComboBox>(w, "ComboBox")
+        ->view()
+        ->setCurrentIndex(
+            control<QComboBox>(w, "ComboBox")
+                ->model()
+                ->index(control<QComboBox>(w, "ComboBox")->findText(QStringLiteral("AUTRE CARTE")),
+                        0));
+    QTest::keyClick(control<QComboBox>(w, "ComboBox")->view(), Qt::Key_Return);
+    QVERIFY(control<QPushButton>(w, "Boutonvalid")->isVisible());
+    typeInto(control<QLineEdit>(w, "TextBox"), QStringLiteral("Mega"));
+    QTest::keyClick(control<QLineEdit>(w, "TextBox"), Qt::Key_Return);
     QVERIFY2(QFileInfo(r.applis + QStringLiteral("/Serre2/Docs/Serre2_v1/Serre2_v1.ino")).isFile(),
-             qPrintable(w->Messereur->text()));
+             qPrintable(control<QLabel>(w, "Messereur")->text()));
     QVERIFY(QFileInfo(r.world.path(QStringLiteral("Cartes/Mega"))).isDir());
     QTRY_COMPARE(r.world.ideRuns().size(), 1);
     // The IDE ends before its folder goes (Windows keeps a running program's file).
@@ -296,14 +306,14 @@ void TestDesktop::enterInTheBoardNameWaitsForValider() {
     Returning r;
     FormMain* w = r.start();
     QVERIFY(w);
-    QTest::mouseClick(w->ButtonOK0, Qt::LeftButton);
-    typeInto(w->TextBox1, QStringLiteral("Serre2"));
-    QTest::mouseClick(w->ButtonOK1, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(w, "ButtonOK0"), Qt::LeftButton);
+    typeInto(control<QLineEdit>(w, "TextBox1"), QStringLiteral("Serre2"));
+    QTest::mouseClick(control<QPushButton>(w, "ButtonOK1"), Qt::LeftButton);
     // The field shown on its own, "Valider" not yet: Enter does nothing at all.
-    w->visible(w->TextBox);
-    typeInto(w->TextBox, QStringLiteral("Mega"));
+    w->visible(control<QLineEdit>(w, "TextBox"));
+    typeInto(control<QLineEdit>(w, "TextBox"), QStringLiteral("Mega"));
     const QString before = snapshot(w);
-    QTest::keyClick(w->TextBox, Qt::Key_Return);
+    QTest::keyClick(control<QLineEdit>(w, "TextBox"), Qt::Key_Return);
     QCOMPARE(snapshot(w), before);
     QVERIFY(!QFileInfo::exists(r.applis + QStringLiteral("/Serre2")));
 }
@@ -314,14 +324,14 @@ void TestDesktop::nameFieldOffersThePrograms() {
     QVERIFY(w);
     // Made after start: the list is read when the name field is shown.
     r.world.makeDir(QStringLiteral("Applis/Thermomètre"));
-    QTest::mouseClick(w->ButtonOK0, Qt::LeftButton);
-    QVERIFY(w->TextBox1->hasFocus());
-    QTest::keyClicks(w->TextBox1, QStringLiteral("THER"));
+    QTest::mouseClick(control<QPushButton>(w, "ButtonOK0"), Qt::LeftButton);
+    QVERIFY(control<QLineEdit>(w, "TextBox1")->hasFocus());
+    QTest::keyClicks(control<QLineEdit>(w, "TextBox1"), QStringLiteral("THER"));
     // Folders only, whatever the letter case, matching anywhere, in French order.
     QTRY_COMPARE(offered(w), (QStringList{"thermo_v2", "Thermomètre", "Thermostat"}));
-    typeInto(w->TextBox1, QStringLiteral("erre"));
+    typeInto(control<QLineEdit>(w, "TextBox1"), QStringLiteral("erre"));
     QTRY_COMPARE(offered(w), (QStringList{"Été serre"}));
-    typeInto(w->TextBox1, QStringLiteral("osa"));
+    typeInto(control<QLineEdit>(w, "TextBox1"), QStringLiteral("osa"));
     QTRY_COMPARE(offered(w), (QStringList{"Arrosage"}));
 }
 
@@ -329,35 +339,36 @@ void TestDesktop::choosingAnOfferedProgramOnlyFillsTheField() {
     Returning r;
     FormMain* w = r.start();
     QVERIFY(w);
-    QTest::mouseClick(w->ButtonOK0, Qt::LeftButton);
-    QTest::keyClicks(w->TextBox1, QStringLiteral("rros"));
+    QTest::mouseClick(control<QPushButton>(w, "ButtonOK0"), Qt::LeftButton);
+    QTest::keyClicks(control<QLineEdit>(w, "TextBox1"), QStringLiteral("rros"));
     QTRY_COMPARE(offered(w), (QStringList{"Arrosage"}));
     const QString before = snapshot(w);
 
-    QAbstractItemView* list = w->TextBox1->completer()->popup();
+    QAbstractItemView* list = control<QLineEdit>(w, "TextBox1")->completer()->popup();
     QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(list, Qt::Key_Return);
-    QCOMPARE(w->TextBox1->text(), QStringLiteral("Arrosage"));
+    QCOMPARE(control<QLineEdit>(w, "TextBox1")->text(), QStringLiteral("Arrosage"));
     QVERIFY(!list->isVisible());
     // Nothing else: the name is not confirmed.
     QString expected = before;
     expected.replace(QStringLiteral("TextBox1 shown (320,230) «rros»"),
                      QStringLiteral("TextBox1 shown (320,230) «Arrosage»"));
     QCOMPARE(snapshot(w), expected);
-    QVERIFY(!w->MessModif->isVisible());
+    QVERIFY(!control<QLabel>(w, "MessModif")->isVisible());
 
     // The next Enter confirms it.
-    QTest::keyClick(w->TextBox1, Qt::Key_Return);
+    QTest::keyClick(control<QLineEdit>(w, "TextBox1"), Qt::Key_Return);
     QCOMPARE(w->state().NomProg, std::string("Arrosage"));
-    QCOMPARE(w->MessModif->text(),
+    QCOMPARE(control<QLabel>(w, "MessModif")->text(),
              QStringLiteral("Ce programme existe déjà, voulez-vous le modifier ?"));
 
     // Enter while the list is up with no entry chosen confirms what was typed.
-    typeInto(w->TextBox1, QStringLiteral("Therm"));
+    typeInto(control<QLineEdit>(w, "TextBox1"), QStringLiteral("Therm"));
     QTRY_VERIFY(list->isVisible());
     QTest::keyClick(list, Qt::Key_Return);
     QCOMPARE(w->state().NomProg, std::string("Therm"));
-    QCOMPARE(w->MessModif->text(), QStringLiteral("Ceci est un nouveau programme"));
+    QCOMPARE(control<QLabel>(w, "MessModif")->text(),
+             QStringLiteral("Ceci est un nouveau programme"));
 }
 
 void TestDesktop::offerFollowsTheApplicationsFolder() {
@@ -366,11 +377,11 @@ void TestDesktop::offerFollowsTheApplicationsFolder() {
     r.world.makeDir(QStringLiteral("Autres applis/Thermo bureau"));
     FormMain* w = r.start();
     QVERIFY(w);
-    QTest::mouseClick(w->ButtonOK0, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(w, "ButtonOK0"), Qt::LeftButton);
     r.world.choosers().folders.push_back(other);
-    QTest::mouseClick(w->ButtonSelect, Qt::LeftButton);
-    w->TextBox1->setFocus();
-    QTest::keyClicks(w->TextBox1, QStringLiteral("thermo"));
+    QTest::mouseClick(control<QPushButton>(w, "ButtonSelect"), Qt::LeftButton);
+    control<QLineEdit>(w, "TextBox1")->setFocus();
+    QTest::keyClicks(control<QLineEdit>(w, "TextBox1"), QStringLiteral("thermo"));
     QTRY_COMPARE(offered(w), (QStringList{"Thermo bureau"}));
 }
 
@@ -394,33 +405,46 @@ void TestDesktop::fullTextsAreTooltips() {
                       deep.toStdString(), under("arduino-cli.yaml").toStdString(),
                       applis.toStdString()});
     FormMain* w = world.startSession().mainWindow();
-    const QList<QLabel*> labels{w->LabExeArd2, w->LabYaml2, w->Labelb, w->Label1, w->Labelc};
-    for (QLabel* label : labels) {
+    // Each label's whole text is its tooltip; the window shows it whole, or, too long
+    // for the room left in the window, with its middle elided.
+    const QList<std::pair<QLabel*, QString>> labels{
+        {control<QLabel>(w, "LabExeArd2"), under("arduino-ide")},
+        {control<QLabel>(w, "LabYaml2"), under("arduino-cli.yaml")},
+        {control<QLabel>(w, "Labelb"), under("Cartes")},
+        {control<QLabel>(w, "Label1"), QDir::toNativeSeparators(applis)},
+        {control<QLabel>(w, "Labelc"), QStringLiteral("(Paramètres ci-dessus issus de ") +
+                                           QDir::toNativeSeparators(world.paramFile())}};
+    for (const auto& [label, whole] : labels) {
         QVERIFY2(label->isVisible() && !label->text().isEmpty(), qPrintable(label->objectName()));
-        QCOMPARE(label->toolTip(), label->text());
+        QCOMPARE(label->toolTip(), whole);
+        QVERIFY2(label->text() == whole || label->text().contains(QChar(0x2026)),
+                 qPrintable(label->text()));
     }
-    // Running past the window's edge is what the tooltip is for.
-    QVERIFY(w->Label1->geometry().right() > w->centralWidget()->width());
+    // The tooltip holds what the window has no room for: the label stays inside it.
+    QVERIFY(control<QLabel>(w, "Label1")->text().contains(QChar(0x2026)));
+    QVERIFY(control<QLabel>(w, "Label1")->geometry().right() < w->centralWidget()->width());
 
     // A newly chosen applications folder, a confirmation, and a failure.
     const QString chosen =
         world.makeDir(QStringLiteral("Autres ") + QString(150, QLatin1Char('b')));
     world.choosers().folders.push_back(chosen);
-    QTest::mouseClick(w->ButtonSelect, Qt::LeftButton);
-    QCOMPARE(w->Label1->toolTip(), QDir::toNativeSeparators(chosen));
-    QTest::mouseClick(w->ButtonOK0, Qt::LeftButton);
-    QCOMPARE(w->Labelc->toolTip(), QStringLiteral("Paramètres enregistrés dans : ") +
-                                       QDir::toNativeSeparators(world.paramFile()));
-    typeInto(w->TextBox1, QStringLiteral("Serre2"));
-    QTest::mouseClick(w->ButtonOK1, Qt::LeftButton); // the board-versions folder is missing
-    QCOMPARE(w->Messereur->toolTip(),
+    QTest::mouseClick(control<QPushButton>(w, "ButtonSelect"), Qt::LeftButton);
+    QCOMPARE(control<QLabel>(w, "Label1")->toolTip(), QDir::toNativeSeparators(chosen));
+    QTest::mouseClick(control<QPushButton>(w, "ButtonOK0"), Qt::LeftButton);
+    QCOMPARE(control<QLabel>(w, "Labelc")->toolTip(),
+             QStringLiteral("Paramètres enregistrés dans : ") +
+                 QDir::toNativeSeparators(world.paramFile()));
+    typeInto(control<QLineEdit>(w, "TextBox1"), QStringLiteral("Serre2"));
+    QTest::mouseClick(control<QPushButton>(w, "ButtonOK1"),
+                      Qt::LeftButton); // the board-versions folder is missing
+    QCOMPARE(control<QLabel>(w, "Messereur")->toolTip(),
              QStringLiteral("Erreur : impossible de lire le répertoire des versions de cartes « ") +
                  under("Cartes") + QStringLiteral(" » : dossier introuvable"));
 
     // On first use, Labelc's own text.
     TestWorld first;
     FormMain* f = first.startSession().mainWindow();
-    QCOMPARE(f->Labelc->toolTip(),
+    QCOMPARE(control<QLabel>(f, "Labelc")->toolTip(),
              QStringLiteral("Les 3 questions ci-dessus ne sont posées que "
                             "lors de la première utilisation de ce programme"));
 }
@@ -449,7 +473,7 @@ void TestDesktop::libraryFailuresAreToldInFrench() {
     FailingWindow w(TestWorld::defaultStartupValues());
     w.createControls();
     w.guarded(handler);
-    QCOMPARE(w.Messereur->text(), message);
+    QCOMPARE(control<QLabel>(&w, "Messereur")->text(), message);
 }
 
 void TestDesktop::tabNeverReachesTheMovedButton_data() {
@@ -465,19 +489,19 @@ void TestDesktop::tabNeverReachesTheMovedButton() {
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
     if (moved) {
-        typeInto(w->TBExeArd, QStringLiteral("/opt/arduino-ide/arduino-ide"));
-        QTest::mouseClick(w->ButtonOK9, Qt::LeftButton);
-        QCOMPARE(w->ButtonOK9->pos(), QPoint(750, 10));
+        typeInto(control<QLineEdit>(w, "TBExeArd"), QStringLiteral("/opt/arduino-ide/arduino-ide"));
+        QTest::mouseClick(control<QPushButton>(w, "ButtonOK9"), Qt::LeftButton);
+        QCOMPARE(control<QPushButton>(w, "ButtonOK9")->pos(), QPoint(750, 10));
     }
-    w->BoutYaml->setFocus();
+    control<QPushButton>(w, "BoutYaml")->setFocus();
     QSet<QWidget*> reached;
     for (int i = 0; i < 30; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         reached.insert(QApplication::focusWidget());
     }
     // Tab goes round the shown controls; the moved button is never among them.
-    QVERIFY(reached.contains(w->BoutParam));
-    QCOMPARE(reached.contains(w->ButtonOK9), !moved);
+    QVERIFY(reached.contains(control<QPushButton>(w, "BoutParam")));
+    QCOMPARE(reached.contains(control<QPushButton>(w, "ButtonOK9")), !moved);
 }
 
 QTEST_MAIN(TestDesktop)

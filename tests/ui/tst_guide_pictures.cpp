@@ -17,6 +17,7 @@
 #include "ui/FormMain.h"
 #include "ui/OverviewWindow.h"
 #include "ui/Session.h"
+#include "ui/support/WindowTest.h"
 #include "workspace/files/FileOps.h"
 
 #include <QAbstractButton>
@@ -52,6 +53,7 @@
 #endif
 
 using namespace orvelin;
+using orvelin::test::control;
 using orvelin::test::TestWorld;
 using orvelin::test::typeText;
 
@@ -418,39 +420,40 @@ void TstGuidePictures::firstUseThenANewProgram() {
     FormMain* w = world.window();
     w->move(0, 0); // the offscreen screen is 800 x 600: the list opens inside it
 
-    typeText(w->TBExeArd, m_exe);
+    typeText(control<QLineEdit>(w, "TBExeArd"), m_exe);
     step(QStringLiteral("premiere-utilisation"), w);
 
     world.choosers().files.push_back(at(QStringLiteral(".arduinoIDE/arduino-cli.yaml")));
     world.choosers().folders.push_back(at(QStringLiteral("Arduino/Cartes")));
     world.choosers().folders.push_back(at(QStringLiteral("Arduino/Applis")));
-    QTest::mouseClick(w->ButtonOK9, Qt::LeftButton);
-    QTest::mouseClick(w->BoutYaml, Qt::LeftButton);
-    QTest::mouseClick(w->BoutParam, Qt::LeftButton);
-    QTest::mouseClick(w->ButtonSelect, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(w, "ButtonOK9"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(w, "BoutYaml"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(w, "BoutParam"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(w, "ButtonSelect"), Qt::LeftButton);
     step(QStringLiteral("premiere-utilisation-remplie"), w);
 
-    QTest::mouseClick(w->ButtonOK0, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(w, "ButtonOK0"), Qt::LeftButton);
     QVERIFY(QFileInfo::exists(at(QStringLiteral("Fiparam.json"))));
-    QTest::keyClicks(w->TextBox1, QStringLiteral("Thermostat"));
-    QTest::mouseClick(w->ButtonOK1, Qt::LeftButton);
-    QVERIFY(w->RadioBout1->isVisible());
+    QTest::keyClicks(control<QLineEdit>(w, "TextBox1"), QStringLiteral("Thermostat"));
+    QTest::mouseClick(control<QPushButton>(w, "ButtonOK1"), Qt::LeftButton);
+    QVERIFY(control<QRadioButton>(w, "RadioBout1")->isVisible());
     step(QStringLiteral("programme-existant"), w);
 
-    w->TextBox1->clear();
-    QTest::keyClicks(w->TextBox1, QStringLiteral("Station_meteo"));
-    QTest::mouseClick(w->ButtonOK1, Qt::LeftButton);
-    QCOMPARE(w->MessModif->text(), QStringLiteral("Ceci est un nouveau programme"));
-    w->ComboBox->showPopup();
-    step(QStringLiteral("choix-version-carte"), w, w->ComboBox);
-    w->ComboBox->hidePopup();
+    control<QLineEdit>(w, "TextBox1")->clear();
+    QTest::keyClicks(control<QLineEdit>(w, "TextBox1"), QStringLiteral("Station_meteo"));
+    QTest::mouseClick(control<QPushButton>(w, "ButtonOK1"), Qt::LeftButton);
+    QCOMPARE(control<QLabel>(w, "MessModif")->text(),
+             QStringLiteral("Ceci est un nouveau programme"));
+    control<QComboBox>(w, "ComboBox")->showPopup();
+    step(QStringLiteral("choix-version-carte"), w, control<QComboBox>(w, "ComboBox"));
+    control<QComboBox>(w, "ComboBox")->hidePopup();
 
-    orvelin::test::chooseInList(w->ComboBox, QStringLiteral("AUTRE CARTE"));
-    QTest::keyClicks(w->TextBox, QStringLiteral("ESP32_3.0.7"));
+    orvelin::test::chooseInList(control<QComboBox>(w, "ComboBox"), QStringLiteral("AUTRE CARTE"));
+    QTest::keyClicks(control<QLineEdit>(w, "TextBox"), QStringLiteral("ESP32_3.0.7"));
     step(QStringLiteral("autre-carte"), w);
 
     QPointer<AlertWindow> alert = world.session()->alertWindow();
-    QTest::mouseClick(w->Boutonvalid, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(w, "Boutonvalid"), Qt::LeftButton);
     QTRY_VERIFY(alert && alert->isVisible());
     alert->move(0, 0);
     step(QStringLiteral("rappel-rouge"), alert);
@@ -475,12 +478,12 @@ void TstGuidePictures::aSettingThatNoLongerHolds() {
     w->move(0, 0);
     step(QStringLiteral("demarrage-parametre-perdu"), w);
 
-    QTest::mouseClick(w->ButtonOK0, Qt::LeftButton);
-    QTest::keyClicks(w->TextBox1, QStringLiteral("Arrosage"));
-    QTest::mouseClick(w->ButtonOK1, Qt::LeftButton);
-    orvelin::test::chooseInList(w->ComboBox, QStringLiteral("AVR_1.8.6"));
-    QTest::mouseClick(w->Boutonvalid, Qt::LeftButton);
-    QCOMPARE(orvelin::test::fullTextOf(w->Messereur),
+    QTest::mouseClick(control<QPushButton>(w, "ButtonOK0"), Qt::LeftButton);
+    QTest::keyClicks(control<QLineEdit>(w, "TextBox1"), QStringLiteral("Arrosage"));
+    QTest::mouseClick(control<QPushButton>(w, "ButtonOK1"), Qt::LeftButton);
+    orvelin::test::chooseInList(control<QComboBox>(w, "ComboBox"), QStringLiteral("AVR_1.8.6"));
+    QTest::mouseClick(control<QPushButton>(w, "Boutonvalid"), Qt::LeftButton);
+    QCOMPARE(orvelin::test::fullTextOf(control<QLabel>(w, "Messereur")),
              QStringLiteral("Erreur : exécutable de l'IDE « ") + QDir::toNativeSeparators(gone) +
                  QStringLiteral(" » : introuvable"));
     step(QStringLiteral("refus-rouge"), w);
@@ -493,12 +496,12 @@ void TstGuidePictures::aSettingThatNoLongerHolds() {
                     correct = entry;
     QVERIFY(correct);
     correct->trigger();
-    QCOMPARE(w->TBExeArd->text(), m_exe);
+    QCOMPARE(control<QLineEdit>(w, "TBExeArd")->text(), m_exe);
     step(QStringLiteral("correction-parametres"), w);
 
-    QTest::mouseClick(w->ButtonOK0, Qt::LeftButton);
-    QVERIFY(w->TextBox1->isVisible());
-    QVERIFY(!w->LabVerif->isVisible());
+    QTest::mouseClick(control<QPushButton>(w, "ButtonOK0"), Qt::LeftButton);
+    QVERIFY(control<QLineEdit>(w, "TextBox1")->isVisible());
+    QVERIFY(!control<QLabel>(w, "LabVerif")->isVisible());
 }
 
 // "Fichier" -> "Versions de cartes et programmes…", after the walks above: Thermostat on

@@ -5,6 +5,7 @@
 #include "support/TestSupport.h"
 #include "ui/FormMain.h"
 #include "ui/Session.h"
+#include "ui/support/WindowTest.h"
 #include "workspace/change/ChangeLock.h"
 #include "workspace/files/FaultInjection.h"
 #include "workspace/files/FileOps.h"
@@ -28,6 +29,8 @@
 #include <QTest>
 
 using namespace orvelin;
+using orvelin::test::control;
+using orvelin::test::menuEntry;
 using orvelin::test::StreamCapture;
 using orvelin::test::TestWorld;
 
@@ -138,17 +141,6 @@ QColor dominantColour(QWidget* w) {
         if (it.value() > most)
             best = it.key(), most = it.value();
     return QColor(best);
-}
-
-QAction* menuEntry(FormMain* w, const QString& menu, const QString& entry) {
-    for (QAction* m : w->menuBar()->actions()) {
-        if (m->text() != menu || !m->menu())
-            continue;
-        for (QAction* a : m->menu()->actions())
-            if (a->text() == entry)
-                return a;
-    }
-    return nullptr;
 }
 
 QByteArray fileBytes(const QString& path) {
@@ -291,11 +283,11 @@ void TstMainWindow::firstUseMode() {
 
     QCOMPARE(shownControls(w), names({"LabExArdui", "Label0", "TBExeArd", "ButtonOK9", "BoutParam",
                                       "BoutYaml", "Labelc", "Messereur"}));
-    QCOMPARE(w->Labelc->text(), QString::fromUtf8(kTable[12].text));
-    QCOMPARE(w->Messereur->text(), QString());
-    QCOMPARE(w->focusWidget(), w->TBExeArd);
+    QCOMPARE(control<QLabel>(w, "Labelc")->text(), QString::fromUtf8(kTable[12].text));
+    QCOMPARE(control<QLabel>(w, "Messereur")->text(), QString());
+    QCOMPARE(w->focusWidget(), control<QLineEdit>(w, "TBExeArd"));
     QVERIFY(QTest::qWaitForWindowActive(w));
-    QCOMPARE(QApplication::focusWidget(), w->TBExeArd);
+    QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(w, "TBExeArd"));
 
     const AppState& s = w->state();
     QVERIFY(s.CreParam);
@@ -328,16 +320,17 @@ void TstMainWindow::returningMode() {
     QCOMPARE(shownControls(w),
              names({"LabExeArd1", "LabExeArd2", "Labela", "Labelb", "ButtonSelect", "Label1",
                     "LabYaml1", "LabYaml2", "Labelc", "ButtonOK0", "Messereur", "LabVerif"}));
-    QCOMPARE(w->LabVerif->text().count(QStringLiteral("n'existe plus")), 4);
-    QCOMPARE(w->LabExeArd2->text(), native(q(kSaved.PathExe)));
-    QCOMPARE(w->Labelb->text(), native(q(kSaved.CartesPath)));
-    QCOMPARE(w->Label1->text(), native(q(kSaved.RepertApplis)));
-    QCOMPARE(w->LabYaml2->text(), native(q(kSaved.YamlFile)));
-    QCOMPARE(w->Labelc->text(),
+    QCOMPARE(control<QLabel>(w, "LabVerif")->text().count(QStringLiteral("n'existe plus")), 4);
+    QCOMPARE(control<QLabel>(w, "LabExeArd2")->text(), native(q(kSaved.PathExe)));
+    QCOMPARE(control<QLabel>(w, "Labelb")->text(), native(q(kSaved.CartesPath)));
+    QCOMPARE(control<QLabel>(w, "Label1")->text(), native(q(kSaved.RepertApplis)));
+    QCOMPARE(control<QLabel>(w, "LabYaml2")->text(), native(q(kSaved.YamlFile)));
+    QCOMPARE(control<QLabel>(w, "Labelc")->text(),
              QStringLiteral("(Paramètres ci-dessus issus de ") + native(world.paramFile()));
-    QCOMPARE(w->Messereur->text(), QString());
+    QCOMPARE(control<QLabel>(w, "Messereur")->text(), QString());
     // Shown texts fit their labels.
-    QVERIFY(w->LabYaml2->width() >= w->LabYaml2->sizeHint().width());
+    QVERIFY(control<QLabel>(w, "LabYaml2")->width() >=
+            control<QLabel>(w, "LabYaml2")->sizeHint().width());
 
     const AppState& s = w->state();
     QVERIFY(!s.CreParam);
@@ -367,12 +360,12 @@ void TstMainWindow::returningModeWithSkippedAnswers() {
     world.startSession();
     FormMain* w = world.window();
     QVERIFY(!w->state().CreParam);
-    QVERIFY(w->ButtonOK0->isVisible());
-    QVERIFY(w->LabExeArd2->isVisible());
-    QCOMPARE(w->LabExeArd2->text(), QString());
-    QCOMPARE(w->LabYaml2->text(), QString());
+    QVERIFY(control<QPushButton>(w, "ButtonOK0")->isVisible());
+    QVERIFY(control<QLabel>(w, "LabExeArd2")->isVisible());
+    QCOMPARE(control<QLabel>(w, "LabExeArd2")->text(), QString());
+    QCOMPARE(control<QLabel>(w, "LabYaml2")->text(), QString());
     QCOMPARE(q(w->state().YamlName), QString());
-    QCOMPARE(w->Messereur->text(), QString());
+    QCOMPARE(control<QLabel>(w, "Messereur")->text(), QString());
 }
 
 void TstMainWindow::unusableParameterFile_data() {
@@ -405,14 +398,15 @@ void TstMainWindow::unusableParameterFile() {
     QVERIFY(w->state().CreParam);
     QCOMPARE(shownControls(w), names({"LabExArdui", "Label0", "TBExeArd", "ButtonOK9", "BoutParam",
                                       "BoutYaml", "Labelc", "Messereur"}));
-    QCOMPARE(w->focusWidget(), w->TBExeArd);
+    QCOMPARE(w->focusWidget(), control<QLineEdit>(w, "TBExeArd"));
     // The whole message: a long one is shown with its paths elided, whole in its tooltip.
-    const QString message = orvelin::test::fullTextOf(w->Messereur);
+    const QString message = orvelin::test::fullTextOf(control<QLabel>(w, "Messereur"));
     QVERIFY2(message.startsWith(QStringLiteral("Fichier de paramètres inutilisable : ") +
                                 native(world.paramFile())),
              qPrintable(message));
     QVERIFY2(message.contains(reason), qPrintable(message));
-    QCOMPARE(w->Messereur->palette().color(QPalette::WindowText), QColor(Qt::red));
+    QCOMPARE(control<QLabel>(w, "Messereur")->palette().color(QPalette::WindowText),
+             QColor(Qt::red));
     QVERIFY(err.text().contains(message));
     QCOMPARE(fileBytes(world.paramFile()), bytes);
 }
@@ -424,9 +418,8 @@ void TstMainWindow::aChangeLeftHalfMadeIsTakenBackAtStart() {
     world.writeParam(Param{"", "/c", "", "", "/a"});
     const QString program = world.path(QStringLiteral("Applis/Moitié"));
     {
-        const auto journal = Journal::onDisk(changeJournalFile(),
-                                             "création du programme « " +
-                                                 native(program).toStdString() + " »");
+        const auto journal = Journal::onDisk(
+            changeJournalFile(), "création du programme « " + native(program).toStdString() + " »");
         journal->makingFolder(toFsPath(program.toStdString()));
         QVERIFY(QDir().mkpath(program));
         journal->makingFile(toFsPath((program + QStringLiteral("/Moitié.ino")).toStdString()),
@@ -442,11 +435,11 @@ void TstMainWindow::aChangeLeftHalfMadeIsTakenBackAtStart() {
     const QString line = QStringLiteral("Opération interrompue d'Orvelin défaite : création du "
                                         "programme « ") +
                          native(program) + QStringLiteral(" »");
-    QCOMPARE(orvelin::test::fullTextOf(w->Messereur), line);
+    QCOMPARE(orvelin::test::fullTextOf(control<QLabel>(w, "Messereur")), line);
     QVERIFY(err.text().contains(line));
     QVERIFY(!QFileInfo::exists(program));
-    QCOMPARE(QDir(world.path(QStringLiteral("Applis"))).entryList(QDir::AllEntries | QDir::Hidden |
-                                                                 QDir::NoDotAndDotDot),
+    QCOMPARE(QDir(world.path(QStringLiteral("Applis")))
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList());
     QVERIFY(!QFileInfo::exists(QString::fromStdString(fromFsPath(changeJournalFile()))));
 }
@@ -456,8 +449,8 @@ void TstMainWindow::hiddenControlKeepsTextStateAndPlace() {
     world.startSession();
     FormMain* w = world.window();
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    QTest::keyClicks(w->TBExeArd, QStringLiteral("C:\\Arduino\\arduino.exe"));
-    w->RadioBout2->setChecked(true);
+    QTest::keyClicks(control<QLineEdit>(w, "TBExeArd"), QStringLiteral("C:\\Arduino\\arduino.exe"));
+    control<QRadioButton>(w, "RadioBout2")->setChecked(true);
 
     for (const Expected& e : kTable) {
         if (!e.hideable)
@@ -476,16 +469,19 @@ void TstMainWindow::hiddenControlKeepsTextStateAndPlace() {
         QCOMPARE(textOf(c), text);
         QCOMPARE(c->geometry(), place);
     }
-    QCOMPARE(w->TBExeArd->text(), QStringLiteral("C:\\Arduino\\arduino.exe"));
-    QVERIFY(w->RadioBout2->isChecked());
-    QVERIFY(!w->RadioBout1->isChecked());
+    QCOMPARE(control<QLineEdit>(w, "TBExeArd")->text(), QStringLiteral("C:\\Arduino\\arduino.exe"));
+    QVERIFY(control<QRadioButton>(w, "RadioBout2")->isChecked());
+    QVERIFY(!control<QRadioButton>(w, "RadioBout1")->isChecked());
 
     // A label's text set while hidden shows at once when it is shown.
-    w->invisible(w->Label4);
-    w->setText(w->Label4, QStringLiteral("Entrer le nom de la nouvelle version de carte"));
-    w->visible(w->Label4);
-    QCOMPARE(w->Label4->text(), QStringLiteral("Entrer le nom de la nouvelle version de carte"));
-    QVERIFY(w->Label4->width() >= w->Label4->sizeHint().width());
+    w->invisible(control<QLabel>(w, "Label4"));
+    w->setText(control<QLabel>(w, "Label4"),
+               QStringLiteral("Entrer le nom de la nouvelle version de carte"));
+    w->visible(control<QLabel>(w, "Label4"));
+    QCOMPARE(control<QLabel>(w, "Label4")->text(),
+             QStringLiteral("Entrer le nom de la nouvelle version de carte"));
+    QVERIFY(control<QLabel>(w, "Label4")->width() >=
+            control<QLabel>(w, "Label4")->sizeHint().width());
 }
 
 void TstMainWindow::controlsWithoutHideStayShown() {
@@ -493,8 +489,9 @@ void TstMainWindow::controlsWithoutHideStayShown() {
     world.startSession();
     FormMain* w = world.window();
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    for (QWidget* c : {static_cast<QWidget*>(w->TextBox1), static_cast<QWidget*>(w->ComboBox),
-                       static_cast<QWidget*>(w->Boutonvalid)}) {
+    for (QWidget* c : {static_cast<QWidget*>(control<QLineEdit>(w, "TextBox1")),
+                       static_cast<QWidget*>(control<QComboBox>(w, "ComboBox")),
+                       static_cast<QWidget*>(control<QPushButton>(w, "Boutonvalid"))}) {
         w->visible(c);
         w->invisible(c);
         QVERIFY2(c->isVisible(), qPrintable(c->objectName()));
@@ -571,7 +568,7 @@ void TstMainWindow::eraseWithoutParameterFile() {
     QVERIFY(world.window());
     QVERIFY(w->isVisible());
     QCOMPARE(shownControls(w), before);
-    QCOMPARE(w->Messereur->text(), QString());
+    QCOMPARE(control<QLabel>(w, "Messereur")->text(), QString());
 }
 
 // A folder standing where the file would be is not erased: the failure is shown and
@@ -589,10 +586,10 @@ void TstMainWindow::eraseRefusedForAFolder() {
     QCOMPARE(ended.count(), 0);
     QVERIFY(w->isVisible());
     QVERIFY(QFile::exists(world.paramFile() + QStringLiteral("/dedans.txt")));
-    QVERIFY2(w->Messereur->text().startsWith(QStringLiteral("Erreur : ")),
-             qPrintable(w->Messereur->text()));
-    QVERIFY(w->Messereur->isVisible());
-    QVERIFY(err.text().contains(w->Messereur->text()));
+    QVERIFY2(control<QLabel>(w, "Messereur")->text().startsWith(QStringLiteral("Erreur : ")),
+             qPrintable(control<QLabel>(w, "Messereur")->text()));
+    QVERIFY(control<QLabel>(w, "Messereur")->isVisible());
+    QVERIFY(err.text().contains(control<QLabel>(w, "Messereur")->text()));
 }
 
 void TstMainWindow::saveOnlyWhenSettingsChanged() {
@@ -601,13 +598,13 @@ void TstMainWindow::saveOnlyWhenSettingsChanged() {
     const QByteArray saved = fileBytes(world.paramFile());
     world.startSession();
     FormMain* w = world.window();
-    const QString labelc = w->Labelc->text();
+    const QString labelc = control<QLabel>(w, "Labelc")->text();
     w->state().RepertApplis = "/autre";
 
     StreamCapture out(1);
     w->guarded(&FormMain::saveParam);
     QCOMPARE(fileBytes(world.paramFile()), saved);
-    QCOMPARE(w->Labelc->text(), labelc);
+    QCOMPARE(control<QLabel>(w, "Labelc")->text(), labelc);
     QVERIFY(out.lines().isEmpty());
 }
 
@@ -635,16 +632,16 @@ void TstMainWindow::saveWritesFileAndTellsWhere() {
     expected.replace("\n", "\r\n");
 #endif
     QCOMPARE(fileBytes(world.paramFile()), expected);
-    QCOMPARE(w->Labelc->text(),
+    QCOMPARE(control<QLabel>(w, "Labelc")->text(),
              QStringLiteral("Paramètres enregistrés dans : ") + native(world.paramFile()));
-    QVERIFY(w->Labelc->isVisible());
+    QVERIFY(control<QLabel>(w, "Labelc")->isVisible());
     QCOMPARE(out.lines(),
              (QStringList{
                  QStringLiteral("FiParam = ") + native(world.paramFile()),
                  QStringLiteral("CartesPath = ") + native(QStringLiteral("/home/éric/Cartes")),
                  QStringLiteral("YamlPath = "), QStringLiteral("YamlFile = "),
                  QStringLiteral("RepertApplis = ") + native(QStringLiteral("/home/éric/Applis"))}));
-    QCOMPARE(w->Messereur->text(), QString());
+    QCOMPARE(control<QLabel>(w, "Messereur")->text(), QString());
 
     // Every later save rewrites the whole file.
     s.RepertApplis = "/a";
@@ -682,7 +679,7 @@ void TstMainWindow::failedSaveKeepsEarlierFileAndLabel() {
     world.writeParam(kSaved);
     world.startSession();
     FormMain* w = world.window();
-    const QString labelc = w->Labelc->text();
+    const QString labelc = control<QLabel>(w, "Labelc")->text();
     w->state().ModParam = true;
     w->state().RepertApplis = std::string(3000, 'a');
 
@@ -698,12 +695,12 @@ void TstMainWindow::failedSaveKeepsEarlierFileAndLabel() {
         QVERIFY2(fileBytes(world.paramFile()) == before, qUtf8Printable(attempt));
         QCOMPARE(QDir(world.work()).entryList(QDir::Files | QDir::Hidden | QDir::System),
                  QStringList{QStringLiteral("Fiparam.json")});
-        QCOMPARE(w->Labelc->text(), labelc);
-        QVERIFY2(w->Messereur->text().startsWith(QStringLiteral("Erreur : ")),
-                 qUtf8Printable(attempt + w->Messereur->text()));
-        QVERIFY2(test::fullTextOf(w->Messereur).contains(native(path)),
-                 qUtf8Printable(attempt + test::fullTextOf(w->Messereur)));
-        QVERIFY(w->Messereur->isVisible());
+        QCOMPARE(control<QLabel>(w, "Labelc")->text(), labelc);
+        QVERIFY2(control<QLabel>(w, "Messereur")->text().startsWith(QStringLiteral("Erreur : ")),
+                 qUtf8Printable(attempt + control<QLabel>(w, "Messereur")->text()));
+        QVERIFY2(test::fullTextOf(control<QLabel>(w, "Messereur")).contains(native(path)),
+                 qUtf8Printable(attempt + test::fullTextOf(control<QLabel>(w, "Messereur"))));
+        QVERIFY(control<QLabel>(w, "Messereur")->isVisible());
         QVERIFY(w->isVisible());
     };
 #ifdef _WIN32
@@ -712,7 +709,7 @@ void TstMainWindow::failedSaveKeepsEarlierFileAndLabel() {
         // of the save is refused in turn instead, then the save goes through.
         int refused = 0;
         for (int n = 1; n < 20; ++n) {
-            w->setText(w->Messereur, QString());
+            w->setText(control<QLabel>(w, "Messereur"), QString());
             faultinjection::failChange(n);
             w->guarded(&FormMain::saveParam);
             const bool reached = faultinjection::changesCounted() >= n;

@@ -4,6 +4,7 @@
 #include "support/TestSupport.h"
 #include "ui/FormMain.h"
 #include "ui/Session.h"
+#include "ui/support/WindowTest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,6 +23,7 @@
 #include <QTimer>
 
 using namespace orvelin;
+using orvelin::test::control;
 using orvelin::test::TestWorld;
 
 namespace {
@@ -327,11 +329,11 @@ void TstMenus::guideEntryOpensTheGuide() {
     QVERIFY(w->isVisible());
     if (present) {
         QTRY_COMPARE(world.callsOf(QStringLiteral("xdg-open")), QList<QStringList>{{guide}});
-        QVERIFY(w->Messereur->text().isEmpty());
+        QVERIFY(control<QLabel>(w, "Messereur")->text().isEmpty());
     } else {
-        QCOMPARE(orvelin::test::fullTextOf(w->Messereur),
+        QCOMPARE(orvelin::test::fullTextOf(control<QLabel>(w, "Messereur")),
                  QStringLiteral("Erreur : fichier introuvable « ") + guide + QStringLiteral(" »"));
-        QVERIFY(w->Messereur->isVisible());
+        QVERIFY(control<QLabel>(w, "Messereur")->isVisible());
 #ifndef _WIN32
         const QString started = world.startedOnlyAtBarrier(QStringLiteral("xdg-open"));
         QVERIFY2(started.isEmpty(), qPrintable(started));
@@ -356,10 +358,11 @@ void TstMenus::modalWindowBlocksTheMainWindow() {
     world.startSession();
     FormMain* w = world.window();
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    QVERIFY(w->ButtonOK0->isVisible());
-    QSignalSpy clicks(w->ButtonOK0, &QPushButton::clicked);
+    QVERIFY(control<QPushButton>(w, "ButtonOK0")->isVisible());
+    QSignalSpy clicks(control<QPushButton>(w, "ButtonOK0"), &QPushButton::clicked);
     QWindow* mainWindow = w->windowHandle();
-    const QPoint ok = w->ButtonOK0->mapTo(w, w->ButtonOK0->rect().center());
+    const QPoint ok = control<QPushButton>(w, "ButtonOK0")
+                          ->mapTo(w, control<QPushButton>(w, "ButtonOK0")->rect().center());
 
     QAction* open = entry(w, QStringLiteral("Aide"), entryText);
     QTimer::singleShot(0, open, &QAction::trigger);

@@ -4,6 +4,7 @@
 #include "support/TestSupport.h"
 #include "ui/FormMain.h"
 #include "ui/Session.h"
+#include "ui/support/WindowTest.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <dirent.h>
 
 using namespace orvelin;
+using orvelin::test::control;
 using orvelin::test::TestWorld;
 
 using orvelin::test::native;
@@ -108,15 +110,18 @@ private:
     FormMain* reachName(TestWorld& world, const QString& cartes, const QString& applis) {
         writeParam(world, cartes, applis);
         FormMain* w = world.startSession().mainWindow();
-        if (!w->ButtonOK0->isVisible())
+        if (!control<QPushButton>(w, "ButtonOK0")->isVisible())
             return nullptr;
-        QTest::mouseClick(w->ButtonOK0, Qt::LeftButton);
-        return w->TextBox1->isVisible() && w->ButtonOK1->isVisible() ? w : nullptr;
+        QTest::mouseClick(control<QPushButton>(w, "ButtonOK0"), Qt::LeftButton);
+        return control<QLineEdit>(w, "TextBox1")->isVisible() &&
+                       control<QPushButton>(w, "ButtonOK1")->isVisible()
+                   ? w
+                   : nullptr;
     }
 
     void confirm(FormMain* w, const QString& name) {
-        w->TextBox1->setText(name);
-        QTest::mouseClick(w->ButtonOK1, Qt::LeftButton);
+        control<QLineEdit>(w, "TextBox1")->setText(name);
+        QTest::mouseClick(control<QPushButton>(w, "ButtonOK1"), Qt::LeftButton);
     }
 
 private slots:
@@ -143,18 +148,18 @@ void TestProgramName::settingsConfirmedShowTheNameField() {
     TestWorld world;
     writeParam(world, world.makeDir("Cartes"), world.makeDir("Applis"));
     FormMain* w = world.startSession().mainWindow();
-    QVERIFY(!w->TextBox1->isVisible());
+    QVERIFY(!control<QLineEdit>(w, "TextBox1")->isVisible());
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
-    CLICK(w->ButtonOK0);
-    QVERIFY(w->Label2->isVisible());
-    QVERIFY(w->TextBox1->isVisible());
-    QVERIFY(w->ButtonOK1->isVisible());
-    QVERIFY(w->TextBox1->hasFocus());
+    CLICK(control<QPushButton>(w, "ButtonOK0"));
+    QVERIFY(control<QLabel>(w, "Label2")->isVisible());
+    QVERIFY(control<QLineEdit>(w, "TextBox1")->isVisible());
+    QVERIFY(control<QPushButton>(w, "ButtonOK1")->isVisible());
+    QVERIFY(control<QLineEdit>(w, "TextBox1")->hasFocus());
     // Pressing it again changes nothing more.
-    CLICK(w->ButtonOK0);
-    QVERIFY(w->TextBox1->isVisible());
-    QCOMPARE(w->Messereur->text(), QString());
+    CLICK(control<QPushButton>(w, "ButtonOK0"));
+    QVERIFY(control<QLineEdit>(w, "TextBox1")->isVisible());
+    QCOMPARE(control<QLabel>(w, "Messereur")->text(), QString());
 }
 
 void TestProgramName::nameLength_data() {
@@ -204,21 +209,21 @@ void TestProgramName::nameLength() {
     QVERIFY(w);
     confirm(w, typed);
     QCOMPARE(q(w->state().NomProg), nomProg);
-    QVERIFY(w->MessModif->isVisible());
-    QVERIFY(!w->RadioBout1->isVisible());
-    QVERIFY(!w->RadioBout2->isVisible());
+    QVERIFY(control<QLabel>(w, "MessModif")->isVisible());
+    QVERIFY(!control<QRadioButton>(w, "RadioBout1")->isVisible());
+    QVERIFY(!control<QRadioButton>(w, "RadioBout2")->isVisible());
     if (accepted) {
-        QCOMPARE(w->MessModif->text(), kNew);
+        QCOMPARE(control<QLabel>(w, "MessModif")->text(), kNew);
         QCOMPARE(q(w->state().AppliPath), applis + "/" + nomProg);
-        QVERIFY(w->ComboBox->isVisible());
+        QVERIFY(control<QComboBox>(w, "ComboBox")->isVisible());
     } else {
-        QCOMPARE(w->MessModif->text(), message);
+        QCOMPARE(control<QLabel>(w, "MessModif")->text(), message);
         QVERIFY(w->state().AppliPath.empty());
         QVERIFY(w->state().ListCartes.empty());
-        QVERIFY(!w->Label3->isVisible());
-        QVERIFY(!w->ComboBox->isVisible());
+        QVERIFY(!control<QLabel>(w, "Label3")->isVisible());
+        QVERIFY(!control<QComboBox>(w, "ComboBox")->isVisible());
     }
-    QCOMPARE(w->Messereur->text(), QString());
+    QCOMPARE(control<QLabel>(w, "Messereur")->text(), QString());
 }
 
 void TestProgramName::derivedPaths_data() {
@@ -280,8 +285,8 @@ void TestProgramName::derivedPaths() {
     QCOMPARE(q(s.ProgPath), appli + "/Docs");
     QCOMPARE(q(s.InoPath), ino);
     QCOMPARE(q(s.ArduiName), ino + "/" + last + "_v1.ino");
-    QCOMPARE(w->MessModif->text(), kNew);
-    QCOMPARE(w->Messereur->text(), QString());
+    QCOMPARE(control<QLabel>(w, "MessModif")->text(), kNew);
+    QCOMPARE(control<QLabel>(w, "Messereur")->text(), QString());
 
     // Confirming a name creates nothing.
     QCOMPARE(QDir(world.root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
@@ -306,12 +311,12 @@ void TestProgramName::boardVersionList() {
     expected.removeAll("lisez-moi.txt");
     QCOMPARE(expected.size(), 2);
     expected << "AUTRE CARTE";
-    QVERIFY(w->Label3->isVisible());
-    QVERIFY(w->ComboBox->isVisible());
+    QVERIFY(control<QLabel>(w, "Label3")->isVisible());
+    QVERIFY(control<QComboBox>(w, "ComboBox")->isVisible());
     QCOMPARE(toQ(w->state().ListCartes), expected);
-    QCOMPARE(itemsOf(w->ComboBox), expected);
+    QCOMPARE(itemsOf(control<QComboBox>(w, "ComboBox")), expected);
     // Nothing chosen yet, and nothing looks chosen.
-    QCOMPARE(w->ComboBox->currentIndex(), -1);
+    QCOMPARE(control<QComboBox>(w, "ComboBox")->currentIndex(), -1);
 
     // Each confirmation lists the folder again.
     world.makeDir("Cartes/nouvelle");
@@ -320,7 +325,7 @@ void TestProgramName::boardVersionList() {
     expected = readdirOrder(cartes);
     expected.removeAll("lisez-moi.txt");
     expected << "AUTRE CARTE";
-    QCOMPARE(itemsOf(w->ComboBox), expected);
+    QCOMPARE(itemsOf(control<QComboBox>(w, "ComboBox")), expected);
     QVERIFY(!expected.contains("esp32 3.0.1"));
 
     // An empty board-versions folder offers only a new version.
@@ -328,8 +333,8 @@ void TestProgramName::boardVersionList() {
     w = reachName(other, other.makeDir("Cartes"), other.makeDir("Applis"));
     QVERIFY(w);
     confirm(w, "Test1");
-    QCOMPARE(itemsOf(w->ComboBox), QStringList{"AUTRE CARTE"});
-    QCOMPARE(w->Messereur->text(), QString());
+    QCOMPARE(itemsOf(control<QComboBox>(w, "ComboBox")), QStringList{"AUTRE CARTE"});
+    QCOMPARE(control<QLabel>(w, "Messereur")->text(), QString());
 }
 
 void TestProgramName::unlistableBoardsFolderStopsTheHandler_data() {
@@ -356,10 +361,10 @@ void TestProgramName::unlistableBoardsFolderStopsTheHandler() {
     QString messBefore;
     if (earlierSuccess) {
         confirm(w, "Prog1");
-        QCOMPARE(w->Messereur->text(), QString());
-        listBefore = itemsOf(w->ComboBox);
+        QCOMPARE(control<QLabel>(w, "Messereur")->text(), QString());
+        listBefore = itemsOf(control<QComboBox>(w, "ComboBox"));
         QCOMPARE(listBefore, (QStringList{"avr", "AUTRE CARTE"}));
-        messBefore = w->MessModif->text();
+        messBefore = control<QLabel>(w, "MessModif")->text();
         QDir(world.path("Cartes")).removeRecursively();
     }
 
@@ -380,22 +385,22 @@ void TestProgramName::unlistableBoardsFolderStopsTheHandler() {
         QCOMPARE(lines, expectedTrace);
     }
     // The whole message: a long one is shown with its paths elided, whole in its tooltip.
-    QCOMPARE(orvelin::test::fullTextOf(w->Messereur),
+    QCOMPARE(orvelin::test::fullTextOf(control<QLabel>(w, "Messereur")),
              "Erreur : impossible de lire le répertoire des versions de cartes « " +
                  native(cartes) +
                  " » : " + (emptyPath ? "aucun répertoire indiqué" : "dossier introuvable"));
-    QVERIFY(w->Messereur->isVisible());
+    QVERIFY(control<QLabel>(w, "Messereur")->isVisible());
     QCOMPARE(q(w->state().AppliPath), applis + "/Prog2");
     QCOMPARE(q(w->state().ArduiName), applis + "/Prog2/Docs/Prog2_v1/Prog2_v1.ino");
-    QVERIFY(w->MessModif->isVisible());
-    QCOMPARE(w->MessModif->text(), messBefore);
-    QVERIFY(!w->RadioBout1->isVisible());
-    QVERIFY(!w->RadioBout2->isVisible());
+    QVERIFY(control<QLabel>(w, "MessModif")->isVisible());
+    QCOMPARE(control<QLabel>(w, "MessModif")->text(), messBefore);
+    QVERIFY(!control<QRadioButton>(w, "RadioBout1")->isVisible());
+    QVERIFY(!control<QRadioButton>(w, "RadioBout2")->isVisible());
     QCOMPARE(toQ(w->state().ListCartes), listBefore);
-    QCOMPARE(itemsOf(w->ComboBox), listBefore);
+    QCOMPARE(itemsOf(control<QComboBox>(w, "ComboBox")), listBefore);
     // Typing the new name took the list of the earlier one away.
-    QVERIFY(!w->ComboBox->isVisible());
-    QVERIFY(!w->Label3->isVisible());
+    QVERIFY(!control<QComboBox>(w, "ComboBox")->isVisible());
+    QVERIFY(!control<QLabel>(w, "Label3")->isVisible());
 }
 
 void TestProgramName::existingProgram_data() {
@@ -416,24 +421,24 @@ void TestProgramName::existingProgram() {
         world.makeDir("Applis/Prog1/Docs");
     FormMain* w = reachName(world, cartes, applis);
     QVERIFY(w);
-    w->setText(w->Messereur, QStringLiteral("message antérieur"));
+    w->setText(control<QLabel>(w, "Messereur"), QStringLiteral("message antérieur"));
 
     confirm(w, "Prog1");
-    QCOMPARE(w->MessModif->text(), kExists);
-    QVERIFY(w->MessModif->isVisible());
-    QVERIFY(w->RadioBout1->isVisible());
-    QVERIFY(w->RadioBout2->isVisible());
-    QVERIFY(w->Label3->isVisible());
-    QVERIFY(w->ComboBox->isVisible());
-    QCOMPARE(itemsOf(w->ComboBox), (QStringList{"avr", "AUTRE CARTE"}));
-    QCOMPARE(w->Messereur->text(), QStringLiteral("message antérieur"));
+    QCOMPARE(control<QLabel>(w, "MessModif")->text(), kExists);
+    QVERIFY(control<QLabel>(w, "MessModif")->isVisible());
+    QVERIFY(control<QRadioButton>(w, "RadioBout1")->isVisible());
+    QVERIFY(control<QRadioButton>(w, "RadioBout2")->isVisible());
+    QVERIFY(control<QLabel>(w, "Label3")->isVisible());
+    QVERIFY(control<QComboBox>(w, "ComboBox")->isVisible());
+    QCOMPARE(itemsOf(control<QComboBox>(w, "ComboBox")), (QStringList{"avr", "AUTRE CARTE"}));
+    QCOMPARE(control<QLabel>(w, "Messereur")->text(), QStringLiteral("message antérieur"));
 
     // A new name takes the question and the red message away.
     confirm(w, "Prog9");
-    QCOMPARE(w->MessModif->text(), kNew);
-    QVERIFY(!w->RadioBout1->isVisible());
-    QVERIFY(!w->RadioBout2->isVisible());
-    QCOMPARE(w->Messereur->text(), QString());
+    QCOMPARE(control<QLabel>(w, "MessModif")->text(), kNew);
+    QVERIFY(!control<QRadioButton>(w, "RadioBout1")->isVisible());
+    QVERIFY(!control<QRadioButton>(w, "RadioBout2")->isVisible());
+    QCOMPARE(control<QLabel>(w, "Messereur")->text(), QString());
 }
 
 // A folder synced from a Mac holds its name in decomposed form; the same name typed
@@ -471,7 +476,7 @@ void TestProgramName::lookAlikeNameIsTheExistingProgram() {
     FormMain* w = reachName(world, world.makeDir("Cartes"), applis);
     QVERIFY(w);
     confirm(w, typed);
-    QCOMPARE(w->MessModif->text(), exists ? kExists : kNew);
+    QCOMPARE(control<QLabel>(w, "MessModif")->text(), exists ? kExists : kNew);
     QCOMPARE(q(w->state().NomProg), nomProg);
     QCOMPARE(q(w->state().AppliPath), applis + "/" + nomProg);
     QCOMPARE(q(w->state().ProgPath), applis + "/" + nomProg + "/Docs");
@@ -486,17 +491,17 @@ void TestProgramName::nonStaysMarkedForTheNextExistingName() {
     FormMain* w = reachName(world, world.makeDir("Cartes"), applis);
     QVERIFY(w);
     confirm(w, "Prog1");
-    CLICK(w->RadioBout2);
+    CLICK(control<QRadioButton>(w, "RadioBout2"));
     QCOMPARE(w->varbout(), QStringLiteral("N"));
-    const QString red = w->Messereur->text();
+    const QString red = control<QLabel>(w, "Messereur")->text();
 
     confirm(w, "Prog2");
-    QCOMPARE(w->MessModif->text(), kExists);
-    QVERIFY(w->RadioBout2->isVisible());
-    QVERIFY(w->RadioBout2->isChecked());
-    QVERIFY(!w->RadioBout1->isChecked());
+    QCOMPARE(control<QLabel>(w, "MessModif")->text(), kExists);
+    QVERIFY(control<QRadioButton>(w, "RadioBout2")->isVisible());
+    QVERIFY(control<QRadioButton>(w, "RadioBout2")->isChecked());
+    QVERIFY(!control<QRadioButton>(w, "RadioBout1")->isChecked());
     QCOMPARE(w->varbout(), QStringLiteral("N"));
-    QCOMPARE(w->Messereur->text(), red);
+    QCOMPARE(control<QLabel>(w, "Messereur")->text(), red);
     QCOMPARE(q(w->state().AppliPath), applis + "/Prog2");
 }
 
@@ -507,18 +512,18 @@ void TestProgramName::tooShortNameAfterAValidOneKeepsTheEarlierPaths() {
     FormMain* w = reachName(world, world.makeDir("Cartes"), applis);
     QVERIFY(w);
     confirm(w, "Test1");
-    QVERIFY(w->RadioBout1->isVisible());
+    QVERIFY(control<QRadioButton>(w, "RadioBout1")->isVisible());
     confirm(w, "ab");
-    QCOMPARE(w->MessModif->text(), kTooShort);
+    QCOMPARE(control<QLabel>(w, "MessModif")->text(), kTooShort);
     QCOMPARE(w->state().NomProg, std::string("ab"));
     QCOMPARE(q(w->state().AppliPath), applis + "/Test1");
     QCOMPARE(q(w->state().ArduiName), applis + "/Test1/Docs/Test1_v1/Test1_v1.ino");
-    QVERIFY(!w->RadioBout1->isVisible());
-    QVERIFY(!w->RadioBout2->isVisible());
+    QVERIFY(!control<QRadioButton>(w, "RadioBout1")->isVisible());
+    QVERIFY(!control<QRadioButton>(w, "RadioBout2")->isVisible());
     // The list of the earlier name went when the field changed; it keeps its entries.
-    QVERIFY(!w->ComboBox->isVisible());
-    QVERIFY(!w->Boutonvalid->isVisible());
-    QCOMPARE(itemsOf(w->ComboBox), QStringList{"AUTRE CARTE"});
+    QVERIFY(!control<QComboBox>(w, "ComboBox")->isVisible());
+    QVERIFY(!control<QPushButton>(w, "Boutonvalid")->isVisible());
+    QCOMPARE(itemsOf(control<QComboBox>(w, "ComboBox")), QStringList{"AUTRE CARTE"});
 }
 
 void TestProgramName::nameLeavingTheApplicationsFolderIsRefused_data() {
@@ -556,16 +561,16 @@ void TestProgramName::nameLeavingTheApplicationsFolderIsRefused() {
     FormMain* w = reachName(world, world.makeDir("Cartes"), applis);
     QVERIFY(w);
     confirm(w, "Test1");
-    QVERIFY(w->RadioBout1->isVisible());
+    QVERIFY(control<QRadioButton>(w, "RadioBout1")->isVisible());
 
     confirm(w, name);
 
-    QCOMPARE(w->MessModif->text(), message);
-    QVERIFY(w->MessModif->isVisible());
+    QCOMPARE(control<QLabel>(w, "MessModif")->text(), message);
+    QVERIFY(control<QLabel>(w, "MessModif")->isVisible());
     QCOMPARE(q(w->state().NomProg), name);
     QCOMPARE(q(w->state().AppliPath), applis + "/Test1");
-    QVERIFY(!w->RadioBout1->isVisible());
-    QVERIFY(!w->RadioBout2->isVisible());
+    QVERIFY(!control<QRadioButton>(w, "RadioBout1")->isVisible());
+    QVERIFY(!control<QRadioButton>(w, "RadioBout2")->isVisible());
 }
 
 void TestProgramName::earlierBoardChoiceIsStillShown() {
@@ -579,7 +584,7 @@ void TestProgramName::earlierBoardChoiceIsStillShown() {
     w->state().selection = "b2"; // as the list's choice handler records it
     confirm(w, "Test2");
     QCOMPARE(w->state().selection, std::optional<std::string>("b2"));
-    QCOMPARE(w->ComboBox->currentText(), QStringLiteral("b2"));
+    QCOMPARE(control<QComboBox>(w, "ComboBox")->currentText(), QStringLiteral("b2"));
 }
 
 QTEST_MAIN(TestProgramName)

@@ -4,6 +4,7 @@
 #include "support/TestSupport.h"
 #include "ui/FormMain.h"
 #include "ui/Session.h"
+#include "ui/support/WindowTest.h"
 #include "workspace/platform/OpenPath.h"
 
 #include <QComboBox>
@@ -23,6 +24,7 @@
 #include <memory>
 
 using namespace orvelin;
+using orvelin::test::control;
 using orvelin::test::TestWorld;
 
 namespace {
@@ -115,11 +117,11 @@ private:
         s.ProgPath = joined(appli, QStringLiteral("Docs")).toStdString();
         s.InoPath = joined(appli, QStringLiteral("Docs/%1_v1").arg(name)).toStdString();
         s.ArduiName = joined(appli, QStringLiteral("Docs/%1_v1/%1_v1.ino").arg(name)).toStdString();
-        window->setText(window->MessModif,
+        window->setText(control<QLabel>(window, "MessModif"),
                         QStringLiteral("Ce programme existe déjà, voulez-vous le modifier ?"));
-        window->visible(window->MessModif);
-        window->visible(window->RadioBout1);
-        window->visible(window->RadioBout2);
+        window->visible(control<QLabel>(window, "MessModif"));
+        window->visible(control<QRadioButton>(window, "RadioBout1"));
+        window->visible(control<QRadioButton>(window, "RadioBout2"));
     }
 
     // A program as the tool makes it: its folder, Docs, and its own configuration.
@@ -133,8 +135,12 @@ private:
         return appli;
     }
 
-    void clickOui() { QTest::mouseClick(window->RadioBout1, Qt::LeftButton); }
-    void clickNon() { QTest::mouseClick(window->RadioBout2, Qt::LeftButton); }
+    void clickOui() {
+        QTest::mouseClick(control<QRadioButton>(window, "RadioBout1"), Qt::LeftButton);
+    }
+    void clickNon() {
+        QTest::mouseClick(control<QRadioButton>(window, "RadioBout2"), Qt::LeftButton);
+    }
 
     // The run ended with status 0 and the window went.
     void verifyRunEnded() {
@@ -147,9 +153,9 @@ private:
     void verifyStillOpenWith(const QString& start) {
         QVERIFY(window);
         QVERIFY(window->isVisible());
-        QVERIFY2(test::fullTextOf(window->Messereur).startsWith(start),
-                 qPrintable(test::fullTextOf(window->Messereur)));
-        QVERIFY(window->Messereur->isVisible());
+        QVERIFY2(test::fullTextOf(control<QLabel>(window, "Messereur")).startsWith(start),
+                 qPrintable(test::fullTextOf(control<QLabel>(window, "Messereur"))));
+        QVERIFY(control<QLabel>(window, "Messereur")->isVisible());
         QCOMPARE(ended->size(), 0);
     }
 
@@ -231,14 +237,15 @@ private slots:
         CHECK(startWith());
         const QString appli = world->makeDir(QStringLiteral("applis/Vieux1"));
         askFor(QStringLiteral("Vieux1"));
-        window->setText(window->Messereur, QStringLiteral("La version de carte V2 existe déjà !"));
+        window->setText(control<QLabel>(window, "Messereur"),
+                        QStringLiteral("La version de carte V2 existe déjà !"));
 
         clickOui();
 
         // The earlier message goes as soon as a button is chosen (the window itself goes
         // once the event loop runs again).
         QVERIFY(window);
-        QCOMPARE(window->Messereur->text(), QString());
+        QCOMPARE(control<QLabel>(window, "Messereur")->text(), QString());
         CHECK(verifyRunEnded());
         CHECK(verifyXdgOpenCalledWith(appli));
         QCOMPARE(readAll(ideFile), kIdeConfig);
@@ -248,24 +255,24 @@ private slots:
         CHECK(startWith());
         const QString appli = makeProgram(QStringLiteral("Test1"));
         askFor(QStringLiteral("Test1"));
-        window->TextBox1->setText(QStringLiteral("Test1"));
-        window->setText(window->Messereur,
+        control<QLineEdit>(window, "TextBox1")->setText(QStringLiteral("Test1"));
+        window->setText(control<QLabel>(window, "Messereur"),
                         QStringLiteral("Saisir le nom et numéro de version de la carte"));
 
         clickNon();
 
         QCOMPARE(window->varbout(), QStringLiteral("N"));
-        QCOMPARE(window->Messereur->text(), kNonMessage);
-        QCOMPARE(window->Messereur->pos(), QPoint(150, 500));
+        QCOMPARE(control<QLabel>(window, "Messereur")->text(), kNonMessage);
+        QCOMPARE(control<QLabel>(window, "Messereur")->pos(), QPoint(150, 500));
         QVERIFY(window->isVisible());
-        QCOMPARE(window->TextBox1->text(), QStringLiteral("Test1"));
+        QCOMPARE(control<QLineEdit>(window, "TextBox1")->text(), QStringLiteral("Test1"));
         QCOMPARE(ended->size(), 0);
         QCOMPARE(readAll(ideFile), kIdeConfig);
 
         // Non again calls the handler again, and says the same.
-        window->setText(window->Messereur, QStringLiteral("autre chose"));
+        window->setText(control<QLabel>(window, "Messereur"), QStringLiteral("autre chose"));
         clickNon();
-        QCOMPARE(window->Messereur->text(), kNonMessage);
+        QCOMPARE(control<QLabel>(window, "Messereur")->text(), kNonMessage);
 
         clickOui();
 
@@ -366,7 +373,9 @@ private slots:
         clickOui();
 
         CHECK(verifyStillOpenWith(QStringLiteral("Erreur : ")));
-        QVERIFY(window->Messereur->text().contains(QStringLiteral("n'est pas un dossier")));
+        QVERIFY(control<QLabel>(window, "Messereur")
+                    ->text()
+                    .contains(QStringLiteral("n'est pas un dossier")));
         QCOMPARE(readAll(ideFile), kIdeConfig);
 #ifndef _WIN32
         const QString started = world->startedOnlyAtBarrier(QStringLiteral("xdg-open"));
@@ -395,27 +404,27 @@ private slots:
         world->makeDir(QStringLiteral("cartes/avr_1.8.6"));
         const QString appli = makeProgram(QStringLiteral("Test1"));
         world->makeDir(QStringLiteral("applis/Test2"));
-        QVERIFY(window->ButtonOK0->isVisible());
-        QTest::mouseClick(window->ButtonOK0, Qt::LeftButton);
-        QVERIFY(window->ButtonOK1->isVisible());
+        QVERIFY(control<QPushButton>(window, "ButtonOK0")->isVisible());
+        QTest::mouseClick(control<QPushButton>(window, "ButtonOK0"), Qt::LeftButton);
+        QVERIFY(control<QPushButton>(window, "ButtonOK1")->isVisible());
 
-        window->TextBox1->setText(QStringLiteral("Test2"));
-        QTest::mouseClick(window->ButtonOK1, Qt::LeftButton);
-        QCOMPARE(window->MessModif->text(),
+        control<QLineEdit>(window, "TextBox1")->setText(QStringLiteral("Test2"));
+        QTest::mouseClick(control<QPushButton>(window, "ButtonOK1"), Qt::LeftButton);
+        QCOMPARE(control<QLabel>(window, "MessModif")->text(),
                  QStringLiteral("Ce programme existe déjà, voulez-vous le modifier ?"));
-        QVERIFY(window->RadioBout2->isVisible());
+        QVERIFY(control<QRadioButton>(window, "RadioBout2")->isVisible());
         clickNon();
-        QCOMPARE(window->Messereur->text(), kNonMessage);
-        QVERIFY(window->Messereur->isVisible());
-        QVERIFY(window->TextBox1->isVisible());
-        QVERIFY(window->ButtonOK1->isVisible());
+        QCOMPARE(control<QLabel>(window, "Messereur")->text(), kNonMessage);
+        QVERIFY(control<QLabel>(window, "Messereur")->isVisible());
+        QVERIFY(control<QLineEdit>(window, "TextBox1")->isVisible());
+        QVERIFY(control<QPushButton>(window, "ButtonOK1")->isVisible());
         QCOMPARE(ended->size(), 0);
 
         // Spaces typed in the name go before the folder is looked for.
-        window->TextBox1->setText(QStringLiteral("Te st1"));
-        QTest::mouseClick(window->ButtonOK1, Qt::LeftButton);
-        QVERIFY(window->RadioBout1->isVisible());
-        QVERIFY(window->RadioBout2->isChecked());
+        control<QLineEdit>(window, "TextBox1")->setText(QStringLiteral("Te st1"));
+        QTest::mouseClick(control<QPushButton>(window, "ButtonOK1"), Qt::LeftButton);
+        QVERIFY(control<QRadioButton>(window, "RadioBout1")->isVisible());
+        QVERIFY(control<QRadioButton>(window, "RadioBout2")->isChecked());
         clickOui();
 
         CHECK(verifyRunEnded());
@@ -463,10 +472,10 @@ private slots:
         const QByteArray changed =
             programConfig(a) + "network:\n  proxy: http://proxy.example:3128\n";
         world->makeFile(QStringLiteral("ide/arduino-cli.yaml"), changed);
-        QTest::mouseClick(window->ButtonOK0, Qt::LeftButton);
-        window->TextBox1->setText(QStringLiteral("ProgB"));
-        QTest::mouseClick(window->ButtonOK1, Qt::LeftButton);
-        QVERIFY(window->RadioBout1->isVisible());
+        QTest::mouseClick(control<QPushButton>(window, "ButtonOK0"), Qt::LeftButton);
+        control<QLineEdit>(window, "TextBox1")->setText(QStringLiteral("ProgB"));
+        QTest::mouseClick(control<QPushButton>(window, "ButtonOK1"), Qt::LeftButton);
+        QVERIFY(control<QRadioButton>(window, "RadioBout1")->isVisible());
         test::StreamCapture out(1);
 
         clickOui();

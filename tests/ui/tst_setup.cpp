@@ -3,6 +3,7 @@
 #include "support/TestSupport.h"
 #include "ui/FormMain.h"
 #include "ui/Session.h"
+#include "ui/support/WindowTest.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QtTest>
 
 using namespace orvelin;
+using orvelin::test::control;
 using orvelin::test::TestWorld;
 
 namespace {
@@ -30,20 +32,11 @@ QString q(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-QList<QWidget*> allControls(FormMain* w) {
-    return {w->LabExArdui, w->LabExeArd1,  w->LabExeArd2, w->TBExeArd,     w->ButtonOK9,
-            w->Label0,     w->BoutYaml,    w->LabYaml1,   w->LabYaml2,     w->BoutParam,
-            w->Labela,     w->Labelb,      w->Labelc,     w->ButtonSelect, w->Label1,
-            w->ButtonOK0,  w->Label2,      w->TextBox1,   w->ButtonOK1,    w->Label3,
-            w->ComboBox,   w->MessModif,   w->RadioBout1, w->RadioBout2,   w->Label4,
-            w->TextBox,    w->Boutonvalid, w->Messereur};
-}
-
 // Everything a handler of this window may change: every control's place, visibility
 // and text, and the settings in the state.
 QString snapshot(FormMain* w) {
     QString out;
-    for (QWidget* c : allControls(w))
+    for (QWidget* c : test::windowControls(w))
         out += QStringLiteral("%1 %2 (%3,%4) «%5»\n")
                    .arg(c->objectName())
                    .arg(c->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"))
@@ -158,64 +151,68 @@ void TestSetup::answersInAnyOrderAreTakenAndSaved() {
 
     for (QChar step : order) {
         if (step == QLatin1Char('E')) {
-            QTest::keyClicks(w->TBExeArd, typed);
-            CLICK(w->ButtonOK9);
+            QTest::keyClicks(control<QLineEdit>(w, "TBExeArd"), typed);
+            CLICK(control<QPushButton>(w, "ButtonOK9"));
             QCOMPARE(w->state().PathExe, pathExe);
-            QCOMPARE(w->LabExeArd2->text(), QDir::toNativeSeparators(q(pathExe)));
-            QVERIFY(w->LabExeArd1->isVisible());
-            QVERIFY(w->LabExeArd2->isVisible());
-            QVERIFY(!w->LabExArdui->isVisible());
-            QVERIFY(!w->TBExeArd->isVisible());
-            QVERIFY(!w->Label0->isVisible());
+            QCOMPARE(control<QLabel>(w, "LabExeArd2")->text(),
+                     QDir::toNativeSeparators(q(pathExe)));
+            QVERIFY(control<QLabel>(w, "LabExeArd1")->isVisible());
+            QVERIFY(control<QLabel>(w, "LabExeArd2")->isVisible());
+            QVERIFY(!control<QLabel>(w, "LabExArdui")->isVisible());
+            QVERIFY(!control<QLineEdit>(w, "TBExeArd")->isVisible());
+            QVERIFY(!control<QLabel>(w, "Label0")->isVisible());
             // Moved to the right edge, out of sight, but not hidden.
-            QCOMPARE(w->ButtonOK9->pos(), QPoint(750, 10));
-            QVERIFY(w->ButtonOK9->isVisible());
-            QVERIFY(!w->ButtonOK9->geometry().intersects(w->ButtonOK9->parentWidget()->rect()));
+            QCOMPARE(control<QPushButton>(w, "ButtonOK9")->pos(), QPoint(750, 10));
+            QVERIFY(control<QPushButton>(w, "ButtonOK9")->isVisible());
+            QVERIFY(!control<QPushButton>(w, "ButtonOK9")
+                         ->geometry()
+                         .intersects(control<QPushButton>(w, "ButtonOK9")->parentWidget()->rect()));
         } else if (step == QLatin1Char('Y')) {
-            CLICK(w->BoutYaml);
+            CLICK(control<QPushButton>(w, "BoutYaml"));
             QCOMPARE(q(w->state().YamlPath), ide + QStringLiteral("/./sous/.."));
             QCOMPARE(q(w->state().YamlFile), yamlFile);
             QCOMPARE(w->state().YamlName, std::string("arduino-cli.yaml"));
-            QCOMPARE(w->LabYaml2->text(), QDir::toNativeSeparators(chosenYaml));
-            QVERIFY(!w->BoutYaml->isVisible());
-            QVERIFY(w->LabYaml1->isVisible());
-            QVERIFY(w->LabYaml2->isVisible());
-            QVERIFY(!w->Labelc->isVisible());
+            QCOMPARE(control<QLabel>(w, "LabYaml2")->text(), QDir::toNativeSeparators(chosenYaml));
+            QVERIFY(!control<QPushButton>(w, "BoutYaml")->isVisible());
+            QVERIFY(control<QLabel>(w, "LabYaml1")->isVisible());
+            QVERIFY(control<QLabel>(w, "LabYaml2")->isVisible());
+            QVERIFY(!control<QLabel>(w, "Labelc")->isVisible());
         } else {
-            CLICK(w->BoutParam);
+            CLICK(control<QPushButton>(w, "BoutParam"));
             QCOMPARE(q(w->state().CartesPath), cartes);
-            QCOMPARE(w->Labelb->text(), QDir::toNativeSeparators(cartes));
-            QVERIFY(!w->BoutParam->isVisible());
-            QVERIFY(w->Labela->isVisible());
-            QVERIFY(w->Labelb->isVisible());
-            QVERIFY(!w->Labelc->isVisible());
+            QCOMPARE(control<QLabel>(w, "Labelb")->text(), QDir::toNativeSeparators(cartes));
+            QVERIFY(!control<QPushButton>(w, "BoutParam")->isVisible());
+            QVERIFY(control<QLabel>(w, "Labela")->isVisible());
+            QVERIFY(control<QLabel>(w, "Labelb")->isVisible());
+            QVERIFY(!control<QLabel>(w, "Labelc")->isVisible());
         }
         // The applications folder comes into view with the board-versions folder only,
         // and confirming with the applications folder only.
-        QCOMPARE(w->ButtonSelect->isVisible(), !w->state().CartesPath.empty());
-        QVERIFY(!w->ButtonOK0->isVisible());
-        QCOMPARE(w->Messereur->text(), QString());
+        QCOMPARE(control<QPushButton>(w, "ButtonSelect")->isVisible(),
+                 !w->state().CartesPath.empty());
+        QVERIFY(!control<QPushButton>(w, "ButtonOK0")->isVisible());
+        QCOMPARE(control<QLabel>(w, "Messereur")->text(), QString());
     }
     QCOMPARE(choosers.fileCalls, 1);
     QCOMPARE(choosers.folderCalls, 1);
 
     choosers.folders.push_back(applis);
-    CLICK(w->ButtonSelect);
+    CLICK(control<QPushButton>(w, "ButtonSelect"));
     QVERIFY(w->state().ModParam);
     QCOMPARE(q(w->state().RepertApplis), applis);
-    QCOMPARE(w->Label1->text(), QDir::toNativeSeparators(applis));
-    QVERIFY(w->Label1->isVisible());
-    QVERIFY(w->ButtonOK0->isVisible());
-    QVERIFY(!w->Labelc->isVisible());
+    QCOMPARE(control<QLabel>(w, "Label1")->text(), QDir::toNativeSeparators(applis));
+    QVERIFY(control<QLabel>(w, "Label1")->isVisible());
+    QVERIFY(control<QPushButton>(w, "ButtonOK0")->isVisible());
+    QVERIFY(!control<QLabel>(w, "Labelc")->isVisible());
     QVERIFY(!QFile::exists(world.work() + QStringLiteral("/Fiparam.json")));
 
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
-    CLICK(w->ButtonOK0);
-    QVERIFY(w->Label2->isVisible());
-    QVERIFY(w->TextBox1->isVisible());
-    QVERIFY(w->ButtonOK1->isVisible());
-    QVERIFY(w->TextBox1->hasFocus());
+    CLICK(control<QPushButton>(w, "ButtonOK0"));
+    QVERIFY(control<QLabel>(w, "Label2")->isVisible());
+    QVERIFY(control<QLineEdit>(w, "TextBox1")->isVisible());
+    QVERIFY(control<QPushButton>(w, "ButtonOK1")->isVisible());
+    QVERIFY(control<QLineEdit>(w, "TextBox1")->hasFocus());
 
     const QJsonObject saved = readParam(world);
     QCOMPARE(saved.value("PathExe").toString(), q(pathExe));
@@ -224,10 +221,11 @@ void TestSetup::answersInAnyOrderAreTakenAndSaved() {
     QCOMPARE(saved.value("YamlFile").toString(), yamlFile);
     QCOMPARE(saved.value("RepertApplis").toString(), applis);
     // The message names the file in the system's own form.
-    QCOMPARE(w->Labelc->text(), QStringLiteral("Paramètres enregistrés dans : ") +
-                                    QDir::toNativeSeparators(q(w->state().FiParam)));
-    QVERIFY(w->Labelc->isVisible());
-    QCOMPARE(w->Messereur->text(), QString());
+    QCOMPARE(control<QLabel>(w, "Labelc")->text(),
+             QStringLiteral("Paramètres enregistrés dans : ") +
+                 QDir::toNativeSeparators(q(w->state().FiParam)));
+    QVERIFY(control<QLabel>(w, "Labelc")->isVisible());
+    QCOMPARE(control<QLabel>(w, "Messereur")->text(), QString());
 }
 
 void TestSetup::skippedAnswersAreSavedEmpty() {
@@ -236,9 +234,9 @@ void TestSetup::skippedAnswersAreSavedEmpty() {
     const QString cartes = world.makeDir(QStringLiteral("Cartes"));
     const QString applis = world.makeDir(QStringLiteral("Applis"));
     world.choosers().folders = {cartes, applis};
-    CLICK(w->BoutParam);
-    CLICK(w->ButtonSelect);
-    CLICK(w->ButtonOK0);
+    CLICK(control<QPushButton>(w, "BoutParam"));
+    CLICK(control<QPushButton>(w, "ButtonSelect"));
+    CLICK(control<QPushButton>(w, "ButtonOK0"));
 
     const QJsonObject saved = readParam(world);
     QCOMPARE(saved.size(), 5);
@@ -248,8 +246,8 @@ void TestSetup::skippedAnswersAreSavedEmpty() {
     QCOMPARE(saved.value("CartesPath").toString(), cartes);
     QCOMPARE(saved.value("RepertApplis").toString(), applis);
     // The skipped questions are still on screen.
-    QVERIFY(w->TBExeArd->isVisible());
-    QVERIFY(w->BoutYaml->isVisible());
+    QVERIFY(control<QLineEdit>(w, "TBExeArd")->isVisible());
+    QVERIFY(control<QPushButton>(w, "BoutYaml")->isVisible());
 }
 
 void TestSetup::executablePathLength_data() {
@@ -283,30 +281,30 @@ void TestSetup::executablePathLength() {
     QFETCH(QString, taken);
     TestWorld world;
     FormMain* w = world.startSession().mainWindow();
-    w->TBExeArd->setText(typed); // pasted
+    control<QLineEdit>(w, "TBExeArd")->setText(typed); // pasted
     const QString before = snapshot(w);
-    CLICK(w->ButtonOK9);
+    CLICK(control<QPushButton>(w, "ButtonOK9"));
     if (taken.isEmpty()) {
         // Ignored without a word: nothing at all changes.
         QCOMPARE(snapshot(w), before);
-        QCOMPARE(w->TBExeArd->text(), typed);
+        QCOMPARE(control<QLineEdit>(w, "TBExeArd")->text(), typed);
     } else {
         QCOMPARE(q(w->state().PathExe), taken);
-        QCOMPARE(w->LabExeArd2->text(), QDir::toNativeSeparators(taken));
-        QVERIFY(!w->TBExeArd->isVisible());
-        QCOMPARE(w->ButtonOK9->pos(), QPoint(750, 10));
+        QCOMPARE(control<QLabel>(w, "LabExeArd2")->text(), QDir::toNativeSeparators(taken));
+        QVERIFY(!control<QLineEdit>(w, "TBExeArd")->isVisible());
+        QCOMPARE(control<QPushButton>(w, "ButtonOK9")->pos(), QPoint(750, 10));
     }
 }
 
 void TestSetup::shortExecutablePathCanBeCorrected() {
     TestWorld world;
     FormMain* w = world.startSession().mainWindow();
-    QTest::keyClicks(w->TBExeArd, QStringLiteral("/opt/ardui"));
-    CLICK(w->ButtonOK9);
+    QTest::keyClicks(control<QLineEdit>(w, "TBExeArd"), QStringLiteral("/opt/ardui"));
+    CLICK(control<QPushButton>(w, "ButtonOK9"));
     QVERIFY(w->state().PathExe.empty());
-    QVERIFY(w->TBExeArd->isVisible());
-    QTest::keyClicks(w->TBExeArd, QStringLiteral("no"));
-    CLICK(w->ButtonOK9);
+    QVERIFY(control<QLineEdit>(w, "TBExeArd")->isVisible());
+    QTest::keyClicks(control<QLineEdit>(w, "TBExeArd"), QStringLiteral("no"));
+    CLICK(control<QPushButton>(w, "ButtonOK9"));
     QCOMPARE(w->state().PathExe, std::string("/opt/arduino"));
 }
 
@@ -330,7 +328,7 @@ void TestSetup::cancelledChooserChangesNothing() {
     FormMain* w = world.startSession().mainWindow();
     if (button == QLatin1String("ButtonSelect") && !returning) {
         world.choosers().folders.push_back(world.makeDir(QStringLiteral("Cartes")));
-        CLICK(w->BoutParam);
+        CLICK(control<QPushButton>(w, "BoutParam"));
     }
     auto* target = w->findChild<QPushButton*>(button);
     QVERIFY(target);
@@ -363,21 +361,22 @@ void TestSetup::returningModeRewritesOnlyAfterAChosenFolder() {
     const QString file = world.makeFile(QStringLiteral("work/Fiparam.json"), original);
     FormMain* w = world.startSession().mainWindow();
     QVERIFY(!w->state().CreParam);
-    QVERIFY(w->ButtonSelect->isVisible());
-    QVERIFY(w->ButtonOK0->isVisible());
-    const QString labelcBefore = w->Labelc->text();
+    QVERIFY(control<QPushButton>(w, "ButtonSelect")->isVisible());
+    QVERIFY(control<QPushButton>(w, "ButtonOK0")->isVisible());
+    const QString labelcBefore = control<QLabel>(w, "Labelc")->text();
 
     if (choose)
         world.choosers().folders.push_back(newApplis);
-    CLICK(w->ButtonSelect);
+    CLICK(control<QPushButton>(w, "ButtonSelect"));
     QCOMPARE(w->state().ModParam, choose);
-    QCOMPARE(w->Label1->text(), QDir::toNativeSeparators(choose ? newApplis : oldApplis));
-    CLICK(w->ButtonOK0);
-    QVERIFY(w->TextBox1->isVisible());
+    QCOMPARE(control<QLabel>(w, "Label1")->text(),
+             QDir::toNativeSeparators(choose ? newApplis : oldApplis));
+    CLICK(control<QPushButton>(w, "ButtonOK0"));
+    QVERIFY(control<QLineEdit>(w, "TextBox1")->isVisible());
 
     if (!choose) {
         QCOMPARE(fileBytes(file), original);
-        QCOMPARE(w->Labelc->text(), labelcBefore);
+        QCOMPARE(control<QLabel>(w, "Labelc")->text(), labelcBefore);
         return;
     }
     QVERIFY(fileBytes(file) != original);
@@ -396,8 +395,9 @@ void TestSetup::returningModeRewritesOnlyAfterAChosenFolder() {
     QCOMPARE(saved.value("YamlFile").toString(),
              drive + QStringLiteral("/home/u/.arduinoIDE/arduino-cli.yaml"));
     // The message names the file in the system's own form.
-    QCOMPARE(w->Labelc->text(), QStringLiteral("Paramètres enregistrés dans : ") +
-                                    QDir::toNativeSeparators(q(w->state().FiParam)));
+    QCOMPARE(control<QLabel>(w, "Labelc")->text(),
+             QStringLiteral("Paramètres enregistrés dans : ") +
+                 QDir::toNativeSeparators(q(w->state().FiParam)));
 }
 
 void TestSetup::applicationsFolderCanBeChosenAgain() {
@@ -408,18 +408,18 @@ void TestSetup::applicationsFolderCanBeChosenAgain() {
     const QString first = world.makeDir(QStringLiteral("A1"));
     const QString second = world.makeDir(QStringLiteral("A2"));
     world.choosers().folders.push_back(first);
-    CLICK(w->ButtonSelect);
-    CLICK(w->ButtonOK0);
+    CLICK(control<QPushButton>(w, "ButtonSelect"));
+    CLICK(control<QPushButton>(w, "ButtonOK0"));
     QCOMPARE(readParam(world).value("RepertApplis").toString(), first);
     // A later cancel keeps the flag: the next confirmation saves again.
-    CLICK(w->ButtonSelect);
+    CLICK(control<QPushButton>(w, "ButtonSelect"));
     QVERIFY(w->state().ModParam);
     world.choosers().folders.push_back(second);
-    CLICK(w->ButtonSelect);
-    QVERIFY(w->ButtonSelect->isVisible());
-    CLICK(w->ButtonOK0);
+    CLICK(control<QPushButton>(w, "ButtonSelect"));
+    QVERIFY(control<QPushButton>(w, "ButtonSelect")->isVisible());
+    CLICK(control<QPushButton>(w, "ButtonOK0"));
     QCOMPARE(readParam(world).value("RepertApplis").toString(), second);
-    QCOMPARE(w->Label1->text(), QDir::toNativeSeparators(second));
+    QCOMPARE(control<QLabel>(w, "Label1")->text(), QDir::toNativeSeparators(second));
 }
 
 void TestSetup::standardDialogsAnswerTheQuestions() {
@@ -431,9 +431,9 @@ void TestSetup::standardDialogsAnswerTheQuestions() {
     const QString applis = world.makeDir(QStringLiteral("Applis"));
 
     DialogAnswer seen;
-    CLICK_ANSWERING(w->BoutYaml, yaml, &seen);
+    CLICK_ANSWERING(control<QPushButton>(w, "BoutYaml"), yaml, &seen);
     QCOMPARE(q(w->state().YamlFile), yaml);
-    QCOMPARE(w->LabYaml2->text(), QDir::toNativeSeparators(yaml));
+    QCOMPARE(control<QLabel>(w, "LabYaml2")->text(), QDir::toNativeSeparators(yaml));
     // No title of its own (the toolkit's default shows), no filter, no preset folder:
     // the dialog opens on the current folder.
     QCOMPARE(seen.title, QStringLiteral("Ouvrir"));
@@ -442,7 +442,7 @@ void TestSetup::standardDialogsAnswerTheQuestions() {
     QCOMPARE(seen.directory, world.work());
     QCOMPARE(seen.mode, QFileDialog::ExistingFile);
 
-    CLICK_ANSWERING(w->BoutParam, cartes, &seen);
+    CLICK_ANSWERING(control<QPushButton>(w, "BoutParam"), cartes, &seen);
     QCOMPARE(q(w->state().CartesPath), cartes);
     QCOMPARE(seen.mode, QFileDialog::Directory);
     QCOMPARE(seen.title, QStringLiteral("Chercher dans le dossier"));
@@ -450,11 +450,11 @@ void TestSetup::standardDialogsAnswerTheQuestions() {
 
     // Escape gives the empty answer: nothing changes.
     const QString before = snapshot(w);
-    CLICK_ANSWERING(w->ButtonSelect, QString(), &seen);
+    CLICK_ANSWERING(control<QPushButton>(w, "ButtonSelect"), QString(), &seen);
     QCOMPARE(seen.mode, QFileDialog::Directory);
     QCOMPARE(snapshot(w), before);
 
-    CLICK_ANSWERING(w->ButtonSelect, applis, &seen);
+    CLICK_ANSWERING(control<QPushButton>(w, "ButtonSelect"), applis, &seen);
     QCOMPARE(q(w->state().RepertApplis), applis);
     QVERIFY(w->state().ModParam);
 }

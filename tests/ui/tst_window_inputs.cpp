@@ -7,6 +7,7 @@
 #include "support/TestSupport.h"
 #include "ui/FormMain.h"
 #include "ui/Session.h"
+#include "ui/support/WindowTest.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -23,6 +24,7 @@
 #include <QtTest>
 
 using namespace orvelin;
+using orvelin::test::control;
 using orvelin::test::TestWorld;
 
 using orvelin::test::bytesOf;
@@ -40,52 +42,24 @@ const QByteArray kIdeConfig = "directories:\n"
 // The tool's world: board versions V1 and V2, the applications folder with Prog1 on V1
 // (its folder, its sketch and its own configuration), the IDE's configuration, the fake
 // IDE, and recording stand-ins for the desktop tools.
-struct World {
-    TestWorld world;
-    Param param;
-    QString cartes, applis, ideFile, prog1Copy;
-    QPointer<FormMain> w;
-    std::unique_ptr<QSignalSpy> ended;
+struct World : test::WindowWorld {
+    QString prog1Copy;
 
-    World() {
-        cartes = world.makeDir(QStringLiteral("Cartes"));
-        world.makeDir(QStringLiteral("Cartes/V1"));
-        world.makeDir(QStringLiteral("Cartes/V2"));
-        applis = world.makeDir(QStringLiteral("Applis"));
+    World()
+        : WindowWorld({QStringLiteral("V1"), QStringLiteral("V2")}, kIdeConfig,
+                      {QStringLiteral("gio"), QStringLiteral("nemo"), QStringLiteral("xdg-open")}) {
         world.makeFile(QStringLiteral("Applis/Prog1/Docs/Prog1_v1/Prog1_v1.ino"),
                        "//Prog1_v1.ino\n");
         prog1Copy = world.makeFile(QStringLiteral("Applis/Prog1/arduino-cli.yaml"),
                                    "directories:\n  data: " + (cartes + "/V1").toUtf8() +
                                        "\n  user: " + (applis + "/Prog1").toUtf8() + "\n");
-        ideFile = world.makeFile(QStringLiteral("ide/arduino-cli.yaml"), kIdeConfig);
-        for (const char* tool : {"gio", "nemo", "xdg-open"})
-            world.addRecordingTool(QLatin1String(tool));
-        param.PathExe = world.useFakeIde(ideFile).toStdString();
-        param.CartesPath = cartes.toStdString();
-        param.YamlPath = world.path(QStringLiteral("ide")).toStdString();
-        param.YamlFile = ideFile.toStdString();
-        param.RepertApplis = applis.toStdString();
     }
 
-    FormMain* start() {
-        world.writeParam(param);
-        Session& session = world.startSession();
-        w = world.window();
-        ended = std::make_unique<QSignalSpy>(&session, &Session::finished);
-        return w;
-    }
-
-    void confirmName(const QString& name) {
-        if (w->ButtonOK0->isVisible())
-            QTest::mouseClick(w->ButtonOK0, Qt::LeftButton);
-        retype(name);
-        QTest::mouseClick(w->ButtonOK1, Qt::LeftButton);
-    }
     // The field retyped as a user does, without "OK".
     void retype(const QString& name) {
-        w->TextBox1->selectAll();
-        QTest::keyClick(w->TextBox1, Qt::Key_Backspace);
-        QTest::keyClicks(w->TextBox1, name);
+        control<QLineEdit>(w, "TextBox1")->selectAll();
+        QTest::keyClick(control<QLineEdit>(w, "TextBox1"), Qt::Key_Backspace);
+        QTest::keyClicks(control<QLineEdit>(w, "TextBox1"), name);
     }
 };
 
@@ -123,25 +97,26 @@ private slots:
         World f;
         QVERIFY(f.start());
         f.confirmName(QStringLiteral("Prog1"));
-        QVERIFY(f.w->RadioBout1->isVisible());
-        test::chooseInList(f.w->ComboBox, QStringLiteral("V2"));
-        QVERIFY(f.w->Boutonvalid->isVisible());
+        QVERIFY(control<QRadioButton>(f.w, "RadioBout1")->isVisible());
+        test::chooseInList(control<QComboBox>(f.w, "ComboBox"), QStringLiteral("V2"));
+        QVERIFY(control<QPushButton>(f.w, "Boutonvalid")->isVisible());
         const QByteArray copyBefore = bytesOf(f.prog1Copy);
         const auto before = test::treeSnapshot(f.world.root(), {"fakebin", "work"});
 
         f.retype(QStringLiteral("Nouveau"));
 
         // A click where the button was, and the keys that press it, change nothing.
-        QWidget* button = press == QLatin1String("Oui") ? static_cast<QWidget*>(f.w->RadioBout1)
-                                                        : f.w->Boutonvalid;
+        QWidget* button = press == QLatin1String("Oui")
+                              ? static_cast<QWidget*>(control<QRadioButton>(f.w, "RadioBout1"))
+                              : control<QPushButton>(f.w, "Boutonvalid");
         QTest::mouseClick(button, Qt::LeftButton);
         if (f.w) {
             QTest::keyClick(button, Qt::Key_Space);
-            QTest::keyClick(f.w->TextBox, Qt::Key_Return);
+            QTest::keyClick(control<QLineEdit>(f.w, "TextBox"), Qt::Key_Return);
         }
 
         QCOMPARE(bytesOf(f.prog1Copy), copyBefore);
-        QCOMPARE(bytesOf(f.ideFile), kIdeConfig);
+        QCOMPARE(bytesOf(f.yamlFile), kIdeConfig);
         const auto after = test::treeSnapshot(f.world.root(), {"fakebin", "work"});
         QVERIFY2(before == after, test::snapshotDifference(before, after).c_str());
         QCOMPARE(f.world.startedOnlyAtBarrier(QStringLiteral("arduino-ide")), QString());
@@ -149,19 +124,23 @@ private slots:
         QCOMPARE(f.ended->size(), 0);
         QVERIFY(f.w);
         // Back at the name step: nothing offers to act on Prog1 any more.
-        for (QWidget* control :
-             QList<QWidget*>{f.w->MessModif, f.w->RadioBout1, f.w->RadioBout2, f.w->LabCarteActu,
-                             f.w->Label3, f.w->ComboBox, f.w->Boutonvalid})
+        for (QWidget* control : QList<QWidget*>{
+                 control<QLabel>(f.w, "MessModif"), control<QRadioButton>(f.w, "RadioBout1"),
+                 control<QRadioButton>(f.w, "RadioBout2"), control<QLabel>(f.w, "LabCarteActu"),
+                 control<QLabel>(f.w, "Label3"), control<QComboBox>(f.w, "ComboBox"),
+                 control<QPushButton>(f.w, "Boutonvalid")})
             QVERIFY2(!control->isVisible(), qPrintable(control->objectName()));
-        QVERIFY(f.w->TextBox1->isVisible() && f.w->ButtonOK1->isVisible());
+        QVERIFY(control<QLineEdit>(f.w, "TextBox1")->isVisible() &&
+                control<QPushButton>(f.w, "ButtonOK1")->isVisible());
 
         // Its "OK" confirms the new name; the version chosen is still chosen, and
         // "Valider" makes Nouveau on it, leaving Prog1 alone.
-        QTest::keyClick(f.w->TextBox1, Qt::Key_Return);
-        QCOMPARE(f.w->MessModif->text(), QStringLiteral("Ceci est un nouveau programme"));
-        QCOMPARE(f.w->ComboBox->currentText(), QStringLiteral("V2"));
-        QVERIFY(f.w->Boutonvalid->isVisible());
-        QTest::mouseClick(f.w->Boutonvalid, Qt::LeftButton);
+        QTest::keyClick(control<QLineEdit>(f.w, "TextBox1"), Qt::Key_Return);
+        QCOMPARE(control<QLabel>(f.w, "MessModif")->text(),
+                 QStringLiteral("Ceci est un nouveau programme"));
+        QCOMPARE(control<QComboBox>(f.w, "ComboBox")->currentText(), QStringLiteral("V2"));
+        QVERIFY(control<QPushButton>(f.w, "Boutonvalid")->isVisible());
+        QTest::mouseClick(control<QPushButton>(f.w, "Boutonvalid"), Qt::LeftButton);
         QTRY_COMPARE(f.ended->size(), 1);
         // Started once, on Nouveau's sketch, after the test's own start above.
         QCOMPARE(f.world.startsEnded(QStringLiteral("arduino-ide")), QString());
@@ -169,9 +148,9 @@ private slots:
         QCOMPARE(runs.size(), 2);
         QCOMPARE(runs.last().args, QStringList{QDir::toNativeSeparators(
                                        f.applis + QStringLiteral("/Nouveau/Docs/Nouveau_v1"))});
-        QCOMPARE(directoriesEntry(bytesOf(f.ideFile), QStringLiteral("data")),
+        QCOMPARE(directoriesEntry(bytesOf(f.yamlFile), QStringLiteral("data")),
                  native(f.cartes + "/V2"));
-        QCOMPARE(directoriesEntry(bytesOf(f.ideFile), QStringLiteral("user")),
+        QCOMPARE(directoriesEntry(bytesOf(f.yamlFile), QStringLiteral("user")),
                  native(f.applis + "/Nouveau"));
         QCOMPARE(bytesOf(f.prog1Copy), copyBefore);
     }
@@ -181,16 +160,16 @@ private slots:
         World f;
         QVERIFY(f.start());
         f.confirmName(QStringLiteral("Nouveau"));
-        test::chooseInList(f.w->ComboBox, QStringLiteral("AUTRE CARTE"));
-        QTest::keyClicks(f.w->TextBox, QStringLiteral("../Evasion"));
-        QTest::mouseClick(f.w->Boutonvalid, Qt::LeftButton);
-        QVERIFY(!f.w->Messereur->text().isEmpty());
+        test::chooseInList(control<QComboBox>(f.w, "ComboBox"), QStringLiteral("AUTRE CARTE"));
+        QTest::keyClicks(control<QLineEdit>(f.w, "TextBox"), QStringLiteral("../Evasion"));
+        QTest::mouseClick(control<QPushButton>(f.w, "Boutonvalid"), Qt::LeftButton);
+        QVERIFY(!control<QLabel>(f.w, "Messereur")->text().isEmpty());
         QVERIFY(!QFileInfo::exists(f.applis + QStringLiteral("/Nouveau")));
 
-        QTest::keyClick(f.w->TextBox, Qt::Key_Backspace);
+        QTest::keyClick(control<QLineEdit>(f.w, "TextBox"), Qt::Key_Backspace);
 
-        QCOMPARE(f.w->Messereur->text(), QString());
-        QVERIFY(f.w->Boutonvalid->isVisible());
+        QCOMPARE(control<QLabel>(f.w, "Messereur")->text(), QString());
+        QVERIFY(control<QPushButton>(f.w, "Boutonvalid")->isVisible());
         QCOMPARE(f.ended->size(), 0);
     }
 
@@ -221,13 +200,14 @@ private slots:
         int addedClicks = 0;
         QWidget* target = w->findChild<QWidget*>(button);
         if (button == QLatin1String("ButtonOK9")) {
-            QTest::keyClicks(w->TBExeArd, QStringLiteral("/opt/arduino/arduino-ide"));
+            QTest::keyClicks(control<QLineEdit>(w, "TBExeArd"),
+                             QStringLiteral("/opt/arduino/arduino-ide"));
         } else if (button == QLatin1String("ButtonOK1")) {
-            QTest::mouseClick(w->ButtonOK0, Qt::LeftButton);
-            QTest::keyClicks(w->TextBox1, QStringLiteral("Nouveau"));
+            QTest::mouseClick(control<QPushButton>(w, "ButtonOK0"), Qt::LeftButton);
+            QTest::keyClicks(control<QLineEdit>(w, "TextBox1"), QStringLiteral("Nouveau"));
         } else if (button == QLatin1String("Boutonvalid") || button == QLatin1String("ComboBox")) {
             f.confirmName(QStringLiteral("Nouveau"));
-            test::chooseInList(w->ComboBox, QStringLiteral("V1"));
+            test::chooseInList(control<QComboBox>(w, "ComboBox"), QStringLiteral("V1"));
         } else if (button == QLatin1String("added later")) {
             auto* added = new QPushButton(QStringLiteral("Plus tard"), w->centralWidget());
             connect(added, &QPushButton::clicked, [&addedClicks] { ++addedClicks; });
@@ -248,9 +228,10 @@ private slots:
         } else if (button == QLatin1String("ButtonSelect")) {
             QCOMPARE(f.world.choosers().folderCalls, 1);
         } else if (button == QLatin1String("ButtonOK0")) {
-            QVERIFY(w->TextBox1->isVisible());
+            QVERIFY(control<QLineEdit>(w, "TextBox1")->isVisible());
         } else if (button == QLatin1String("ButtonOK1")) {
-            QCOMPARE(w->MessModif->text(), QStringLiteral("Ceci est un nouveau programme"));
+            QCOMPARE(control<QLabel>(w, "MessModif")->text(),
+                     QStringLiteral("Ceci est un nouveau programme"));
         } else if (button == QLatin1String("added later")) {
             QCOMPARE(addedClicks, 1);
         } else {
@@ -266,9 +247,9 @@ private slots:
         World f;
         QVERIFY(f.start());
         f.confirmName(QStringLiteral("Nouveau"));
-        QVERIFY(!f.w->Boutonvalid->isVisible());
-        f.w->ComboBox->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(f.w->ComboBox, Qt::Key_Return);
+        QVERIFY(!control<QPushButton>(f.w, "Boutonvalid")->isVisible());
+        control<QComboBox>(f.w, "ComboBox")->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(control<QComboBox>(f.w, "ComboBox"), Qt::Key_Return);
         QCOMPARE(f.ended->size(), 0);
         QVERIFY(!QFileInfo::exists(f.applis + QStringLiteral("/Nouveau")));
     }
@@ -289,12 +270,12 @@ private slots:
         f.param.PathExe = exe.toStdString();
         QVERIFY(f.start());
         f.confirmName(QStringLiteral("Nouveau"));
-        test::chooseInList(f.w->ComboBox, QStringLiteral("V1"));
-        QTest::mouseClick(f.w->Boutonvalid, Qt::LeftButton);
+        test::chooseInList(control<QComboBox>(f.w, "ComboBox"), QStringLiteral("V1"));
+        QTest::mouseClick(control<QPushButton>(f.w, "Boutonvalid"), Qt::LeftButton);
 
         const QString full = QStringLiteral("Erreur : exécutable de l'IDE « ") + native(exe) +
                              QStringLiteral(" » : introuvable");
-        QLabel* label = f.w->Messereur;
+        QLabel* label = control<QLabel>(f.w, "Messereur");
         QCOMPARE(test::fullTextOf(label), full);
         QVERIFY(label->isVisible());
         const QRect area = f.w->centralWidget()->rect();
@@ -331,18 +312,19 @@ private slots:
         f.confirmName(QStringLiteral("Nouveau"));
 
         const QList<std::pair<QLabel*, QString>> shown{
-            {f.w->Labelb, native(odd + QStringLiteral("/Cartes"))},
-            {f.w->Label1, native(odd + QStringLiteral("/apps"))},
-            {f.w->LabExeArd2, native(odd + QStringLiteral("/arduino-ide"))},
-            {f.w->LabYaml2, native(odd + QStringLiteral("/arduino-cli.yaml"))},
-            {f.w->Messereur,
+            {control<QLabel>(f.w, "Labelb"), native(odd + QStringLiteral("/Cartes"))},
+            {control<QLabel>(f.w, "Label1"), native(odd + QStringLiteral("/apps"))},
+            {control<QLabel>(f.w, "LabExeArd2"), native(odd + QStringLiteral("/arduino-ide"))},
+            {control<QLabel>(f.w, "LabYaml2"), native(odd + QStringLiteral("/arduino-cli.yaml"))},
+            {control<QLabel>(f.w, "Messereur"),
              QStringLiteral("Erreur : impossible de lire le répertoire des versions de cartes « ") +
                  native(odd + QStringLiteral("/Cartes")) +
                  QStringLiteral(" » : dossier introuvable")},
         };
         for (const auto& [label, text] : shown) {
             QVERIFY2(label->isVisible(), qPrintable(label->objectName()));
-            if (label != f.w->Messereur) // which may elide the middle of the path
+            if (label !=
+                control<QLabel>(f.w, "Messereur")) // which may elide the middle of the path
                 QCOMPARE(label->text(), text);
             QCOMPARE(shownSize(label), plainSize(label));
             QCOMPARE(test::fullTextOf(label), text);
@@ -358,15 +340,15 @@ private slots:
         f.param.YamlPath = "../ide";
         f.param.YamlFile = "./../ide/arduino-cli.yaml";
         QVERIFY(f.start());
-        QCOMPARE(f.w->Label1->text(), native(f.applis));
-        QCOMPARE(f.w->Labelb->text(), native(f.cartes));
-        QCOMPARE(f.w->LabYaml2->text(), native(f.ideFile));
+        QCOMPARE(control<QLabel>(f.w, "Label1")->text(), native(f.applis));
+        QCOMPARE(control<QLabel>(f.w, "Labelb")->text(), native(f.cartes));
+        QCOMPARE(control<QLabel>(f.w, "LabYaml2")->text(), native(f.yamlFile));
         f.confirmName(QStringLiteral("Test1"));
-        test::chooseInList(f.w->ComboBox, QStringLiteral("V1"));
-        QTest::mouseClick(f.w->Boutonvalid, Qt::LeftButton);
+        test::chooseInList(control<QComboBox>(f.w, "ComboBox"), QStringLiteral("V1"));
+        QTest::mouseClick(control<QPushButton>(f.w, "Boutonvalid"), Qt::LeftButton);
         QTRY_COMPARE(f.ended->size(), 1);
 
-        const QByteArray published = bytesOf(f.ideFile);
+        const QByteArray published = bytesOf(f.yamlFile);
         QCOMPARE(directoriesEntry(published, QStringLiteral("data")), native(f.cartes + "/V1"));
         QCOMPARE(directoriesEntry(published, QStringLiteral("user")), native(f.applis + "/Test1"));
         QCOMPARE(bytesOf(f.applis + QStringLiteral("/Test1/arduino-cli.yaml")), published);
@@ -423,15 +405,15 @@ private slots:
         QVERIFY(w);
         const QByteArray saved = bytesOf(f.world.paramFile());
 
-        QVERIFY(w->TBExeArd->isVisible());
-        QVERIFY(w->BoutParam->isVisible());
-        QVERIFY(!w->ButtonOK0->isVisible());
-        QVERIFY(!w->Label1->isVisible());
-        QCOMPARE(test::fullTextOf(w->Messereur),
+        QVERIFY(control<QLineEdit>(w, "TBExeArd")->isVisible());
+        QVERIFY(control<QPushButton>(w, "BoutParam")->isVisible());
+        QVERIFY(!control<QPushButton>(w, "ButtonOK0")->isVisible());
+        QVERIFY(!control<QLabel>(w, "Label1")->isVisible());
+        QCOMPARE(test::fullTextOf(control<QLabel>(w, "Messereur")),
                  QStringLiteral("Fichier de paramètres inutilisable : ") +
                      native(f.world.paramFile()) + QStringLiteral(" (") + reason +
                      QStringLiteral(")"));
-        QVERIFY(w->Messereur->isVisible());
+        QVERIFY(control<QLabel>(w, "Messereur")->isVisible());
         QCOMPARE(bytesOf(f.world.paramFile()), saved);
     }
 
@@ -441,19 +423,20 @@ private slots:
         World f;
         f.param.YamlFile = f.world.makeDir(QStringLiteral("ide/dossier.yaml")).toStdString();
         QVERIFY(f.start());
-        QVERIFY(f.w->LabVerif->isVisible());
-        QVERIFY2(f.w->LabVerif->toolTip().contains(
-                     QStringLiteral("Le fichier pref. de l'IDE Arduino est un dossier")),
-                 qPrintable(f.w->LabVerif->toolTip()));
+        QVERIFY(control<QLabel>(f.w, "LabVerif")->isVisible());
+        QVERIFY2(control<QLabel>(f.w, "LabVerif")
+                     ->toolTip()
+                     .contains(QStringLiteral("Le fichier pref. de l'IDE Arduino est un dossier")),
+                 qPrintable(control<QLabel>(f.w, "LabVerif")->toolTip()));
         f.confirmName(QStringLiteral("Nouveau"));
-        test::chooseInList(f.w->ComboBox, QStringLiteral("V1"));
-        QTest::mouseClick(f.w->Boutonvalid, Qt::LeftButton);
-        QCOMPARE(test::fullTextOf(f.w->Messereur),
+        test::chooseInList(control<QComboBox>(f.w, "ComboBox"), QStringLiteral("V1"));
+        QTest::mouseClick(control<QPushButton>(f.w, "Boutonvalid"), Qt::LeftButton);
+        QCOMPARE(test::fullTextOf(control<QLabel>(f.w, "Messereur")),
                  QStringLiteral("Erreur : fichier de configuration de l'IDE « ") +
                      native(QString::fromStdString(f.param.YamlFile)) +
                      QStringLiteral(" » : c'est un dossier"));
         QVERIFY(!QFileInfo::exists(f.applis + QStringLiteral("/Nouveau")));
-        QCOMPARE(bytesOf(f.ideFile), kIdeConfig);
+        QCOMPARE(bytesOf(f.yamlFile), kIdeConfig);
     }
 
     // 7. The command line: forms of Qt's options that Qt ignores, and a value-taking

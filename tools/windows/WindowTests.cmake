@@ -18,6 +18,11 @@ target_compile_definitions(orvelin_test_support PUBLIC
   ORVELIN_TEST_DATA_DIR="${_data_z}" ORVELIN_TEST_BIN_DIR="${_bin_z}"
   ORVELIN_SOURCE_DIR="${_source_z}")
 
+# What the window tests share (tests/ui/support).
+file(GLOB _window_support_sources CONFIGURE_DEPENDS ${ORVELIN_TESTS}/ui/support/*.cpp)
+add_library(orvelin_window_test_support STATIC ${_window_support_sources})
+target_link_libraries(orvelin_window_test_support PUBLIC orvelin_test_support)
+
 # The stand-in IDE, under the name the tests give it (fake_ide.exe).
 add_executable(fake_ide ${ORVELIN_ROOT}/tests/windows/fakes/orvelin_recording_ide.cpp)
 target_include_directories(fake_ide PRIVATE ${ORVELIN_TESTS}/fakes)
@@ -43,7 +48,7 @@ foreach(src ${_programs})
   get_filename_component(name ${src} NAME_WE)
   add_executable(${name} ${src})
   set_target_properties(${name} PROPERTIES AUTOMOC ON WIN32_EXECUTABLE OFF)
-  target_link_libraries(${name} PRIVATE orvelin_test_support)
+  target_link_libraries(${name} PRIVATE orvelin_window_test_support)
   orvelin_embed_qt_french(${name})
   qt_import_plugins(${name} INCLUDE Qt6::QOffscreenIntegrationPlugin
                     EXCLUDE Qt6::QWindowsIntegrationPlugin)

@@ -8,6 +8,7 @@
 #include "support/TestSupport.h"
 #include "ui/FormMain.h"
 #include "ui/Session.h"
+#include "ui/support/WindowTest.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -35,6 +36,7 @@
 #include <memory>
 
 using namespace orvelin;
+using orvelin::test::control;
 using orvelin::test::TestWorld;
 
 using orvelin::test::bytesOf;
@@ -102,17 +104,21 @@ private:
         void startWithSettings() {
             world.writeParam(param());
             start();
-            QTest::mouseClick(w->ButtonOK0, Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>(w, "ButtonOK0"), Qt::LeftButton);
         }
 
         // Typed or pasted (QTest types ASCII only).
         void confirmName(const QString& name) {
-            w->TextBox1->setText(name);
-            QTest::mouseClick(w->ButtonOK1, Qt::LeftButton);
+            control<QLineEdit>(w, "TextBox1")->setText(name);
+            QTest::mouseClick(control<QPushButton>(w, "ButtonOK1"), Qt::LeftButton);
         }
         // Picks an entry of the drop-down list as a user does: open it, pick the row.
-        void choose(const QString& entry) { test::chooseInList(w->ComboBox, entry); }
-        void validate() { QTest::mouseClick(w->Boutonvalid, Qt::LeftButton); }
+        void choose(const QString& entry) {
+            test::chooseInList(control<QComboBox>(w, "ComboBox"), entry);
+        }
+        void validate() {
+            QTest::mouseClick(control<QPushButton>(w, "Boutonvalid"), Qt::LeftButton);
+        }
         QStringList applisEntries() const {
             return QDir(applis).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         }
@@ -191,11 +197,12 @@ private slots:
         FormMain* w = f.w;
         QCOMPARE(w->windowTitle(),
                  QStringLiteral("Orvelin : Création ou modification d'un programme Arduino"));
-        QVERIFY(w->TBExeArd->isVisible());
+        QVERIFY(control<QLineEdit>(w, "TBExeArd")->isVisible());
 
         // The "Cible" of the IDE's shortcut, pasted as Windows gives it.
-        w->TBExeArd->setText(QLatin1Char('"') + native(f.ideExe) + QLatin1Char('"'));
-        QTest::mouseClick(w->ButtonOK9, Qt::LeftButton);
+        control<QLineEdit>(w, "TBExeArd")
+            ->setText(QLatin1Char('"') + native(f.ideExe) + QLatin1Char('"'));
+        QTest::mouseClick(control<QPushButton>(w, "ButtonOK9"), Qt::LeftButton);
         QCOMPARE(QString::fromStdString(w->state().PathExe), f.ideExe);
 
         // The configuration file through the real chooser, in French from the texts the
@@ -212,7 +219,7 @@ private slots:
             edit->setText(native(f.yamlFile));
             QTest::keyClick(edit, Qt::Key_Return);
         });
-        QTest::mouseClick(w->BoutYaml, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(w, "BoutYaml"), Qt::LeftButton);
         const QString failure = answering.outcome();
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QCOMPARE(title, QStringLiteral("Ouvrir"));
@@ -223,10 +230,10 @@ private slots:
         auto scripted = std::make_unique<test::ScriptedChoosers>();
         scripted->folders = {f.cartes, f.applis};
         w->setChoosers(std::move(scripted));
-        QTest::mouseClick(w->BoutParam, Qt::LeftButton);
-        QTest::mouseClick(w->ButtonSelect, Qt::LeftButton);
-        QVERIFY(w->ButtonOK0->isVisible());
-        QTest::mouseClick(w->ButtonOK0, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(w, "BoutParam"), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(w, "ButtonSelect"), Qt::LeftButton);
+        QVERIFY(control<QPushButton>(w, "ButtonOK0")->isVisible());
+        QTest::mouseClick(control<QPushButton>(w, "ButtonOK0"), Qt::LeftButton);
 
         QFile saved(f.world.paramFile());
         QVERIFY(saved.open(QIODevice::ReadOnly));
@@ -238,7 +245,8 @@ private slots:
 
         const QString name = QStringLiteral("Détecteur_été");
         f.confirmName(name);
-        QCOMPARE(w->MessModif->text(), QStringLiteral("Ceci est un nouveau programme"));
+        QCOMPARE(control<QLabel>(w, "MessModif")->text(),
+                 QStringLiteral("Ceci est un nouveau programme"));
         CHECK(f.choose(QStringLiteral("ESP32_v3")));
         f.validate();
 
@@ -270,10 +278,10 @@ private slots:
         f.world.makeFile(QStringLiteral("Préférences IDE/arduino-cli.yaml"), kIdeConfig);
         f.startWithSettings();
         f.confirmName(name);
-        QCOMPARE(f.w->MessModif->text(),
+        QCOMPARE(control<QLabel>(f.w, "MessModif")->text(),
                  QStringLiteral("Ce programme existe déjà, voulez-vous le modifier ?"));
-        QVERIFY(f.w->RadioBout1->isVisible());
-        QTest::mouseClick(f.w->RadioBout1, Qt::LeftButton);
+        QVERIFY(control<QRadioButton>(f.w, "RadioBout1")->isVisible());
+        QTest::mouseClick(control<QRadioButton>(f.w, "RadioBout1"), Qt::LeftButton);
 
         QTRY_VERIFY(!f.w);
         QCOMPARE(f.ended->size(), 1);
@@ -316,8 +324,8 @@ private slots:
         Fixture f;
         f.startWithSettings();
         f.confirmName(typed);
-        QCOMPARE(f.w->MessModif->text(), message);
-        QVERIFY(!f.w->ComboBox->isVisible());
+        QCOMPARE(control<QLabel>(f.w, "MessModif")->text(), message);
+        QVERIFY(!control<QComboBox>(f.w, "ComboBox")->isVisible());
         QVERIFY(f.applisEntries().isEmpty());
         QCOMPARE(bytesOf(f.yamlFile), kIdeConfig);
         CHECK(checkIdeNotStarted(f));
@@ -341,7 +349,7 @@ private slots:
             p.PathExe = missing.toStdString();
             f.world.writeParam(p);
             f.start();
-            QTest::mouseClick(f.w->ButtonOK0, Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>(f.w, "ButtonOK0"), Qt::LeftButton);
             // Saved in "/"-form, shown in Windows' own.
             message = QStringLiteral("Erreur : exécutable de l'IDE « C:\\Program Files\\Arduino "
                                      "IDE été\\Arduino IDE.exe » : introuvable");
@@ -361,12 +369,12 @@ private slots:
         }
         f.confirmName(QStringLiteral("Mon programme"));
         CHECK(f.choose(QStringLiteral("AUTRE CARTE")));
-        f.w->TextBox->setText(QStringLiteral("Méga 2560"));
+        control<QLineEdit>(f.w, "TextBox")->setText(QStringLiteral("Méga 2560"));
         const auto before = test::treeSnapshot(f.world.root(), {"fakebin", "open-ide"});
 
         f.validate();
 
-        QCOMPARE(f.w->Messereur->text(), message);
+        QCOMPARE(control<QLabel>(f.w, "Messereur")->text(), message);
         QVERIFY(f.w->isVisible());
         QCOMPARE(f.ended->size(), 0);
         const auto after = test::treeSnapshot(f.world.root(), {"fakebin", "open-ide"});

@@ -1,0 +1,64 @@
+#pragma once
+// What the window tests share: the main window's controls found by their objectName (as
+// the window's table of controls names them), and a world whose saved settings all hold,
+// started in returning mode, with the name step's usual moves.
+
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QByteArray>
+#include <QMainWindow>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+
+namespace orvelin {
+class FormMain;
+}
+
+namespace orvelin::test {
+
+// The control named `name` in `window` (the main window, or any window of the tool). A
+// name that finds nothing is the test's own mistake: the test program stops, naming it.
+template <typename T = QWidget> T* control(const QWidget* window, const char* name) {
+    T* found = window ? window->findChild<T*>(QLatin1String(name)) : nullptr;
+    if (!found)
+        qFatal("no control named %s of that kind in the window", name);
+    return found;
+}
+
+// Every control of the main window, in the order of its table of controls.
+QList<QWidget*> windowControls(const QWidget* window);
+
+// The entry `text` of the menu `menu` of a window's menu bar; nullptr when there is none.
+QAction* menuEntry(QMainWindow* window, const QString& menu, const QString& text);
+
+// A world whose saved settings all hold: the board versions `boards` in Cartes, an empty
+// applications folder Applis, the IDE's configuration ide/arduino-cli.yaml holding
+// `ideConfig`, the fake IDE first on PATH reading it, and a recording stand-in for each of
+// `tools` (the desktop tools; none on Windows, which has no such tools).
+struct WindowWorld {
+    TestWorld world;
+    Param param;
+    QString cartes, applis, yamlFile, ide;
+    QPointer<FormMain> w;
+    // The session's end, from start() on.
+    std::unique_ptr<QSignalSpy> ended;
+
+    WindowWorld(const QStringList& boards, const QByteArray& ideConfig, const QStringList& tools);
+
+    // Writes the parameter file and starts the tool in returning mode.
+    FormMain* start();
+    FormMain* start(const StartupValues& values);
+
+    // The name field emptied, the name typed key by key, then its "OK".
+    void typeName(const QString& name);
+    // "OK" on the settings while it is shown, then the name as typeName gives it.
+    void confirmName(const QString& name);
+};
+
+} // namespace orvelin::test
