@@ -172,9 +172,9 @@ void FormMain::ClicButtonOk1() {
     visible(ComboBox);
     ComboBox->clear();
     for (const std::string& entry : s.ListCartes)
-        ComboBox->addItem(qs(entry));
+        ComboBox->addItem(qs(boardChoiceText(entry)), qs(entry));
     // The choice made earlier stays: it is still shown when the new list offers it.
-    ComboBox->setCurrentIndex(s.selection ? ComboBox->findText(qs(*s.selection)) : -1);
+    ComboBox->setCurrentIndex(s.selection ? ComboBox->findData(qs(*s.selection)) : -1);
     // "Valider", and a new board version's field, as the choice shown asks.
     const bool chosen = ComboBox->currentIndex() >= 0;
     if (chosen) {
@@ -184,7 +184,7 @@ void FormMain::ClicButtonOk1() {
         invisible(Label4);
         invisible(TextBox);
     }
-    if (chosen && ComboBox->currentText() == qs(std::string(kAutreCarte))) {
+    if (chosen && ComboBox->currentData().toString() == qs(std::string(kAutreCarte))) {
         visible(Label4);
         visible(TextBox);
     }

@@ -1,6 +1,7 @@
 #include "workspace/operations/BoardChoice.h"
 
 #include "workspace/files/FileOps.h"
+#include "workspace/messages/Message.h"
 #include "workspace/program/LookAlike.h"
 #include "workspace/program/NameRules.h"
 
@@ -60,7 +61,7 @@ BoardResolution resolveBoardChoice(const std::optional<std::string>& selection,
         // a nested one would be made inside another version's data and never offered.
         if (std::any_of(plan.name.begin(), plan.name.end(),
                         [](char c) { return isSeparator(c, hostRules()); })) {
-            r.ErrMsg = boardNameMessage("un seul nom de dossier, sans séparateur");
+            r.ErrMsg = boardNameMessage(messageText(Msg::NameOneFolderOnly));
             break;
         }
         std::error_code ec;

@@ -33,7 +33,7 @@ std::string sketchText(std::string_view nomProg, std::string_view datjour,
                        std::string_view nomCarte, std::string_view lineEnd);
 
 // Makes folder with any missing parents; an existing folder is accepted. Throws
-// FileError (French description) when it cannot be made or something else is there.
+// FileError (its message from the catalogue) when it cannot be made or something else is there.
 // Each folder it makes is recorded in log, when given, parents first.
 void makeFolders(const std::string& folder, Journal* log = nullptr);
 
