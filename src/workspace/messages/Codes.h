@@ -20,12 +20,14 @@
     X(ReasonReadOnlyFile) \
     X(ReasonFolderNotFound) \
     X(ReasonFileNotFound) \
+    X(QuotedPath) \
     X(ReasonReadError) \
     X(ReasonNameTaken) \
     X(ReasonFileNameTaken) \
     X(ReasonOutOfMemory) \
     X(ReasonNoApplication) \
     X(ReasonLinkLoop) \
+    X(ReasonNotAFileThere) \
     /* files: what could not be done to a path ({1}) and why ({2}) */ \
     X(FileCannotWrite) \
     X(FileCannotReplace) \
@@ -45,6 +47,9 @@
     X(CannotListBoardVersions) \
     X(NoFolderGiven) \
     X(BoardListNewVersion) \
+    X(BoardChooseVersion) \
+    X(BoardTypeVersionName) \
+    X(BoardVersionExists) \
     X(NameEmpty) \
     X(NameDrive) \
     X(NameAbsolute) \
@@ -83,6 +88,9 @@
     X(PathInvalidUtf8) \
     X(LinkUnreadable) \
     X(LinkLoop) \
+    X(PathNotFound) \
+    X(IconCannotCopy) \
+    X(PathCannotResolve) \
     /* overview */ \
     X(NoPlatformInstalled) \
     X(NoApplicationsFolder) \
@@ -134,6 +142,58 @@
     X(ParamValueLineBreak) \
     X(ParamValueTooLong) \
     X(ParamValueBackslash) \
+    X(YamlListItemMisplaced) \
+    X(YamlColonExpected) \
+    X(YamlCommaOrBracketExpected) \
+    X(YamlCommaOrBraceExpected) \
+    X(YamlListItemExpected) \
+    X(YamlDocumentStartExpected) \
+    X(YamlLetterOrDigitExpected) \
+    X(YamlCommentOrLineEndExpected) \
+    X(YamlHexDigitExpected) \
+    X(YamlKeyExpected) \
+    X(YamlValueExpected) \
+    X(YamlSpaceOrLineEndExpected) \
+    X(YamlTabInIndentation) \
+    X(YamlUnexpectedCharacter) \
+    X(YamlTagDirectiveTwice) \
+    X(YamlYamlDirectiveTwice) \
+    X(YamlVersionUnsupported) \
+    X(YamlInvalidCharacterCode) \
+    X(YamlUndefinedTagPrefix) \
+    X(YamlUnexpectedColon) \
+    X(YamlUnexpectedDocumentMarker) \
+    X(YamlUnexpectedEnd) \
+    X(YamlUnknownEscape) \
+    X(YamlTextTooLong) \
+    X(YamlKeyMisplaced) \
+    X(YamlColonMisplaced) \
+    X(YamlSyntax) \
+    X(YamlSyntaxSaid) \
+    X(YamlInvalid) \
+    X(YamlAt) \
+    X(YamlTooLargeRewritten) \
+    X(YamlCannotWrite) \
+    X(ReasonUnknown) \
+    X(ReasonNotUtf8OrMemory) \
+    X(YamlNotAMap) \
+    X(YamlNoDirectories) \
+    X(YamlDirectoriesNotAMap) \
+    X(YamlTooDeep) \
+    X(YamlUnsupportedTag) \
+    X(YamlTagOnScalar) \
+    X(YamlInvalidForTag) \
+    X(YamlIntegerTooLong) \
+    X(YamlAliasWithoutAnchor) \
+    X(YamlAliasInside) \
+    X(YamlTagOnMap) \
+    X(YamlTagOnSeq) \
+    X(YamlCollectionKey) \
+    X(YamlTooManyMerged) \
+    X(YamlMergeListOfMaps) \
+    X(YamlMergeMapOrList) \
+    X(YamlSeveralDocuments) \
+    X(YamlNoDocument) \
     X(CorrectSettings)
 // clang-format on
 
