@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -54,9 +56,10 @@ TEST(MessageCatalogues, EachHoldsEveryCodeOnceWithTheSamePlaceholders) {
         // Placeholders are numbered from 1 without a gap: argument n is always used.
         const std::multiset<char> used = placeholders(french[code]);
         const std::set<char> distinct(used.begin(), used.end());
-        if (!distinct.empty())
+        if (!distinct.empty()) {
             EXPECT_EQ(static_cast<std::size_t>(*distinct.rbegin() - '0'), distinct.size())
                 << codeName(msg);
+        }
     }
 }
 
@@ -134,8 +137,9 @@ TEST(MessageLanguage, OnlyOrvelinLangueEnChoosesEnglish) {
     for (const Case& c : cases)
         EXPECT_EQ(languageFor(c.value), c.expected) << (c.value ? c.value : "<unset>");
     // The suite runs without ORVELIN_LANGUE, whatever LANG says: French.
-    if (!std::getenv("ORVELIN_LANGUE"))
+    if (!std::getenv("ORVELIN_LANGUE")) {
         EXPECT_EQ(currentLanguage(), Language::French);
+    }
 }
 
 // A board-versions folder whose versions are named like the texts the code once read
@@ -212,6 +216,43 @@ TEST_F(TextLikeNames, WhatTheCopySaysIsReadAsData) {
         else
             EXPECT_EQ(use.shown, c.shown) << c.description;
     }
+}
+
+// The language of a whole run: the tests' driver puts a board version in the trash from a
+// board-versions folder that is not there, once as the tool runs by default and once with
+// ORVELIN_LANGUE=en; the refusal it prints is wholly in that language. The system's own
+// language (LANG) changes nothing.
+TEST_F(TextLikeNames, ARunSpeaksTheLanguageOfOrvelinLangue) {
+    const char* given = std::getenv("ORVELIN_TEST_BIN");
+    const std::string bin = given && *given ? given : ORVELIN_TEST_BIN_DIR;
+    const std::string missing = (root / "Manque").string();
+    const auto run = [&](const std::string& language) {
+        const std::string command =
+            "env -u ORVELIN_LANGUE LANG=" +
+            std::string(language == "en" ? "fr_FR.UTF-8" : "en_US.UTF-8") + " HOME='" +
+            root.string() + "' XDG_STATE_HOME='" + root.string() + "/state' " +
+            (language.empty() ? "" : "ORVELIN_LANGUE=" + language + " ") + "'" + bin +
+            "/orvelin_operation' corbeille 'CartesPath=" + missing +
+            "' 'RepertApplis=" + root.string() + "' YamlName=arduino-cli.yaml version=V1";
+        std::string out;
+        if (FILE* pipe = ::popen(command.c_str(), "r")) {
+            char buffer[512];
+            while (std::fgets(buffer, sizeof buffer, pipe))
+                out += buffer;
+            ::pclose(pipe);
+        }
+        // Without the driver's count of changes: " (N changements)" and the line's end.
+        return out.substr(0, out.rfind(" ("));
+    };
+    // The driver's own words ("refusé : ") stay French.
+    EXPECT_EQ(run(""), "refusé : Erreur : la version de carte « V1 » n'est plus dans le "
+                       "répertoire des versions de cartes (impossible de lire le répertoire "
+                       "des versions de cartes « " +
+                           missing + " » : dossier introuvable)");
+    EXPECT_EQ(run("fr"), run(""));
+    EXPECT_EQ(run("en"), "refusé : Error: the board version “V1” is no longer in the board "
+                         "versions folder (cannot read the board versions folder “" +
+                             missing + "”: folder not found)");
 }
 
 TEST(BoardChoiceValues, TheNewVersionEntryIsAValueShownByTheCatalogue) {
