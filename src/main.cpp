@@ -2,6 +2,7 @@
 #include "app/CommandLine.h"
 #include "app/StartupValues.h"
 #include "ui/Session.h"
+#include "workspace/messages/Message.h"
 
 #include <QApplication>
 
@@ -37,6 +38,8 @@ void holdWhileStarting(QtMsgType type, const QMessageLogContext& context, const 
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // The language of every message, from ORVELIN_LANGUE, read once before anything is said.
+    orvelin::currentLanguage();
     // Before the application object: --help and --version need no display.
     if (const auto status = orvelin::answerProcessCommandLine(argc, argv))
         return *status;

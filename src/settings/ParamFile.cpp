@@ -2,6 +2,7 @@
 
 #include "workspace/files/FileOps.h"
 #include "workspace/files/Utf8.h"
+#include "workspace/messages/Message.h"
 #include "workspace/program/NameLength.h"
 
 #include <nlohmann/json.hpp>
@@ -144,17 +145,16 @@ NameLimits pathLimit(PathRules rules) {
 
 std::optional<std::string> valueProblem(std::string_view value, PathRules rules) {
     if (value.find('\0') != std::string_view::npos)
-        return "qui contient un caractère nul";
+        return messageText(Msg::ParamValueNul);
     if (holdsLineBreak(value))
-        return "qui contient un saut de ligne";
+        return messageText(Msg::ParamValueLineBreak);
     const NameLimits limits = pathLimit(rules);
     if (const std::size_t units = nameUnits(value, limits); units > limits.filePath)
-        return "trop long pour un chemin (" + std::to_string(units) +
-               (limits.utf16 ? " caractères" : " octets") + ", au plus " +
-               std::to_string(limits.filePath) + ")";
+        return messageText(Msg::ParamValueTooLong,
+                           messageText(limits.utf16 ? Msg::LengthInCharacters : Msg::LengthInBytes,
+                                       std::to_string(units), std::to_string(limits.filePath)));
     if (rules == PathRules::Posix && value.find('\\') != std::string_view::npos)
-        return "qui contient une barre oblique inverse (\\), qui n'est pas un séparateur "
-               "sous Linux";
+        return messageText(Msg::ParamValueBackslash);
     return std::nullopt;
 }
 
@@ -189,25 +189,25 @@ ParamLoad parseParamText(std::string_view bytes) {
     if (text.starts_with("\xEF\xBB\xBF"))
         text.remove_prefix(3);
     if (!isUtf8(text))
-        return unusable("texte non UTF-8");
+        return unusable(messageText(Msg::ParamNotUtf8));
     if (onlyWhiteSpace(text))
-        return unusable("fichier vide");
+        return unusable(messageText(Msg::ParamEmpty));
     if (nestingDepth(text) > kMaxDepth)
-        return unusable("imbrication trop profonde");
+        return unusable(messageText(Msg::ParamTooDeep));
 
     Json object = Json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (object.is_discarded())
-        return unusable("JSON invalide");
+        return unusable(messageText(Msg::ParamInvalidJson));
     if (!object.is_object())
-        return unusable("pas un objet JSON");
+        return unusable(messageText(Msg::ParamNotAnObject));
 
     ParamLoad r;
     for (const auto& [name, field] : kMembers) {
         const auto it = object.find(name);
         if (it == object.end())
-            return unusable(std::string("membre « ") + name + " » absent");
+            return unusable(messageText(Msg::ParamMemberMissing, name));
         if (!it->is_string())
-            return unusable(std::string("membre « ") + name + " » qui n'est pas un texte");
+            return unusable(messageText(Msg::ParamMemberNotText, name));
         r.param.*field = it->get<std::string>();
     }
     r.outcome = ParamLoad::Outcome::Loaded;
@@ -234,7 +234,7 @@ std::string formatParamFile(const Param& param, std::string_view lineEnd) {
 std::optional<std::string> paramValuesProblem(const Param& param, PathRules rules) {
     for (const auto& [name, field] : kMembers) {
         if (auto problem = valueProblem(param.*field, rules))
-            return std::string("membre « ") + name + " » " + *problem;
+            return messageText(Msg::ParamMemberProblem, name, *problem);
     }
     return std::nullopt;
 }

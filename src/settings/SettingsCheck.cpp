@@ -2,6 +2,7 @@
 
 #include "workspace/files/FileOps.h"
 #include "workspace/files/SystemReason.h"
+#include "workspace/messages/Message.h"
 #include "workspace/platform/Launch.h"
 
 #include <algorithm>
@@ -14,25 +15,25 @@ namespace orvelin {
 namespace {
 
 // "Le répertoire des applications" n'existe plus : Param → Modifier les paramètres.
-std::string problem(std::string_view what, std::string_view fault) {
-    return std::string(what) + " " + std::string(fault) + " : " + std::string(kCorrectSettings);
+std::string problem(Msg what, const std::string& fault) {
+    return messageText(Msg::SettingProblem, messageText(what), fault, correctSettingsText());
 }
 
 // What is wrong with a setting that must name an existing entry of the expected kind, or
 // nothing. Follows links, as the tool's later uses of the path do.
 std::optional<std::string> entryFault(const std::string& path, bool folder) {
     if (path.empty())
-        return "n'est pas renseigné";
+        return messageText(Msg::SettingNotGiven);
     std::error_code ec;
     const fs::file_status st = fs::status(toFsPath(path), ec);
     if (st.type() == fs::file_type::not_found)
-        return "n'existe plus";
+        return messageText(Msg::SettingNoLongerExists);
     if (ec)
-        return "est inaccessible (" + systemReason(ec) + ")";
+        return messageText(Msg::SettingUnreachable, systemReason(ec));
     if (folder && !fs::is_directory(st))
-        return "n'est pas un dossier";
+        return messageText(Msg::SettingNotAFolder);
     if (!folder && fs::is_directory(st))
-        return "est un dossier";
+        return messageText(Msg::SettingIsAFolder);
     return std::nullopt;
 }
 
@@ -111,14 +112,15 @@ setVariables(const EnvironmentEntries& env, PathRules rules) {
 // "La variable d'environnement ARDUINO_LOCALE est définie : l'IDE Arduino la lit à la
 // place du réglage de la configuration de chaque programme ; la retirer ..."
 std::string environmentProblem(std::string_view name, bool folders) {
-    return "La variable d'environnement " + std::string(name) +
-           " est définie : l'IDE Arduino la lit à la place " +
-           (folders ? "de la configuration" : "du réglage de la configuration") +
-           " de chaque programme ; la retirer de l'environnement de la session puis "
-           "relancer l'IDE";
+    return messageText(folders ? Msg::SettingEnvironmentFolders : Msg::SettingEnvironmentValue,
+                       name);
 }
 
 } // namespace
+
+std::string correctSettingsText() {
+    return messageText(Msg::CorrectSettings);
+}
 
 std::vector<std::string> overridingVariables(const EnvironmentEntries& env, PathRules rules) {
     std::vector<std::string> names;
@@ -136,28 +138,38 @@ std::vector<SettingProblem> checkEnvironment(const EnvironmentEntries& env, Path
 
 std::vector<SettingProblem> checkSettings(const Param& param) {
     std::vector<SettingProblem> found;
-    const std::string exe = "L'exécutable de l'IDE Arduino";
+    const Msg exe = Msg::SettingExecutable;
     if (param.PathExe.empty()) {
-        found.push_back({Setting::Executable, problem(exe, "n'est pas renseigné")});
+        found.push_back({Setting::Executable, problem(exe, messageText(Msg::SettingNotGiven))});
     } else {
         // The same check as a creation's, so the start-up says what "Valider" would say.
-        const std::string fault = checkExecutable(param.PathExe).problem;
-        if (fault == "introuvable")
-            found.push_back({Setting::Executable, problem(exe, "n'existe plus")});
-        else if (fault == "c'est un dossier")
-            found.push_back({Setting::Executable, problem(exe, "est un dossier")});
-        else if (fault.rfind("introuvable", 0) == 0)
-            found.push_back({Setting::Executable, problem(exe, "est " + fault)});
-        else if (!fault.empty())
-            found.push_back({Setting::Executable, problem(exe, fault)});
+        const ExecutableCheck check = checkExecutable(param.PathExe);
+        switch (check.fault) {
+        case ExecutableCheck::Fault::None:
+            break;
+        case ExecutableCheck::Fault::Missing:
+            found.push_back(
+                {Setting::Executable, problem(exe, messageText(Msg::SettingNoLongerExists))});
+            break;
+        case ExecutableCheck::Fault::Folder:
+            found.push_back(
+                {Setting::Executable, problem(exe, messageText(Msg::SettingIsAFolder))});
+            break;
+        case ExecutableCheck::Fault::NotOnPath:
+            found.push_back({Setting::Executable,
+                             problem(exe, messageText(Msg::SettingIsFault, check.problem))});
+            break;
+        case ExecutableCheck::Fault::NotStartable:
+            found.push_back({Setting::Executable, problem(exe, check.problem)});
+            break;
+        }
     }
     if (auto fault = entryFault(param.YamlFile, false))
-        found.push_back({Setting::IdeConfig, problem("Le fichier pref. de l'IDE Arduino", *fault)});
+        found.push_back({Setting::IdeConfig, problem(Msg::SettingIdeConfig, *fault)});
     if (auto fault = entryFault(param.CartesPath, true))
-        found.push_back(
-            {Setting::BoardVersions, problem("Le répertoire des versions de cartes", *fault)});
+        found.push_back({Setting::BoardVersions, problem(Msg::SettingBoardVersions, *fault)});
     if (auto fault = entryFault(param.RepertApplis, true))
-        found.push_back({Setting::Applications, problem("Le répertoire des applications", *fault)});
+        found.push_back({Setting::Applications, problem(Msg::SettingApplications, *fault)});
     return found;
 }
 

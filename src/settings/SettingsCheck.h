@@ -18,11 +18,11 @@ enum class Setting { Executable, IdeConfig, BoardVersions, Applications, Environ
 
 struct SettingProblem {
     Setting setting;
-    std::string message; // in French, ending with what to do
+    std::string message; // from the catalogue, ending with what to do
 };
 
-// What to do about a setting that no longer holds.
-inline constexpr std::string_view kCorrectSettings = "Param → Modifier les paramètres";
+// What to do about a setting that no longer holds: "Param → Modifier les paramètres".
+std::string correctSettingsText();
 
 // Looks at the four settings as a returning start shows them, in the window's order: the
 // executable (set, present, not a folder, executable; a bare name is looked up on PATH, as

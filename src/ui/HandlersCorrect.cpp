@@ -214,8 +214,7 @@ void FormMain::shortenSettingsCheck() {
     const QString detail = QStringLiteral(" (détail en info-bulle)");
     QString shortened;
     if (variables == 0)
-        shortened =
-            settingsPart + detail + QStringLiteral(" : ") + qs(std::string(kCorrectSettings));
+        shortened = settingsPart + detail + QStringLiteral(" : ") + qs(correctSettingsText());
     else if (settings == 0)
         shortened =
             (variables == 1 ? QStringLiteral("Une variable d'environnement ARDUINO_* est définie")

@@ -20,7 +20,8 @@ namespace orvelin {
 void FormMain::on_select_carte() {
     AppState& s = m_state;
     setText(Messereur, QString());
-    const std::string entry = ComboBox->currentText().toStdString();
+    // The entry's value: a version's name, or kAutreCarte whatever the list shows.
+    const std::string entry = ComboBox->currentData().toString().toStdString();
     s.selection = entry;
     s.VersionCarte = entry;
     if (entry == kAutreCarte) {

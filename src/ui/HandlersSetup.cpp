@@ -181,13 +181,13 @@ void FormMain::ClicButtonOk1() {
     showStep(Step::BoardChoice);
     ComboBox->clear();
     for (const std::string& entry : s.ListCartes)
-        ComboBox->addItem(qs(entry));
+        ComboBox->addItem(qs(boardChoiceText(entry)), qs(entry));
     // The choice made earlier stays: it is still shown when the new list offers it.
-    ComboBox->setCurrentIndex(s.selection ? ComboBox->findText(qs(*s.selection)) : -1);
+    ComboBox->setCurrentIndex(s.selection ? ComboBox->findData(qs(*s.selection)) : -1);
     // "Valider", and a new board version's field, as the choice shown asks.
     if (ComboBox->currentIndex() < 0)
         showStep(Step::NoBoard);
-    else if (ComboBox->currentText() == qs(std::string(kAutreCarte)))
+    else if (ComboBox->currentData().toString() == qs(std::string(kAutreCarte)))
         showStep(Step::OtherBoard);
     else
         showStep(Step::ListedBoard);

@@ -5,6 +5,7 @@
 #include "workspace/files/Paths.h"
 #include "workspace/files/Resolve.h"
 #include "workspace/files/Trace.h"
+#include "workspace/messages/Message.h"
 #include "workspace/platform/Decoration.h"
 #include "workspace/program/NameLength.h"
 #include "workspace/program/Sketch.h"
@@ -199,18 +200,19 @@ KeepOutcome keepIdeFile(const FileEffect& e, const std::tm& when, Journal& journ
     return outcome;
 }
 
-// Why a file cannot be replaced in place, asked as the write will ask it.
-std::optional<std::string> replaceRefusal(const fs::path& file) {
+// Why a file cannot be replaced in place, asked as the write will ask it; a read-only
+// file told apart, which the refusal words its own way.
+std::optional<WriteRefusal> replaceRefusal(const fs::path& file) {
     std::error_code ec;
     const auto status = fs::status(file, ec);
     if (fs::is_directory(status))
-        return "c'est un dossier";
+        return WriteRefusal{false, messageText(Msg::ReasonIsAFolder)};
     if (fs::exists(status) && (status.permissions() & fs::perms::owner_write) == fs::perms::none)
-        return "fichier en lecture seule";
+        return WriteRefusal{true, messageText(Msg::ReasonReadOnlyFile)};
     if (fs::exists(status))
-        if (auto why = writeRefusal(file))
+        if (auto why = writeRefusalOf(file))
             return why;
-    if (auto why = writeRefusal(folderOf(file)))
+    if (auto why = writeRefusalOf(folderOf(file)))
         return why;
     return std::nullopt;
 }
@@ -384,9 +386,8 @@ std::string checkChange(const Change& change) {
                 break;
             if (auto why = replaceRefusal(e.path))
                 return "Erreur : la configuration du programme " + quotedPath(e.shown) +
-                       (*why == "fichier en lecture seule"
-                            ? std::string(" est en lecture seule")
-                            : " ne peut pas être remplacée : " + *why);
+                       (why->readOnlyFile ? std::string(" est en lecture seule")
+                                          : " ne peut pas être remplacée : " + why->reason);
             if (auto problem = backupLengthProblem(e.path))
                 return *problem;
             break;
@@ -413,9 +414,8 @@ std::string checkChange(const Change& change) {
         case FileEffect::Kind::Publish: {
             if (auto why = replaceRefusal(e.path))
                 return "Erreur : la configuration de l'IDE " + quotedPath(fromFsPath(e.path)) +
-                       (*why == "fichier en lecture seule"
-                            ? std::string(" est en lecture seule")
-                            : " ne peut pas être remplacée : " + *why);
+                       (why->readOnlyFile ? std::string(" est en lecture seule")
+                                          : " ne peut pas être remplacée : " + why->reason);
             if (auto refused = claim(e.path, e.shown); !refused.empty())
                 return refused;
             break;

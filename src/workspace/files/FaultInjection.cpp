@@ -38,7 +38,7 @@ int changesCounted() {
     return counted;
 }
 
-void beforeChange(std::string_view what, const std::filesystem::path& path) {
+void beforeChange(Msg action, const std::filesystem::path& path) {
     const int n = ++counted;
     if (killing != 0 && n == killing) {
 #ifdef _WIN32
@@ -54,7 +54,7 @@ void beforeChange(std::string_view what, const std::filesystem::path& path) {
 #else
     const std::string why = errnoReason(EACCES);
 #endif
-    throw FileError(std::string(what) + " " + quotedPath(fromFsPath(path)) + " : " + why);
+    throw FileError(messageText(action, quotedPath(fromFsPath(path)), why), why);
 }
 
 } // namespace orvelin::faultinjection

@@ -2,8 +2,9 @@
 // One place that sees every change the file layer makes to the file system, so that a
 // test can make any one of them fail and check what the operation leaves behind.
 
+#include "workspace/messages/Message.h"
+
 #include <filesystem>
-#include <string_view>
 
 namespace orvelin::faultinjection {
 
@@ -22,8 +23,9 @@ void killAtChange(int n);
 // How many changes the file layer has made (or refused) since the last failChange().
 int changesCounted();
 
-// Called by the file layer just before each change: counts it, and throws FileError
-// "<what> « <path> » : accès refusé" when it is the one chosen by failChange().
-void beforeChange(std::string_view what, const std::filesystem::path& path);
+// Called by the file layer just before each change: counts it, and throws FileError with
+// the message `action` ({1} the quoted path, {2} the reason: "accès refusé") when it is
+// the one chosen by failChange().
+void beforeChange(Msg action, const std::filesystem::path& path);
 
 } // namespace orvelin::faultinjection

@@ -4,6 +4,7 @@
 #include "workspace/files/Links.h"
 #include "workspace/files/Paths.h"
 #include "workspace/files/SystemReason.h"
+#include "workspace/messages/Message.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -25,8 +26,9 @@ namespace fs = std::filesystem;
 namespace orvelin {
 namespace {
 
-[[noreturn]] void fail(const std::string& what, const fs::path& p, const std::string& why) {
-    throw FileError(what + " " + quotedPath(fromFsPath(p)) + " : " + why);
+// action: a message whose {1} is the path and {2} the reason.
+[[noreturn]] void fail(Msg action, const fs::path& p, const std::string& why) {
+    throw FileError(messageText(action, quotedPath(fromFsPath(p)), why), why);
 }
 
 // The file a write to `target` really lands on: the end of a chain of links, followed
@@ -59,18 +61,18 @@ bool writable(const fs::path& p) {
 fs::path writeTemporary(const fs::path& target, std::string_view bytes,
                         std::optional<fs::perms> perms) {
     const fs::path tmp = temporaryBeside(target);
-    faultinjection::beforeChange("impossible d'écrire", target);
+    faultinjection::beforeChange(Msg::FileCannotWrite, target);
 #ifdef _WIN32
     // A new file only, and its bytes on the disk before it is renamed over the target.
     // Failures name the target: the temporary file is hidden from the user.
     HANDLE h = CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
-        fail("impossible d'écrire", target, windowsErrorReason(GetLastError()));
+        fail(Msg::FileCannotWrite, target, windowsErrorReason(GetLastError()));
     auto abandon = [&](DWORD err) {
         CloseHandle(h);
         DeleteFileW(tmp.c_str());
-        fail("impossible d'écrire", target, windowsErrorReason(err));
+        fail(Msg::FileCannotWrite, target, windowsErrorReason(err));
     };
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -96,11 +98,11 @@ fs::path writeTemporary(const fs::path& target, std::string_view bytes,
     const mode_t createMode = perms ? (static_cast<mode_t>(*perms) & 0666) : 0666;
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
     if (fd < 0)
-        fail("impossible d'écrire", target, errnoReason(errno));
+        fail(Msg::FileCannotWrite, target, errnoReason(errno));
     auto abandon = [&](const std::string& why) {
         ::close(fd);
         ::unlink(tmp.c_str());
-        fail("impossible d'écrire", target, why);
+        fail(Msg::FileCannotWrite, target, why);
     };
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -118,7 +120,7 @@ fs::path writeTemporary(const fs::path& target, std::string_view bytes,
         abandon(errnoReason(errno));
     if (::close(fd) != 0) {
         ::unlink(tmp.c_str());
-        fail("impossible d'écrire", target, errnoReason(errno));
+        fail(Msg::FileCannotWrite, target, errnoReason(errno));
     }
 #endif
     return tmp;
@@ -132,7 +134,7 @@ void requireFolderOf(const fs::path& target) {
     std::error_code ec;
     const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     if (!fs::is_directory(dir, ec))
-        fail("impossible d'écrire", target, "dossier introuvable");
+        fail(Msg::FileCannotWrite, target, messageText(Msg::ReasonFolderNotFound));
 }
 
 void writeAndReplace(const fs::path& requested, std::string_view bytes,
@@ -142,9 +144,9 @@ void writeAndReplace(const fs::path& requested, std::string_view bytes,
     const auto status = fs::status(target, ec);
     if (fs::exists(status)) {
         if (fs::is_directory(status))
-            fail("impossible d'écrire", target, "c'est un dossier");
+            fail(Msg::FileCannotWrite, target, messageText(Msg::ReasonIsAFolder));
         if (!writable(target))
-            fail("impossible d'écrire", target, "fichier en lecture seule");
+            fail(Msg::FileCannotWrite, target, messageText(Msg::ReasonReadOnlyFile));
         if (!perms)
             perms = status.permissions();
     }
@@ -152,7 +154,7 @@ void writeAndReplace(const fs::path& requested, std::string_view bytes,
 
     const fs::path tmp = writeTemporary(target, bytes, perms);
     try {
-        faultinjection::beforeChange("impossible de remplacer", target);
+        faultinjection::beforeChange(Msg::FileCannotReplace, target);
     } catch (const FileError&) {
         fs::remove(tmp, ec);
         throw;
@@ -162,13 +164,13 @@ void writeAndReplace(const fs::path& requested, std::string_view bytes,
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         const DWORD err = GetLastError();
         fs::remove(tmp, ec);
-        fail("impossible de remplacer", target, windowsErrorReason(err));
+        fail(Msg::FileCannotReplace, target, windowsErrorReason(err));
     }
 #else
     if (::rename(tmp.c_str(), target.c_str()) != 0) {
         int err = errno;
         ::unlink(tmp.c_str());
-        fail("impossible de remplacer", target, errnoReason(err));
+        fail(Msg::FileCannotReplace, target, errnoReason(err));
     }
 #endif
     syncFolder(folderOf(target));
@@ -202,13 +204,13 @@ std::string_view nativeLineEnd() {
 std::string readFileBytes(const fs::path& file) {
     std::error_code ec;
     if (fs::is_directory(file, ec))
-        fail("impossible de lire", file, "c'est un dossier");
+        fail(Msg::FileCannotRead, file, messageText(Msg::ReasonIsAFolder));
     std::ifstream in(file, std::ios::binary);
     if (!in)
-        fail("impossible de lire", file, errnoReason(errno));
+        fail(Msg::FileCannotRead, file, errnoReason(errno));
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad())
-        fail("impossible de lire", file, "erreur de lecture");
+        fail(Msg::FileCannotRead, file, messageText(Msg::ReasonReadError));
     return bytes;
 }
 
@@ -223,11 +225,11 @@ void writeFileAtomic(const fs::path& target, std::string_view bytes, fs::perms p
 void writeFileNew(const fs::path& target, std::string_view bytes, std::optional<fs::perms> perms) {
     std::error_code ec;
     if (fs::exists(fs::symlink_status(target, ec)))
-        fail("impossible de créer", target, "un fichier ou un dossier porte déjà ce nom");
+        fail(Msg::FileCannotCreate, target, messageText(Msg::ReasonNameTaken));
     requireFolderOf(target);
     const fs::path tmp = writeTemporary(target, bytes, perms);
     try {
-        faultinjection::beforeChange("impossible de créer", target);
+        faultinjection::beforeChange(Msg::FileCannotCreate, target);
     } catch (const FileError&) {
         fs::remove(tmp, ec);
         throw;
@@ -237,7 +239,7 @@ void writeFileNew(const fs::path& target, std::string_view bytes, std::optional<
     if (!MoveFileExW(tmp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
         const DWORD err = GetLastError();
         fs::remove(tmp, ec);
-        fail("impossible de créer", target, windowsErrorReason(err));
+        fail(Msg::FileCannotCreate, target, windowsErrorReason(err));
     }
 #else
     // The temporary file takes the target's name only if that name is still free:
@@ -252,26 +254,32 @@ void writeFileNew(const fs::path& target, std::string_view bytes, std::optional<
     }
     if (err != 0) {
         ::unlink(tmp.c_str());
-        fail("impossible de créer", target, errnoReason(err));
+        fail(Msg::FileCannotCreate, target, errnoReason(err));
     }
 #endif
     syncFolder(folderOf(target));
 }
 
-std::optional<std::string> writeRefusal(const fs::path& path) {
+std::optional<WriteRefusal> writeRefusalOf(const fs::path& path) {
 #ifdef _WIN32
     const DWORD attrs = GetFileAttributesW(path.c_str());
     if (attrs != INVALID_FILE_ATTRIBUTES && !(attrs & FILE_ATTRIBUTE_DIRECTORY) &&
         (attrs & FILE_ATTRIBUTE_READONLY))
-        return std::string("fichier en lecture seule");
+        return WriteRefusal{true, messageText(Msg::ReasonReadOnlyFile)};
     return std::nullopt;
 #else
     std::error_code ec;
     const int mode = fs::is_directory(path, ec) ? (W_OK | X_OK) : W_OK;
     if (::access(path.c_str(), mode) == 0)
         return std::nullopt;
-    return errnoReason(errno);
+    return WriteRefusal{false, errnoReason(errno)};
 #endif
+}
+
+std::optional<std::string> writeRefusal(const fs::path& path) {
+    if (auto refusal = writeRefusalOf(path))
+        return std::move(refusal->reason);
+    return std::nullopt;
 }
 
 fs::path writeDestination(const fs::path& target) {
@@ -282,7 +290,7 @@ fs::perms permissionsOf(const fs::path& file) {
     std::error_code ec;
     const auto status = fs::status(file, ec);
     if (ec || !fs::exists(status))
-        fail("impossible de lire", file, "fichier introuvable");
+        fail(Msg::FileCannotRead, file, messageText(Msg::ReasonFileNotFound));
     return status.permissions();
 }
 
@@ -290,7 +298,7 @@ void copyFileAtomic(const fs::path& source, const fs::path& target) {
     std::error_code ec;
     const auto status = fs::status(source, ec);
     if (!fs::is_regular_file(status))
-        fail("impossible de copier", source, "fichier introuvable");
+        fail(Msg::FileCannotCopy, source, messageText(Msg::ReasonFileNotFound));
     writeAndReplace(target, readFileBytes(source), status.permissions());
 }
 
@@ -298,12 +306,12 @@ bool makeFolder(const fs::path& folder) {
     std::error_code ec;
     if (fs::is_directory(folder, ec))
         return false;
-    faultinjection::beforeChange("impossible de créer le dossier", folder);
+    faultinjection::beforeChange(Msg::FolderCannotMake, folder);
     const bool made = fs::create_directory(folder, ec);
     if (ec)
-        fail("impossible de créer le dossier", folder, systemReason(ec));
+        fail(Msg::FolderCannotMake, folder, systemReason(ec));
     if (!fs::is_directory(folder, ec))
-        fail("impossible de créer le dossier", folder, "un fichier porte déjà ce nom");
+        fail(Msg::FolderCannotMake, folder, messageText(Msg::ReasonFileNameTaken));
     if (made)
         syncFolder(folderOf(folder));
     return made;
@@ -314,24 +322,24 @@ void removeEntry(const fs::path& path) {
     const auto status = fs::symlink_status(path, ec);
     if (!fs::exists(status))
         return;
-    faultinjection::beforeChange("impossible de supprimer", path);
+    faultinjection::beforeChange(Msg::FileCannotRemove, path);
     if (fs::is_directory(status))
         fs::remove_all(path, ec);
     else
         fs::remove(path, ec);
     if (ec)
-        fail("impossible de supprimer", path, systemReason(ec));
+        fail(Msg::FileCannotRemove, path, systemReason(ec));
     syncFolder(folderOf(path));
 }
 
 void renameEntry(const fs::path& from, const fs::path& to) {
-    faultinjection::beforeChange("impossible de déplacer", from);
+    faultinjection::beforeChange(Msg::FileCannotMove, from);
     std::error_code ec;
     if (fs::exists(fs::symlink_status(to, ec)))
-        fail("impossible de déplacer", from, "un fichier ou un dossier porte déjà ce nom");
+        fail(Msg::FileCannotMove, from, messageText(Msg::ReasonNameTaken));
     fs::rename(from, to, ec);
     if (ec)
-        fail("impossible de déplacer", from, systemReason(ec));
+        fail(Msg::FileCannotMove, from, systemReason(ec));
     syncFolder(folderOf(to));
     if (folderOf(to) != folderOf(from))
         syncFolder(folderOf(from));
@@ -348,7 +356,7 @@ void syncFolder([[maybe_unused]] const fs::path& folder) {
     // Some file systems cannot flush a folder (they say so with EINVAL): their entries
     // are as durable as they make them.
     if (!flushed && err != EINVAL && err != ENOTSUP && err != EROFS)
-        fail("impossible d'enregistrer sur le disque le dossier", folder, errnoReason(err));
+        fail(Msg::FolderCannotSync, folder, errnoReason(err));
 #endif
 }
 
@@ -362,18 +370,18 @@ bool isTemporaryName(std::string_view name) {
 }
 
 void setPermissions(const fs::path& path, fs::perms perms, fs::perm_options how) {
-    faultinjection::beforeChange("impossible de changer les droits de", path);
+    faultinjection::beforeChange(Msg::FileCannotChangeRights, path);
     std::error_code ec;
     fs::permissions(path, perms, how, ec);
     if (ec)
-        fail("impossible de changer les droits de", path, systemReason(ec));
+        fail(Msg::FileCannotChangeRights, path, systemReason(ec));
 }
 
 #ifdef _WIN32
 void setFileAttributesTo(const fs::path& path, unsigned long attributes) {
-    faultinjection::beforeChange("impossible de changer les attributs de", path);
+    faultinjection::beforeChange(Msg::FileCannotChangeAttributes, path);
     if (!SetFileAttributesW(path.c_str(), attributes))
-        fail("impossible de changer les attributs de", path, windowsErrorReason(GetLastError()));
+        fail(Msg::FileCannotChangeAttributes, path, windowsErrorReason(GetLastError()));
 }
 #endif
 

@@ -8,14 +8,22 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace orvelin {
 
-// A failure of a file-system operation; what() is a short French description that
-// can be shown to the user.
+// A failure of a file-system operation; what() is a short description, from the
+// catalogue of messages, that can be shown to the user.
 class FileError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit FileError(const std::string& message, std::string reason = {})
+        : std::runtime_error(message), reason_(std::move(reason)) {}
+    // Why the system refused, on its own ("accès refusé"), for a caller that words the
+    // failure its own way; "" when the message names no such reason apart.
+    const std::string& reason() const { return reason_; }
+
+private:
+    std::string reason_;
 };
 
 // UTF-8 text <-> file-system path, the same on every system.
@@ -53,9 +61,17 @@ void writeFileNew(const std::filesystem::path& target, std::string_view bytes,
 // Why this process could not write where path is, asked as a write will ask it: for a
 // file, replacing its content; for a folder, making or replacing entries in it (which
 // a replace by renaming needs too). Permission bits, owner, access lists and a
-// read-only file system all count. Nothing when it could; else the French reason. On
+// read-only file system all count. Nothing when it could; else the reason as shown. On
 // Windows only a file's read-only attribute is known beforehand.
 std::optional<std::string> writeRefusal(const std::filesystem::path& path);
+
+// writeRefusal, telling a file refused for its read-only mark (Windows) apart from the
+// other reasons, so that a caller may word that case its own way.
+struct WriteRefusal {
+    bool readOnlyFile = false;
+    std::string reason;
+};
+std::optional<WriteRefusal> writeRefusalOf(const std::filesystem::path& path);
 
 // The path a write to target lands on: the end of its chain of links, target itself
 // when it is not a link. Throws FileError for a loop or an unreadable link.

@@ -3,6 +3,7 @@
 #include "workspace/files/FileOps.h"
 #include "workspace/files/Paths.h"
 #include "workspace/files/SystemReason.h"
+#include "workspace/messages/Message.h"
 
 #include <filesystem>
 #include <vector>
@@ -36,15 +37,18 @@ void makeFolders(const std::string& folder, Journal* log) {
         try {
             makeFolder(*it);
         } catch (const FileError& e) {
-            const std::string what = e.what();
-            const auto colon = what.rfind(" : ");
-            throw FileError("impossible de créer le dossier " + quotedPath(folder) +
-                            (colon == std::string::npos ? std::string() : what.substr(colon)));
+            // Named by the folder asked for, with the system's reason for the one that failed.
+            throw FileError(
+                e.reason().empty()
+                    ? messageText(Msg::CannotMakeFolder, quotedPath(folder))
+                    : messageText(Msg::FolderCannotMake, quotedPath(folder), e.reason()),
+                e.reason());
         }
     }
     if (!fs::is_directory(target, ec))
-        throw FileError("impossible de créer le dossier " + quotedPath(folder) +
-                        " : un fichier porte déjà ce nom");
+        throw FileError(messageText(Msg::FolderCannotMake, quotedPath(folder),
+                                    messageText(Msg::ReasonFileNameTaken)),
+                        messageText(Msg::ReasonFileNameTaken));
 }
 
 } // namespace orvelin

@@ -4,6 +4,7 @@
 #include "workspace/files/FileOps.h"
 #include "workspace/files/Paths.h"
 #include "workspace/files/SystemReason.h"
+#include "workspace/messages/Message.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -171,13 +172,13 @@ struct JournalFile {
     }
 
     [[noreturn]] static void fail(const fs::path& file, const std::string& why) {
-        throw FileError("impossible d'écrire le journal " + quotedPath(fromFsPath(file)) + " : " +
+        throw FileError(messageText(Msg::JournalCannotWrite, quotedPath(fromFsPath(file)), why),
                         why);
     }
 
     // Appends text to the journal and flushes it to the disk.
     static void append(Journal& j, std::string_view text) {
-        faultinjection::beforeChange("impossible d'écrire le journal", *j.file_);
+        faultinjection::beforeChange(Msg::JournalCannotWrite, *j.file_);
 #ifdef _WIN32
         DWORD written = 0;
         if (!WriteFile(static_cast<HANDLE>(j.handle_), text.data(),
@@ -350,7 +351,7 @@ std::unique_ptr<Journal> Journal::onDisk(const fs::path& file, std::string_view 
     auto journal = std::make_unique<Journal>();
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
-    faultinjection::beforeChange("impossible de créer le journal", file);
+    faultinjection::beforeChange(Msg::JournalCannotCreate, file);
 #ifdef _WIN32
     const HANDLE h = CreateFileW(file.c_str(), FILE_APPEND_DATA | SYNCHRONIZE, FILE_SHARE_READ,
                                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -1,6 +1,7 @@
 #include "workspace/files/Paths.h"
 
 #include "workspace/files/NameCase.h"
+#include "workspace/messages/Message.h"
 
 #include <algorithm>
 #include <vector>
@@ -225,7 +226,7 @@ std::string shownPath(std::string_view path) {
 }
 
 std::string quotedPath(std::string_view path) {
-    return "« " + shownPath(path) + " »";
+    return messageText(Msg::QuotedPath, shownPath(path));
 }
 
 std::string absoluteNormalised(std::string_view path, std::string_view cwd, PathRules rules) {

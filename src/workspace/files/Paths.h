@@ -58,7 +58,7 @@ std::string shownForm(std::string_view path, PathRules rules);
 // shownForm under the rules of this system: what every shown path goes through.
 std::string shownPath(std::string_view path);
 
-// The shown path between French quotes: "« path »".
+// The shown path between the catalogue's quotes: "« path »" in French.
 std::string quotedPath(std::string_view path);
 
 // Absolute, normalised form: a relative path is taken from cwd; "." and ".."

@@ -1,5 +1,7 @@
 #include "workspace/files/SystemReason.h"
 
+#include "workspace/messages/Message.h"
+
 #include <cerrno>
 #include <cstdint>
 
@@ -67,33 +69,28 @@ template <std::size_t N> Cause causeOf(int code, const CodeCause (&table)[N]) {
     return Cause::Other;
 }
 
-const char* phrase(Cause cause) {
+std::string reasonFor(Cause cause, const std::string& number) {
     switch (cause) {
     case Cause::NotFound:
-        return "fichier ou dossier introuvable";
+        return messageText(Msg::ReasonNotFound);
     case Cause::AccessDenied:
-        return "accès refusé";
+        return messageText(Msg::ReasonAccessDenied);
     case Cause::ReadOnlyFileSystem:
-        return "système de fichiers en lecture seule";
+        return messageText(Msg::ReasonReadOnlyFileSystem);
     case Cause::NoSpace:
-        return "plus de place sur le disque";
+        return messageText(Msg::ReasonNoSpace);
     case Cause::NameTooLong:
-        return "nom trop long";
+        return messageText(Msg::ReasonNameTooLong);
     case Cause::NotAFolder:
-        return "ce n'est pas un dossier";
+        return messageText(Msg::ReasonNotAFolder);
     case Cause::IsAFolder:
-        return "c'est un dossier";
+        return messageText(Msg::ReasonIsAFolder);
     case Cause::AlreadyExists:
-        return "existe déjà";
+        return messageText(Msg::ReasonAlreadyExists);
     case Cause::Other:
         break;
     }
-    return nullptr;
-}
-
-std::string reasonFor(Cause cause, const std::string& number) {
-    const char* text = phrase(cause);
-    return text ? std::string(text) : "erreur système " + number;
+    return messageText(Msg::ReasonSystemError, number);
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #pragma once
-// Why a system call failed, in French: the common causes as short phrases, any other
-// one by its number, so that no message shows the system's own wording (English, or
-// the language of the machine). Pure functions: the Windows codes are read the same on
-// every system, so both numberings are exercised on Linux too.
+// Why a system call failed, in the catalogue's words: the common causes as short
+// phrases, any other one by its number, so that no message shows the system's own
+// wording (English, or the language of the machine). Pure functions: the Windows codes are read the
+// same on every system, so both numberings are exercised on Linux too.
 
 #include "workspace/files/Paths.h"
 

@@ -3,6 +3,7 @@
 #include "workspace/files/FileOps.h"
 #include "workspace/files/Paths.h"
 #include "workspace/files/SystemReason.h"
+#include "workspace/messages/Message.h"
 
 namespace fs = std::filesystem;
 
@@ -25,10 +26,14 @@ fs::path writeTarget(const fs::path& file) {
             return current;
         fs::path next = fs::read_symlink(current, ec);
         if (ec)
-            throw FileError("lien illisible « " + fromFsPath(current) + " » : " + systemReason(ec));
+            throw FileError(
+                messageText(Msg::LinkUnreadable, quotedPath(fromFsPath(current)), systemReason(ec)),
+                systemReason(ec));
         current = next.is_absolute() ? next : current.parent_path() / next;
     }
-    throw FileError("trop de liens successifs « " + fromFsPath(file) + " » : boucle de liens");
+    throw FileError(
+        messageText(Msg::LinkLoop, quotedPath(fromFsPath(file)), messageText(Msg::ReasonLinkLoop)),
+        messageText(Msg::ReasonLinkLoop));
 }
 
 } // namespace orvelin

@@ -5,6 +5,7 @@
 #include "workspace/files/Paths.h"
 #include "workspace/files/SystemReason.h"
 #include "workspace/files/WinText.h"
+#include "workspace/messages/Message.h"
 
 #include <windows.h>
 
@@ -67,9 +68,11 @@ fs::path writeTarget(const fs::path& file) {
         if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
             return file;
         if (whole.error == ERROR_CANT_RESOLVE_FILENAME)
-            throw FileError("trop de liens successifs " + quotedPath(fromFsPath(file)) +
-                            " : boucle de liens");
-        throw FileError("lien illisible " + quotedPath(fromFsPath(file)) + " : " +
+            throw FileError(messageText(Msg::LinkLoop, quotedPath(fromFsPath(file)),
+                                        messageText(Msg::ReasonLinkLoop)),
+                            messageText(Msg::ReasonLinkLoop));
+        throw FileError(messageText(Msg::LinkUnreadable, quotedPath(fromFsPath(file)),
+                                    windowsErrorReason(whole.error)),
                         windowsErrorReason(whole.error));
     }
     // The file is itself a link when the system reaches it elsewhere than under its own

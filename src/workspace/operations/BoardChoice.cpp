@@ -1,6 +1,7 @@
 #include "workspace/operations/BoardChoice.h"
 
 #include "workspace/files/FileOps.h"
+#include "workspace/messages/Message.h"
 #include "workspace/program/LookAlike.h"
 #include "workspace/program/NameRules.h"
 
@@ -44,10 +45,10 @@ BoardResolution resolveBoardChoice(const std::optional<std::string>& selection,
     BoardResolution r;
     switch (plan.kind) {
     case BoardPlan::Kind::NoChoice:
-        r.ErrMsg = "Choisir une version de carte";
+        r.ErrMsg = messageText(Msg::BoardChooseVersion);
         break;
     case BoardPlan::Kind::EmptyName:
-        r.ErrMsg = "Saisir le nom et numéro de version de la carte";
+        r.ErrMsg = messageText(Msg::BoardTypeVersionName);
         break;
     case BoardPlan::Kind::Existing:
         r.VersionCarte = plan.name;
@@ -60,7 +61,7 @@ BoardResolution resolveBoardChoice(const std::optional<std::string>& selection,
         // a nested one would be made inside another version's data and never offered.
         if (std::any_of(plan.name.begin(), plan.name.end(),
                         [](char c) { return isSeparator(c, hostRules()); })) {
-            r.ErrMsg = boardNameMessage("un seul nom de dossier, sans séparateur");
+            r.ErrMsg = boardNameMessage(messageText(Msg::NameOneFolderOnly));
             break;
         }
         std::error_code ec;
@@ -70,7 +71,7 @@ BoardResolution resolveBoardChoice(const std::optional<std::string>& selection,
             cartesPath, existingSpelling(std::string(cartesPath), plan.name, rules), rules);
         if (fs::exists(fs::symlink_status(toFsPath(plan.folder), ec)) ||
             fs::exists(fs::symlink_status(toFsPath(lookAlike), ec))) {
-            r.ErrMsg = "La version de carte " + plan.name + " existe déjà !";
+            r.ErrMsg = messageText(Msg::BoardVersionExists, plan.name);
             break;
         }
         r.CreaCarte = true;

@@ -1,6 +1,6 @@
 #pragma once
 // The board version chosen in the drop-down list, resolved into a board-version folder
-// when a program is created. A new version ("AUTRE CARTE") gets a new folder.
+// when a program is created. A new version (kAutreCarte) gets a new folder.
 
 #include "workspace/program/Boards.h"
 #include "workspace/files/Paths.h"
@@ -20,7 +20,7 @@ struct BoardPlan {
     enum class Kind {
         Existing,  // an existing version: name = the entry
         New,       // a new version: name = the typed name without spaces
-        EmptyName, // "AUTRE CARTE" with nothing typed
+        EmptyName, // kAutreCarte with nothing typed
         NoChoice,  // nothing chosen in the list yet
     };
     Kind kind = Kind::NoChoice;

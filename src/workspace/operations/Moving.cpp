@@ -6,6 +6,7 @@
 #include "workspace/files/Paths.h"
 #include "workspace/files/Resolve.h"
 #include "workspace/files/Trace.h"
+#include "workspace/messages/Message.h"
 #include "workspace/operations/KeepIdeConfig.h"
 #include "workspace/operations/Reopening.h"
 #include "workspace/platform/Launch.h"
@@ -21,7 +22,6 @@ namespace fs = std::filesystem;
 namespace orvelin {
 namespace {
 
-const char* const kCurrentVersion = "Version de carte actuelle : ";
 
 // The program's copy: present, a file, writable, and read as the rewrite reads it.
 // Fills the plan with what it holds and what it is to hold; returns the refusal.
@@ -165,22 +165,44 @@ CreationOutcome applyMove(const MovePlan& plan) {
     return outcome;
 }
 
-std::string currentBoardVersionText(const std::string& yamlLocal, const std::string& cartesPath) {
+BoardVersionRead readBoardVersion(const std::string& yamlLocal, const std::string& cartesPath) {
+    using Kind = BoardVersionRead::Kind;
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(toFsPath(yamlLocal), ec)))
-        return kCurrentVersion + std::string("aucune (pas de copie de configuration)");
+        return {Kind::NoCopy, {}};
     std::optional<std::string> data;
     try {
         data = readConfigDirectories(readFileBytes(toFsPath(yamlLocal))).data;
     } catch (const std::exception& e) {
-        return kCurrentVersion + std::string("illisible (") + e.what() + ")";
+        return {Kind::Unreadable, e.what()};
     }
     if (!data || data->empty())
-        return kCurrentVersion + std::string("aucune (pas de dossier data dans la copie)");
+        return {Kind::NoData, {}};
     if (!cartesPath.empty())
         if (const auto inside = relativeInside(*data, cartesPath, currentFolder(), hostRules()))
-            return kCurrentVersion + *inside;
-    return kCurrentVersion + shownPath(*data);
+            return {Kind::Inside, *inside};
+    return {Kind::Outside, *data};
+}
+
+std::string boardVersionShown(const BoardVersionRead& read) {
+    switch (read.kind) {
+    case BoardVersionRead::Kind::NoCopy:
+        return messageText(Msg::BoardVersionNoCopy);
+    case BoardVersionRead::Kind::Unreadable:
+        return messageText(Msg::BoardVersionUnreadable, read.value);
+    case BoardVersionRead::Kind::NoData:
+        return messageText(Msg::BoardVersionNoData);
+    case BoardVersionRead::Kind::Inside:
+        return read.value;
+    case BoardVersionRead::Kind::Outside:
+        break;
+    }
+    return shownPath(read.value);
+}
+
+std::string currentBoardVersionText(const std::string& yamlLocal, const std::string& cartesPath) {
+    return messageText(Msg::CurrentBoardVersion,
+                       boardVersionShown(readBoardVersion(yamlLocal, cartesPath)));
 }
 
 } // namespace orvelin

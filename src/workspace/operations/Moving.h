@@ -69,10 +69,26 @@ MovePlan planMove(const CreationRequest& request);
 // Started means handed over (the IDE started or the folder shown).
 CreationOutcome applyMove(const MovePlan& plan);
 
+// The board version a program's copy of the configuration (at yamlLocal) names, as read.
+struct BoardVersionRead {
+    enum class Kind {
+        NoCopy,     // nothing at yamlLocal
+        Unreadable, // value: why the copy cannot be read
+        NoData,     // the copy names no `data` folder
+        Inside,     // value: the `data` folder below the board-versions folder, "/"-joined
+        Outside,    // value: the `data` folder as the copy writes it
+    };
+    Kind kind = Kind::NoCopy;
+    std::string value;
+};
+BoardVersionRead readBoardVersion(const std::string& yamlLocal, const std::string& cartesPath);
+
+// The version as it is shown: the relative path (Inside), the shown path (Outside), or
+// the catalogue's "aucune (…)" or "illisible (<why>)".
+std::string boardVersionShown(const BoardVersionRead& read);
+
 // What the window shows of the board version a program's copy (at yamlLocal) uses:
-// "Version de carte actuelle : " followed by the version's folder relative to the
-// board-versions folder when its `data` lies inside it, else that path; or that it has
-// none (no copy, no `data`), or that the copy cannot be read, with the reason.
+// "Version de carte actuelle : " followed by boardVersionShown of readBoardVersion.
 std::string currentBoardVersionText(const std::string& yamlLocal, const std::string& cartesPath);
 
 } // namespace orvelin

@@ -3,9 +3,10 @@
 #include "workspace/change/ChangeLock.h"
 #include "workspace/config/IdeConfig.h"
 #include "workspace/files/FileOps.h"
-#include "workspace/files/Resolve.h"
 #include "workspace/files/Paths.h"
+#include "workspace/files/Resolve.h"
 #include "workspace/files/SystemReason.h"
+#include "workspace/messages/Message.h"
 #include "workspace/operations/Moving.h"
 #include "workspace/overview/Trash.h"
 #include "workspace/program/Boards.h"
@@ -21,8 +22,6 @@ namespace fs = std::filesystem;
 namespace orvelin {
 namespace {
 
-// The label's text begins so; what follows is the version as shown.
-constexpr std::string_view kCurrentVersion = "Version de carte actuelle : ";
 // Below this depth the applications folder is not searched for nested programs.
 constexpr int kMaxProgramDepth = 8;
 
@@ -57,49 +56,55 @@ void searchPrograms(const fs::path& folder, const std::string& prefix, const std
     }
 }
 
-std::string listingError(const char* what, const std::string& folder, const std::error_code& ec) {
-    return std::string("impossible de lire ") + what + " " + quotedPath(folder) + " : " +
-           (ec == std::errc::no_such_file_or_directory ? "dossier introuvable" : systemReason(ec));
-}
-
-std::string inQuotes(const std::string& s) {
-    return "« " + s + " »";
+std::string listingError(Msg what, const std::string& folder, const std::error_code& ec) {
+    return messageText(Msg::CannotReadFolder, messageText(what), quotedPath(folder),
+                       ec == std::errc::no_such_file_or_directory
+                           ? messageText(Msg::ReasonFolderNotFound)
+                           : systemReason(ec));
 }
 
 std::string joinedNames(const std::vector<std::string>& names) {
-    std::string text;
+    std::string joined;
     for (const auto& name : names)
-        text += (text.empty() ? "" : ", ") + name;
-    return text;
+        joined += (joined.empty() ? "" : ", ") + name;
+    return joined;
 }
 
 } // namespace
 
 BoardVersionUse boardVersionUse(const std::string& file, const std::string& cartesPath) {
     // The same reading as the line under the name question, so both always agree.
-    std::string text = currentBoardVersionText(file, cartesPath);
+    const BoardVersionRead read = readBoardVersion(file, cartesPath);
     BoardVersionUse use;
-    if (text.starts_with(kCurrentVersion))
-        text.erase(0, kCurrentVersion.size());
-    use.shown = text;
-    if (text.starts_with("aucune (")) {
+    use.shown = boardVersionShown(read);
+    switch (read.kind) {
+    case BoardVersionRead::Kind::NoCopy:
+    case BoardVersionRead::Kind::NoData:
         use.kind = BoardVersionUse::Kind::None;
-    } else if (text.starts_with("illisible (")) {
+        break;
+    case BoardVersionRead::Kind::Unreadable:
         use.kind = BoardVersionUse::Kind::Unreadable;
-    } else if (isAbsolute(text, hostRules())) {
-        use.kind = BoardVersionUse::Kind::Outside;
-    } else {
-        // A path inside the board-versions folder, its components joined by "/": the
-        // version is the folder it lies in.
-        use.kind = BoardVersionUse::Kind::Inside;
-        use.version = text.substr(0, text.find('/'));
+        break;
+    case BoardVersionRead::Kind::Inside:
+    case BoardVersionRead::Kind::Outside:
+        // A path outside the board-versions folder shows as written: a relative one is
+        // taken, as the line shows it, for a version's folder and its components.
+        if (read.kind == BoardVersionRead::Kind::Outside && isAbsolute(use.shown, hostRules())) {
+            use.kind = BoardVersionUse::Kind::Outside;
+        } else {
+            // A path inside the board-versions folder, its components joined by "/": the
+            // version is the folder it lies in.
+            use.kind = BoardVersionUse::Kind::Inside;
+            use.version = use.shown.substr(0, use.shown.find('/'));
+        }
+        break;
     }
     return use;
 }
 
 std::string platformsText(const std::vector<InstalledPlatform>& platforms) {
     if (platforms.empty())
-        return "aucune plateforme installée";
+        return messageText(Msg::NoPlatformInstalled);
     std::vector<std::string> texts;
     for (const InstalledPlatform& p : platforms)
         texts.push_back(p.vendor + ":" + p.architecture + " " + p.version);
@@ -113,12 +118,12 @@ std::vector<std::string> findPrograms(const std::string& repertApplis, const std
     std::error_code ec;
     const fs::path root = toFsPath(repertApplis);
     if (repertApplis.empty()) {
-        error = "aucun répertoire des applications indiqué";
+        error = messageText(Msg::NoApplicationsFolder);
         return found;
     }
     folderEntries(root, ec);
     if (ec) {
-        error = listingError("le répertoire des applications", repertApplis, ec);
+        error = listingError(Msg::ApplicationsFolder, repertApplis, ec);
         return found;
     }
     searchPrograms(root, "", yamlName, 1, found);
@@ -209,9 +214,9 @@ TrashVersionOutcome trashBoardVersion(const OverviewRequest& request, const std:
                                  [&](const BoardVersionEntry& e) { return e.name == version; });
     if (it == overview.versions.end()) {
         outcome.message =
-            "Erreur : la version de carte " + inQuotes(version) +
-            " n'est plus dans le répertoire des versions de cartes" +
-            (overview.versionsError.empty() ? "" : " (" + overview.versionsError + ")");
+            overview.versionsError.empty()
+                ? messageText(Msg::TrashVersionGone, version)
+                : messageText(Msg::TrashVersionGoneWhy, version, overview.versionsError);
         return outcome;
     }
     const PathRules rules = hostRules();
@@ -222,28 +227,24 @@ TrashVersionOutcome trashBoardVersion(const OverviewRequest& request, const std:
             users.push_back(program.name);
     std::sort(users.begin(), users.end());
     if (!users.empty()) {
-        outcome.message = "Refusé : la version de carte " + inQuotes(version) +
-                          " est utilisée par " +
-                          (users.size() == 1 ? "le programme " : "les programmes ") +
-                          joinedNames(users) + ".";
+        outcome.message = messageText(users.size() == 1 ? Msg::TrashVersionUsedByOne
+                                                        : Msg::TrashVersionUsedByMany,
+                                      version, joinedNames(users));
         return outcome;
     }
     if (it->namedByIde || (!request.YamlFile.empty() && namesFolder(request.YamlFile, it->folder))) {
-        outcome.message = "Refusé : la version de carte " + inQuotes(version) +
-                          " est celle que nomme maintenant la configuration de l'IDE Arduino.";
+        outcome.message = messageText(Msg::TrashVersionNamedByIde, version);
         return outcome;
     }
     if (!overview.programsError.empty()) {
-        outcome.message = "Refusé : les programmes qui l'utilisent ne peuvent pas être connus (" +
-                          overview.programsError + ").";
+        outcome.message = messageText(Msg::TrashVersionProgramsUnknown, overview.programsError);
         return outcome;
     }
     TrashOutcome trashed;
     std::unique_ptr<Journal> journal;
     try {
         if (trashIsJournaled())
-            journal =
-                lock->journal("mise à la corbeille de la version de carte " + inQuotes(version));
+            journal = lock->journal(messageText(Msg::TrashJournalTitle, version));
         trashed = moveToTrash(it->folder, journal.get());
         if (journal && trashed.done)
             journal->keep();
@@ -257,10 +258,8 @@ TrashVersionOutcome trashBoardVersion(const OverviewRequest& request, const std:
         trashed.message = e.what();
     }
     outcome.done = trashed.done;
-    outcome.message = trashed.done
-                          ? "La version de carte " + inQuotes(version) + " est dans la corbeille."
-                          : "Erreur : la version de carte " + inQuotes(version) +
-                                " n'a pas été mise à la corbeille : " + trashed.message;
+    outcome.message = trashed.done ? messageText(Msg::TrashVersionDone, version)
+                                   : messageText(Msg::TrashVersionFailed, version, trashed.message);
     return outcome;
 }
 

@@ -64,7 +64,7 @@ std::string platformsText(const std::vector<InstalledPlatform>& platforms);
 // The programs of an applications folder: every folder, at any depth, that holds a
 // configuration copy (an entry named yamlName), as "/"-joined names. A program's own
 // folders are not searched further; links to folders are not followed below the top.
-// Sets error (French) when the applications folder cannot be listed.
+// Sets error (from the catalogue) when the applications folder cannot be listed.
 std::vector<std::string> findPrograms(const std::string& repertApplis, const std::string& yamlName,
                                       std::string& error);
 
@@ -75,7 +75,7 @@ Overview readOverview(const OverviewRequest& request);
 // configuration names it, or when it is not a folder of the board-versions folder.
 struct TrashVersionOutcome {
     bool done = false;
-    std::string message; // French: what happened or why not
+    std::string message; // from the catalogue: what happened or why not
 };
 
 // Reads the overview again (a program may have been made meanwhile), refuses a

@@ -2,7 +2,9 @@
 
 #include "workspace/files/FaultInjection.h"
 #include "workspace/files/FileOps.h"
+#include "workspace/files/Paths.h"
 #include "workspace/files/SystemReason.h"
+#include "workspace/messages/Message.h"
 
 #include <cerrno>
 #include <climits>
@@ -21,10 +23,6 @@ namespace {
 std::string parentOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
     return slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash);
-}
-
-std::string inQuotes(const std::string& s) {
-    return "« " + s + " »";
 }
 
 // The device of path or, when it does not exist yet, of its nearest existing parent.
@@ -104,21 +102,21 @@ TrashOutcome moveToTrash(std::string_view given, Journal* log) {
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     const std::string folder = slash == std::string::npos ? "." : parentOf(path);
     if (name.empty() || name == "." || name == "..") {
-        outcome.message = "chemin invalide " + inQuotes(path);
+        outcome.message = messageText(Msg::TrashInvalidPath, quotedPath(path));
         return outcome;
     }
     // The entry itself is moved (a link stays a link); its folder is taken with links
     // resolved, so that the trash is chosen on the file system that really holds it.
     char resolved[PATH_MAX];
     if (!::realpath(folder.c_str(), resolved)) {
-        outcome.message = inQuotes(path) + " : " + errnoReason(errno);
+        outcome.message = messageText(Msg::PathAndReason, quotedPath(path), errnoReason(errno));
         return outcome;
     }
     const std::string realFolder = resolved;
     const std::string item = (realFolder == "/" ? "" : realFolder) + "/" + name;
     struct stat st;
     if (::lstat(item.c_str(), &st) != 0) {
-        outcome.message = inQuotes(path) + " : " + errnoReason(errno);
+        outcome.message = messageText(Msg::PathAndReason, quotedPath(path), errnoReason(errno));
         return outcome;
     }
 
@@ -139,8 +137,7 @@ TrashOutcome moveToTrash(std::string_view given, Journal* log) {
         infoPath = top == "/" ? item.substr(1) : item.substr(top.size() + 1);
     }
     if (trash.empty() || !ownFolder(trash + "/files") || !ownFolder(trash + "/info")) {
-        outcome.message = "aucune corbeille sur le système de fichiers de " + inQuotes(path) +
-                          " ; rien n'a été supprimé";
+        outcome.message = messageText(Msg::TrashNoneOnFileSystem, quotedPath(path));
         return outcome;
     }
 
@@ -157,14 +154,13 @@ TrashOutcome moveToTrash(std::string_view given, Journal* log) {
             continue;
         if (log)
             log->makingFile(infoFile, info);
-        faultinjection::beforeChange("impossible de créer", infoFile);
+        faultinjection::beforeChange(Msg::FileCannotCreate, infoFile);
         // The info file, made exclusively, reserves the name.
         const int fd = ::open(infoFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
-            outcome.message = "la corbeille " + inQuotes(trash) + " : " + errnoReason(errno) +
-                              " ; rien n'a été supprimé";
+            outcome.message = messageText(Msg::TrashFailed, quotedPath(trash), errnoReason(errno));
             return outcome;
         }
         const bool written =
@@ -174,23 +170,21 @@ TrashOutcome moveToTrash(std::string_view given, Journal* log) {
         ::close(fd);
         if (!written) {
             ::unlink(infoFile.c_str());
-            outcome.message = "la corbeille " + inQuotes(trash) + " : " + errnoReason(writeError) +
-                              " ; rien n'a été supprimé";
+            outcome.message =
+                messageText(Msg::TrashFailed, quotedPath(trash), errnoReason(writeError));
             return outcome;
         }
         syncFolder(trash + "/info");
         if (log)
             log->moving(item, target);
-        faultinjection::beforeChange("impossible de déplacer", item);
+        faultinjection::beforeChange(Msg::FileCannotMove, item);
         if (::rename(item.c_str(), target.c_str()) != 0) {
             const int renameError = errno;
             ::unlink(infoFile.c_str());
             outcome.message =
                 renameError == EXDEV
-                    ? "la corbeille " + inQuotes(trash) +
-                          " n'est pas sur le même système de fichiers ; rien n'a été supprimé"
-                    : inQuotes(path) + " : " + errnoReason(renameError) +
-                          " ; rien n'a été supprimé";
+                    ? messageText(Msg::TrashOnOtherFileSystem, quotedPath(trash))
+                    : messageText(Msg::TrashItemFailed, quotedPath(path), errnoReason(renameError));
             return outcome;
         }
         syncFolder(trash + "/files");
@@ -199,7 +193,7 @@ TrashOutcome moveToTrash(std::string_view given, Journal* log) {
         outcome.where = target;
         return outcome;
     }
-    outcome.message = "trop d'entrées du même nom dans la corbeille " + inQuotes(trash);
+    outcome.message = messageText(Msg::TrashTooManyEntries, quotedPath(trash));
     return outcome;
 }
 

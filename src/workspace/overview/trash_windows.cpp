@@ -3,6 +3,7 @@
 #include "workspace/files/Paths.h"
 #include "workspace/files/SystemReason.h"
 #include "workspace/files/WinText.h"
+#include "workspace/messages/Message.h"
 
 #include <string>
 
@@ -24,7 +25,8 @@ TrashOutcome moveToTrash(std::string_view given, Journal*) {
     const DWORD n =
         ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
     if (n == 0 || n >= full.size()) {
-        outcome.message = quotedPath(given) + " : " + windowsErrorReason(::GetLastError());
+        outcome.message = messageText(Msg::PathAndReason, quotedPath(given),
+                                      windowsErrorReason(::GetLastError()));
         return outcome;
     }
     full.resize(n);
@@ -37,8 +39,7 @@ TrashOutcome moveToTrash(std::string_view given, Journal*) {
     SHQUERYRBINFO bin{};
     bin.cbSize = sizeof bin;
     if (FAILED(::SHQueryRecycleBinW(full.c_str(), &bin))) {
-        outcome.message =
-            "pas de corbeille sur le disque de " + quotedPath(given) + " ; rien n'a été supprimé";
+        outcome.message = messageText(Msg::TrashNoneOnDrive, quotedPath(given));
         return outcome;
     }
 
@@ -55,13 +56,12 @@ TrashOutcome moveToTrash(std::string_view given, Journal*) {
         FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT | FOF_WANTNUKEWARNING;
     const int result = ::SHFileOperationW(&op);
     if (result != 0 || op.fAnyOperationsAborted) {
-        outcome.message = result != 0
-                              ? "la corbeille a refusé (code " + std::to_string(result) + ")"
-                              : "mise à la corbeille annulée";
+        outcome.message = result != 0 ? messageText(Msg::TrashRefused, std::to_string(result))
+                                      : messageText(Msg::TrashCancelled);
         return outcome;
     }
     if (::GetFileAttributesW(full.c_str()) != INVALID_FILE_ATTRIBUTES) {
-        outcome.message = quotedPath(given) + " est encore là";
+        outcome.message = messageText(Msg::TrashStillThere, quotedPath(given));
         return outcome;
     }
     outcome.done = true;

@@ -1,6 +1,7 @@
 #include "workspace/platform/Launch.h"
 
 #include "workspace/files/FileOps.h"
+#include "workspace/messages/Message.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -90,21 +91,27 @@ ExecutableCheck checkExecutableWith(const std::string& program, PathRules rules,
     ExecutableCheck check;
     if (isBareProgramName(program, rules)) {
         const auto found = findOnPath(program, pathValue, rules, startable);
-        if (found)
+        if (found) {
             check.file = *found;
-        else
-            check.problem = "introuvable dans les dossiers du PATH";
+        } else {
+            check.fault = ExecutableCheck::Fault::NotOnPath;
+            check.problem = messageText(Msg::ExecutableNotOnPath);
+        }
         return check;
     }
     check.file = program;
     std::error_code ec;
     const auto status = fs::status(toFsPath(program), ec);
-    if (!fs::exists(status))
-        check.problem = "introuvable";
-    else if (fs::is_directory(status))
-        check.problem = "c'est un dossier";
-    else if (!startable(program))
+    if (!fs::exists(status)) {
+        check.fault = ExecutableCheck::Fault::Missing;
+        check.problem = messageText(Msg::ExecutableMissing);
+    } else if (fs::is_directory(status)) {
+        check.fault = ExecutableCheck::Fault::Folder;
+        check.problem = messageText(Msg::ReasonIsAFolder);
+    } else if (!startable(program)) {
+        check.fault = ExecutableCheck::Fault::NotStartable;
         check.problem = notStartable;
+    }
     return check;
 }
 

@@ -18,7 +18,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Starts program without waiting for it. Throws LaunchError (French description)
+// Starts program without waiting for it. Throws LaunchError (its text from the catalogue)
 // when it cannot be started.
 void startDetached(const std::string& program, const std::vector<std::string>& args);
 
@@ -28,8 +28,16 @@ bool runAndWait(const std::string& program, const std::vector<std::string>& args
 
 // What starting a program named by the user would run.
 struct ExecutableCheck {
+    enum class Fault {
+        None,
+        NotOnPath,    // a bare name found in no folder of PATH
+        Missing,      // nothing at the path
+        Folder,       // a folder at the path
+        NotStartable, // a file that cannot be started
+    };
     std::string file;    // the executable file found (a bare name looked up on PATH)
-    std::string problem; // empty when file can be started; else why not, in French
+    Fault fault = Fault::None;
+    std::string problem; // empty when file can be started; else why not, as shown
 };
 
 // Looks at program as starting it would: a name without a separator is looked up in

@@ -2,6 +2,7 @@
 
 #include "workspace/files/Paths.h"
 #include "workspace/files/SystemReason.h"
+#include "workspace/messages/Message.h"
 
 #include <filesystem>
 #include <system_error>
@@ -14,16 +15,16 @@ void requireOpenable(const std::string& path, OpenedKind kind) {
     const auto status = std::filesystem::status(toFsPath(path), ec);
     // A path that cannot be examined (not merely missing) says why.
     if (status.type() == std::filesystem::file_type::none)
-        throw FileError(
-            std::string(folder ? "impossible d'ouvrir le dossier " : "impossible d'ouvrir ") +
-            quotedPath(path) + " : " + systemReason(ec));
+        throw FileError(messageText(folder ? Msg::OpenFolderFailed : Msg::OpenFileFailed,
+                                    quotedPath(path), systemReason(ec)),
+                        systemReason(ec));
     if (!std::filesystem::exists(status))
-        throw FileError(std::string(folder ? "dossier introuvable " : "fichier introuvable ") +
-                        quotedPath(path));
+        throw FileError(messageText(folder ? Msg::OpenFolderNotFound : Msg::OpenFileNotFound,
+                                    quotedPath(path)));
     // The default action of anything else could open or even run it.
     if (folder ? !std::filesystem::is_directory(status) : !std::filesystem::is_regular_file(status))
-        throw FileError(quotedPath(path) +
-                        (folder ? " n'est pas un dossier" : " n'est pas un fichier"));
+        throw FileError(
+            messageText(folder ? Msg::OpenNotAFolder : Msg::OpenNotAFile, quotedPath(path)));
 }
 
 } // namespace orvelin

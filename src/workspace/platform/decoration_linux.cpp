@@ -5,6 +5,7 @@
 #include "workspace/files/Paths.h"
 #include "workspace/files/SystemReason.h"
 #include "workspace/files/Trace.h"
+#include "workspace/messages/Message.h"
 #include "workspace/platform/Launch.h"
 
 #include <cstdlib>
@@ -55,12 +56,15 @@ void set_folder_icon_linux(const std::string& DocuPath, const std::string& iconP
             log->makingFile(destination, bytes);
         writeFileNew(destination, bytes, permissionsOf(toFsPath(iconPath)));
     } else if (!fs::is_regular_file(fs::status(destination, ec))) {
-        throw FileError("impossible de copier l'icône « " + installed +
-                        " » : autre chose qu'un fichier porte ce nom");
+        throw FileError(messageText(Msg::IconCannotCopy, quotedPath(installed),
+                                    messageText(Msg::ReasonNotAFileThere)),
+                        messageText(Msg::ReasonNotAFileThere));
     }
     const fs::path resolved = fs::canonical(toFsPath(installed), ec);
     if (ec)
-        throw FileError("impossible de résoudre « " + installed + " » : " + systemReason(ec));
+        throw FileError(
+            messageText(Msg::PathCannotResolve, quotedPath(installed), systemReason(ec)),
+            systemReason(ec));
 
     // The tools may be missing or fail: the folder simply keeps its usual icon.
     runAndWait("gio", {"set", "-t", "string", DocuPath, "metadata::custom-icon",

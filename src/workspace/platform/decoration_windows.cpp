@@ -11,6 +11,7 @@
 #include "workspace/files/SystemReason.h"
 #include "workspace/files/Trace.h"
 #include "workspace/files/WinText.h"
+#include "workspace/messages/Message.h"
 
 #include <windows.h>
 
@@ -31,15 +32,16 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-[[noreturn]] void fail(const std::string& what, const std::string& path, DWORD code) {
-    throw DecorationError(what + " " + quotedPath(path) + " : " + windowsErrorReason(code));
+// action: a message whose {1} is the path and {2} the reason.
+[[noreturn]] void fail(Msg action, const std::string& path, DWORD code) {
+    throw DecorationError(messageText(action, quotedPath(path), windowsErrorReason(code)));
 }
 
 // The absolute path of an existing file with every link resolved, as Explorer shows it.
 std::string finalPath(const std::string& file) {
     const FinalPath f = finalPathOf(widen(file));
     if (!f.path)
-        fail("chemin introuvable", file, f.error);
+        fail(Msg::PathNotFound, file, f.error);
     return narrow(*f.path);
 }
 

@@ -1,5 +1,6 @@
 #include "workspace/files/FileOps.h"
 #include "workspace/files/SystemReason.h"
+#include "workspace/messages/Message.h"
 #include "workspace/platform/Launch.h"
 
 #include <QProcess>
@@ -51,7 +52,7 @@ std::string startFailureReason(const std::string& program) {
         return errnoReason(EISDIR);
     if (::access(file.c_str(), X_OK) != 0)
         return errnoReason(errno);
-    return "le système a refusé de le démarrer";
+    return messageText(Msg::LaunchRefused);
 }
 
 } // namespace
@@ -62,8 +63,8 @@ void startDetached(const std::string& program, const std::vector<std::string>& a
     process.setArguments(toQt(args));
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     if (!process.startDetached())
-        throw LaunchError("impossible de lancer « " + program +
-                          " » : " + startFailureReason(program));
+        throw LaunchError(
+            messageText(Msg::LaunchCannotStart, quotedPath(program), startFailureReason(program)));
 }
 
 bool runAndWait(const std::string& program, const std::vector<std::string>& args) {
@@ -81,7 +82,7 @@ bool runAndWait(const std::string& program, const std::vector<std::string>& args
 ExecutableCheck checkExecutable(const std::string& program) {
     const char* path = std::getenv("PATH");
     return checkExecutableWith(program, PathRules::Posix, path ? path : "", isExecutableFile,
-                               "n'est pas exécutable");
+                               messageText(Msg::ExecutableNotExecutable));
 }
 
 } // namespace orvelin

@@ -4,6 +4,7 @@
 #include "workspace/files/Paths.h"
 #include "workspace/files/SystemReason.h"
 #include "workspace/files/WinText.h"
+#include "workspace/messages/Message.h"
 #include "workspace/platform/Launch.h"
 
 #include <windows.h>
@@ -38,8 +39,8 @@ PROCESS_INFORMATION start(const std::string& program, const std::vector<std::str
     PROCESS_INFORMATION info{};
     if (!CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
                         flags | CREATE_UNICODE_ENVIRONMENT, nullptr, nullptr, &startup, &info))
-        throw LaunchError("impossible de lancer " + quotedPath(program) + " : " +
-                          windowsErrorReason(GetLastError()));
+        throw LaunchError(messageText(Msg::LaunchCannotStart, quotedPath(program),
+                                      windowsErrorReason(GetLastError())));
     return info;
 }
 
@@ -67,7 +68,7 @@ bool runAndWait(const std::string& program, const std::vector<std::string>& args
 
 ExecutableCheck checkExecutable(const std::string& program) {
     return checkExecutableWith(program, PathRules::Windows, environmentValue(L"PATH"),
-                               isExecutableFile, "n'est pas un programme Windows (.exe)");
+                               isExecutableFile, messageText(Msg::ExecutableNotWindowsProgram));
 }
 
 } // namespace orvelin

@@ -2,6 +2,7 @@
 
 #include "workspace/files/Paths.h"
 #include "workspace/files/SystemReason.h"
+#include "workspace/messages/Message.h"
 
 #include <windows.h>
 
@@ -20,7 +21,7 @@ std::wstring widen(const std::string& utf8) {
     const int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
                                          static_cast<int>(utf8.size()), nullptr, 0);
     if (size <= 0)
-        throw FileError("chemin illisible (UTF-8 invalide) « " + utf8 + " »");
+        throw FileError(messageText(Msg::PathInvalidUtf8, utf8));
     std::wstring wide(static_cast<std::size_t>(size), L'\0');
     MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()),
                         wide.data(), size);
@@ -31,12 +32,12 @@ std::string describeShellError(INT_PTR code) {
     switch (code) {
     case 0:
     case SE_ERR_OOM:
-        return "mémoire insuffisante";
+        return messageText(Msg::ReasonOutOfMemory);
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
-        return "dossier introuvable";
+        return messageText(Msg::ReasonFolderNotFound);
     case SE_ERR_NOASSOC:
-        return "aucune application associée";
+        return messageText(Msg::ReasonNoApplication);
     default:
         return windowsErrorReason(static_cast<unsigned long>(code));
     }
@@ -65,8 +66,8 @@ void open_path(const std::string& path) {
         ShellExecuteW(nullptr, nullptr, wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     const INT_PTR code = reinterpret_cast<INT_PTR>(result);
     if (code <= 32)
-        throw LaunchError("impossible d'ouvrir le dossier " + quotedPath(path) + " : " +
-                          describeShellError(code));
+        throw LaunchError(
+            messageText(Msg::OpenFolderFailed, quotedPath(path), describeShellError(code)));
 }
 
 void open_document(const std::string& path) {
@@ -81,8 +82,8 @@ void open_document(const std::string& path) {
         code = reinterpret_cast<INT_PTR>(
             ShellExecuteW(nullptr, L"openas", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
     if (code <= 32)
-        throw LaunchError("impossible d'ouvrir " + quotedPath(path) + " : " +
-                          describeShellError(code));
+        throw LaunchError(
+            messageText(Msg::OpenFileFailed, quotedPath(path), describeShellError(code)));
 }
 
 } // namespace orvelin

@@ -7,7 +7,10 @@
 
 namespace orvelin {
 
-// The entry of the drop-down list that asks for a new board version.
+// The value of the drop-down list's entry that asks for a new board version, as a
+// choice is recorded and passed on (CreationRequest::selection); the entry's text is
+// the catalogue's (boardChoiceText). The value keeps the bytes it has always had, so
+// that a choice recorded or written by earlier runs and tools means the same.
 inline constexpr std::string_view kAutreCarte = "AUTRE CARTE";
 
 // Names of the board-version folders in cartesPath: every entry that, joined to
@@ -16,7 +19,11 @@ inline constexpr std::string_view kAutreCarte = "AUTRE CARTE";
 // (empty path, missing, not a folder, unreadable).
 std::vector<std::string> listBoardVersions(std::string_view cartesPath);
 
-// The drop-down list's choices: listBoardVersions, then "AUTRE CARTE".
+// The drop-down list's choices, as values: listBoardVersions, then kAutreCarte.
 std::vector<std::string> boardChoices(std::string_view cartesPath);
+
+// The text the list shows for a choice: a board version by its name, kAutreCarte
+// by the catalogue's words ("AUTRE CARTE").
+std::string boardChoiceText(std::string_view choice);
 
 } // namespace orvelin

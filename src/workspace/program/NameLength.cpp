@@ -2,6 +2,7 @@
 
 #include "workspace/files/Paths.h"
 #include "workspace/files/Utf8.h"
+#include "workspace/messages/Message.h"
 
 namespace orvelin {
 
@@ -20,9 +21,9 @@ std::size_t nameUnits(std::string_view text, const NameLimits& limits) {
 std::optional<std::string> lengthProblem(const std::vector<MadePath>& paths,
                                          std::string_view existing, const NameLimits& limits,
                                          PathRules rules) {
-    const std::string unit = limits.utf16 ? " caractères" : " octets";
     const auto measure = [&](std::size_t n, std::size_t max) {
-        return " (" + std::to_string(n) + unit + ", au plus " + std::to_string(max) + ")";
+        return messageText(limits.utf16 ? Msg::LengthInCharacters : Msg::LengthInBytes,
+                           std::to_string(n), std::to_string(max));
     };
     for (const MadePath& made : paths) {
         std::string_view rest = made.path;
@@ -35,14 +36,13 @@ std::optional<std::string> lengthProblem(const std::vector<MadePath>& paths,
                 ++end;
             const std::string_view component = rest.substr(start, end - start);
             if (const std::size_t n = nameUnits(component, limits); n > limits.component)
-                return "Erreur : nom trop long pour le système de fichiers : « " +
-                       std::string(component) + " »" + measure(n, limits.component);
+                return messageText(Msg::NameTooLongForFileSystem, component,
+                                   measure(n, limits.component));
             start = end + 1;
         }
         const std::size_t max = made.folder ? limits.folderPath : limits.filePath;
         if (const std::size_t n = nameUnits(made.path, limits); n > max)
-            return "Erreur : chemin trop long pour le système : " + quotedPath(made.path) +
-                   measure(n, max);
+            return messageText(Msg::PathTooLongForSystem, quotedPath(made.path), measure(n, max));
     }
     return std::nullopt;
 }

@@ -1,5 +1,7 @@
 #include "workspace/program/NameRules.h"
 
+#include "workspace/messages/Message.h"
+
 #include <array>
 #include <vector>
 
@@ -31,33 +33,29 @@ bool isReservedDeviceName(std::string_view component) {
            upper[3] >= '1' && upper[3] <= '9';
 }
 
-std::string quoted(std::string_view s) {
-    return "« " + std::string(s) + " »";
-}
-
 std::optional<std::string> componentProblem(std::string_view c, PathRules rules) {
     if (c.empty())
-        return "séparateur doublé ou en fin de nom";
+        return messageText(Msg::NameDoubledSeparator);
     if (c == "." || c == "..")
-        return "dossier " + quoted(c) + " interdit";
+        return messageText(Msg::NameDotFolder, c);
     for (char ch : c) {
         const auto u = static_cast<unsigned char>(ch);
         if (u == 0)
-            return std::string("caractère nul interdit");
+            return messageText(Msg::NameNulCharacter);
         if (rules == PathRules::Posix && ch == '\\')
-            return "caractère " + quoted("\\") + " interdit";
+            return messageText(Msg::NameForbiddenCharacter, "\\");
         if (rules == PathRules::Windows) {
             if (u < 0x20)
-                return std::string("caractère de contrôle interdit");
+                return messageText(Msg::NameControlCharacter);
             if (std::string_view("<>:\"|?*").find(ch) != std::string_view::npos)
-                return "caractère " + quoted(std::string_view(&ch, 1)) + " interdit";
+                return messageText(Msg::NameForbiddenCharacter, std::string_view(&ch, 1));
         }
     }
     if (rules == PathRules::Windows) {
         if (c.back() == '.' || c.back() == ' ')
-            return quoted(c) + " finit par un point ou une espace";
+            return messageText(Msg::NameEndsWithDotOrSpace, c);
         if (isReservedDeviceName(c))
-            return quoted(c) + " est un nom réservé de Windows";
+            return messageText(Msg::NameReservedByWindows, c);
     }
     return std::nullopt;
 }
@@ -66,11 +64,11 @@ std::optional<std::string> componentProblem(std::string_view c, PathRules rules)
 
 std::optional<std::string> nameProblem(std::string_view name, PathRules rules) {
     if (name.empty())
-        return std::string("nom vide");
+        return messageText(Msg::NameEmpty);
     if (rules == PathRules::Windows && name.size() >= 2 && isAsciiLetter(name[0]) && name[1] == ':')
-        return "lecteur " + quoted(name.substr(0, 2));
+        return messageText(Msg::NameDrive, name.substr(0, 2));
     if (isSeparator(name.front(), rules) || isAbsolute(name, rules))
-        return std::string("chemin absolu");
+        return messageText(Msg::NameAbsolute);
     std::size_t start = 0;
     for (;;) {
         std::size_t end = start;
@@ -85,11 +83,11 @@ std::optional<std::string> nameProblem(std::string_view name, PathRules rules) {
 }
 
 std::string programNameMessage(const std::string& problem) {
-    return "Nom de programme invalide : " + problem;
+    return messageText(Msg::InvalidProgramName, problem);
 }
 
 std::string boardNameMessage(const std::string& problem) {
-    return "Nom de version de carte invalide : " + problem;
+    return messageText(Msg::InvalidBoardName, problem);
 }
 
 } // namespace orvelin

@@ -1,5 +1,6 @@
 #include "workspace/yaml/Directories.h"
 
+#include "workspace/messages/Message.h"
 #include "workspace/yaml/ConfigError.h"
 
 #include <string>
@@ -8,7 +9,7 @@ namespace orvelin::yaml {
 namespace {
 
 std::string at(Mark m) {
-    return " (ligne " + std::to_string(m.line) + ", colonne " + std::to_string(m.column) + ")";
+    return messageText(Msg::YamlAt, std::to_string(m.line), std::to_string(m.column));
 }
 
 } // namespace
@@ -16,13 +17,12 @@ std::string at(Mark m) {
 NodeId directoriesOf(const Document& doc) {
     const Node& root = doc[doc.root()];
     if (root.kind != Kind::Map)
-        throw ConfigError("la configuration n'est pas un dictionnaire YAML" + at(root.mark));
+        throw ConfigError(messageText(Msg::YamlNotAMap, at(root.mark)));
     const auto found = doc.find(doc.root(), "directories");
     if (!found)
-        throw ConfigError("entrée « directories » absente de la configuration");
+        throw ConfigError(messageText(Msg::YamlNoDirectories));
     if (doc[*found].kind != Kind::Map)
-        throw ConfigError("l'entrée « directories » n'est pas un dictionnaire" +
-                          at(doc[*found].mark));
+        throw ConfigError(messageText(Msg::YamlDirectoriesNotAMap, at(doc[*found].mark)));
     return *found;
 }
 

@@ -1,64 +1,66 @@
 #include "workspace/yaml/LibYaml.h"
 
+#include "workspace/messages/Message.h"
 #include "workspace/yaml/ConfigError.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
+#include <string>
 #include <utility>
 
 namespace orvelin::yaml::detail {
 namespace {
 
-// libyaml's descriptions of what went wrong, in French.
-const char* frenchProblem(const char* problem) {
-    static const std::pair<const char*, const char*> table[] = {
-        {"block sequence entries are not allowed in this context",
-         "élément de liste « - » mal placé"},
-        {"control characters are not allowed", "caractère de contrôle interdit"},
-        {"could not find expected ':'", "« : » attendu"},
-        {"did not find expected ',' or ']'", "« , » ou « ] » attendu"},
-        {"did not find expected ',' or '}'", "« , » ou « } » attendu"},
-        {"did not find expected '-' indicator", "élément de liste « - » attendu"},
-        {"did not find expected <document start>", "début de document attendu"},
-        {"did not find expected alphabetic or numeric character", "lettre ou chiffre attendu"},
-        {"did not find expected comment or line break", "commentaire ou fin de ligne attendu"},
-        {"did not find expected hexdecimal number", "chiffre hexadécimal attendu"},
-        {"did not find expected key", "clé attendue"},
-        {"did not find expected node content", "valeur attendue"},
-        {"did not find expected whitespace or line break", "espace ou fin de ligne attendu"},
-        {"found a tab character that violates indentation", "tabulation dans l'indentation"},
-        {"found a tab character where an indentation space is expected",
-         "tabulation dans l'indentation"},
-        {"found character that cannot start any token", "caractère inattendu"},
-        {"found duplicate %TAG directive", "directive %TAG en double"},
-        {"found duplicate %YAML directive", "directive %YAML en double"},
-        {"found incompatible YAML document", "version de YAML non prise en charge"},
-        {"found invalid Unicode character escape code", "code de caractère invalide"},
-        {"found undefined tag handle", "préfixe d'étiquette non défini"},
-        {"found unexpected ':'", "« : » inattendu"},
-        {"found unexpected document indicator", "marque de document inattendue"},
-        {"found unexpected end of stream", "fin de texte inattendue"},
-        {"found unknown escape character", "séquence d'échappement inconnue"},
-        {"incomplete UTF-8 octet sequence", "texte non UTF-8"},
-        {"input is too long", "texte trop long"},
-        {"invalid Unicode character", "texte non UTF-8"},
-        {"invalid leading UTF-8 octet", "texte non UTF-8"},
-        {"invalid length of a UTF-8 sequence", "texte non UTF-8"},
-        {"invalid trailing UTF-8 octet", "texte non UTF-8"},
-        {"mapping keys are not allowed in this context", "clé mal placée"},
-        {"mapping values are not allowed in this context", "« : » mal placé"},
+// libyaml's descriptions of what went wrong (its own English texts, the only thing it
+// gives), as the catalogue says them; nothing for one it does not know.
+std::optional<std::string> saidProblem(const char* problem) {
+    static const std::pair<const char*, Msg> table[] = {
+        {"block sequence entries are not allowed in this context", Msg::YamlListItemMisplaced},
+        {"control characters are not allowed", Msg::NameControlCharacter},
+        {"could not find expected ':'", Msg::YamlColonExpected},
+        {"did not find expected ',' or ']'", Msg::YamlCommaOrBracketExpected},
+        {"did not find expected ',' or '}'", Msg::YamlCommaOrBraceExpected},
+        {"did not find expected '-' indicator", Msg::YamlListItemExpected},
+        {"did not find expected <document start>", Msg::YamlDocumentStartExpected},
+        {"did not find expected alphabetic or numeric character", Msg::YamlLetterOrDigitExpected},
+        {"did not find expected comment or line break", Msg::YamlCommentOrLineEndExpected},
+        {"did not find expected hexdecimal number", Msg::YamlHexDigitExpected},
+        {"did not find expected key", Msg::YamlKeyExpected},
+        {"did not find expected node content", Msg::YamlValueExpected},
+        {"did not find expected whitespace or line break", Msg::YamlSpaceOrLineEndExpected},
+        {"found a tab character that violates indentation", Msg::YamlTabInIndentation},
+        {"found a tab character where an indentation space is expected", Msg::YamlTabInIndentation},
+        {"found character that cannot start any token", Msg::YamlUnexpectedCharacter},
+        {"found duplicate %TAG directive", Msg::YamlTagDirectiveTwice},
+        {"found duplicate %YAML directive", Msg::YamlYamlDirectiveTwice},
+        {"found incompatible YAML document", Msg::YamlVersionUnsupported},
+        {"found invalid Unicode character escape code", Msg::YamlInvalidCharacterCode},
+        {"found undefined tag handle", Msg::YamlUndefinedTagPrefix},
+        {"found unexpected ':'", Msg::YamlUnexpectedColon},
+        {"found unexpected document indicator", Msg::YamlUnexpectedDocumentMarker},
+        {"found unexpected end of stream", Msg::YamlUnexpectedEnd},
+        {"found unknown escape character", Msg::YamlUnknownEscape},
+        {"incomplete UTF-8 octet sequence", Msg::ParamNotUtf8},
+        {"input is too long", Msg::YamlTextTooLong},
+        {"invalid Unicode character", Msg::ParamNotUtf8},
+        {"invalid leading UTF-8 octet", Msg::ParamNotUtf8},
+        {"invalid length of a UTF-8 sequence", Msg::ParamNotUtf8},
+        {"invalid trailing UTF-8 octet", Msg::ParamNotUtf8},
+        {"mapping keys are not allowed in this context", Msg::YamlKeyMisplaced},
+        {"mapping values are not allowed in this context", Msg::YamlColonMisplaced},
     };
     if (!problem)
-        return "syntaxe invalide";
-    for (const auto& [english, french] : table)
+        return messageText(Msg::YamlSyntax);
+    for (const auto& [english, code] : table)
         if (std::strcmp(problem, english) == 0)
-            return french;
-    return nullptr;
+            return messageText(code);
+    return std::nullopt;
 }
 
 std::string position(std::size_t line, std::size_t column) {
-    return " (ligne " + std::to_string(line) + ", colonne " + std::to_string(column) + ")";
+    return messageText(Msg::YamlAt, std::to_string(line), std::to_string(column));
 }
 
 } // namespace
@@ -76,12 +78,12 @@ Parser::~Parser() {
 }
 
 std::string Parser::errorText(std::string_view input) const {
-    const char* french = frenchProblem(parser_.problem);
-    std::string what = "YAML invalide : ";
-    if (french)
-        what += french;
-    else
-        what += std::string("syntaxe invalide (") + parser_.problem + ")";
+    const std::optional<std::string> said = saidProblem(parser_.problem);
+    const std::string problem =
+        said ? *said : messageText(Msg::YamlSyntaxSaid, std::string(parser_.problem));
+    const auto what = [&problem](const std::string& where) {
+        return messageText(Msg::YamlInvalid, problem, where);
+    };
     switch (parser_.error) {
     case YAML_MEMORY_ERROR:
         throw std::bad_alloc();
@@ -105,13 +107,13 @@ std::string Parser::errorText(std::string_view input) const {
                 ++column;
             }
         }
-        return what + position(line, column);
+        return what(position(line, column));
     }
     case YAML_SCANNER_ERROR:
     case YAML_PARSER_ERROR:
-        return what + position(parser_.problem_mark.line + 1, parser_.problem_mark.column + 1);
+        return what(position(parser_.problem_mark.line + 1, parser_.problem_mark.column + 1));
     default:
-        return what;
+        return what("");
     }
 }
 
@@ -154,9 +156,10 @@ void Emitter::emit(Event& event) {
     if (failed_ || emitter_.error == YAML_MEMORY_ERROR)
         throw std::bad_alloc();
     if (overflow_)
-        throw ConfigError("configuration trop volumineuse une fois réécrite");
-    throw ConfigError(std::string("écriture YAML impossible : ") +
-                      (emitter_.problem ? emitter_.problem : "erreur inconnue"));
+        throw ConfigError(messageText(Msg::YamlTooLargeRewritten));
+    throw ConfigError(messageText(Msg::YamlCannotWrite, emitter_.problem
+                                                            ? std::string(emitter_.problem)
+                                                            : messageText(Msg::ReasonUnknown)));
 }
 
 } // namespace orvelin::yaml::detail

@@ -1,5 +1,6 @@
 #include "workspace/yaml/Reader.h"
 
+#include "workspace/messages/Message.h"
 #include "workspace/yaml/ConfigError.h"
 #include "workspace/yaml/LibYaml.h"
 
@@ -18,7 +19,7 @@ constexpr NodeId kOpen = std::numeric_limits<NodeId>::max();
 constexpr std::string_view kStandardPrefix = "tag:yaml.org,2002:";
 
 std::string at(Mark m) {
-    return " (ligne " + std::to_string(m.line) + ", colonne " + std::to_string(m.column) + ")";
+    return messageText(Msg::YamlAt, std::to_string(m.line), std::to_string(m.column));
 }
 
 Mark markOf(const yaml_mark_t& m) {
@@ -47,8 +48,7 @@ std::string excerpt(std::string_view text) {
 }
 
 [[noreturn]] void depthError(Mark m) {
-    throw ConfigError("YAML trop imbriqué : plus de " + std::to_string(maxDepth) + " niveaux" +
-                      at(m));
+    throw ConfigError(messageText(Msg::YamlTooDeep, std::to_string(maxDepth), at(m)));
 }
 
 // The kind a standard tag asks for; nullopt for the non-specific tag "!", which
@@ -67,7 +67,7 @@ std::optional<Kind> kindOfTag(const char* tag, Mark m) {
             if (n == name)
                 return k;
     }
-    throw ConfigError("étiquette non prise en charge « " + excerpt(shortTag(t)) + " »" + at(m));
+    throw ConfigError(messageText(Msg::YamlUnsupportedTag, excerpt(shortTag(t)), at(m)));
 }
 
 struct KeyHash {
@@ -99,8 +99,8 @@ public:
             switch (e.type) {
             case YAML_DOCUMENT_START_EVENT:
                 if (++documents > 1)
-                    throw ConfigError("le fichier contient plusieurs documents YAML" +
-                                      at(markOf(e.start_mark)));
+                    throw ConfigError(
+                        messageText(Msg::YamlSeveralDocuments, at(markOf(e.start_mark))));
                 break;
             case YAML_SCALAR_EVENT:
                 onScalar(e);
@@ -120,7 +120,7 @@ public:
                 break;
             case YAML_STREAM_END_EVENT:
                 if (documents == 0)
-                    throw ConfigError("le fichier ne contient aucun document YAML");
+                    throw ConfigError(messageText(Msg::YamlNoDocument));
                 return std::move(doc_);
             default:
                 break;
@@ -173,19 +173,19 @@ private:
                 const Kind k =
                     kindOfTag(reinterpret_cast<const char*>(s.tag), m).value_or(Kind::Str);
                 if (k == Kind::Map || k == Kind::Seq)
-                    throw ConfigError("étiquette « " +
-                                      shortTag(reinterpret_cast<const char*>(s.tag)) +
-                                      " » sur une valeur simple" + at(m));
+                    throw ConfigError(messageText(Msg::YamlTagOnScalar,
+                                                  shortTag(reinterpret_cast<const char*>(s.tag)),
+                                                  at(m)));
                 auto typed = typeTagged(k, value);
                 if (!typed)
-                    throw ConfigError("valeur « " + excerpt(value) + " » invalide pour « " +
-                                      shortTag(reinterpret_cast<const char*>(s.tag)) + " »" +
-                                      at(m));
+                    throw ConfigError(messageText(Msg::YamlInvalidForTag, excerpt(value),
+                                                  shortTag(reinterpret_cast<const char*>(s.tag)),
+                                                  at(m)));
                 v = std::move(*typed);
             }
         } catch (const IntegerTooLong&) {
-            throw ConfigError("nombre entier trop long (plus de " +
-                              std::to_string(maxIntegerLength) + " caractères)" + at(m));
+            throw ConfigError(
+                messageText(Msg::YamlIntegerTooLong, std::to_string(maxIntegerLength), at(m)));
         }
         addScalar(v.kind, v.text, v.number, m, s.anchor);
     }
@@ -207,10 +207,9 @@ private:
         const std::string name(reinterpret_cast<const char*>(e.data.alias.anchor));
         auto it = anchors_.find(name);
         if (it == anchors_.end())
-            throw ConfigError("alias « *" + excerpt(name) + " » sans ancre" + at(m));
+            throw ConfigError(messageText(Msg::YamlAliasWithoutAnchor, excerpt(name), at(m)));
         if (it->second == kOpen)
-            throw ConfigError("alias « *" + excerpt(name) + " » à l'intérieur de ce qu'il nomme" +
-                              at(m));
+            throw ConfigError(messageText(Msg::YamlAliasInside, excerpt(name), at(m)));
         doc_.setShared();
         attach(it->second, m);
     }
@@ -225,8 +224,8 @@ private:
         if (tag) {
             const auto k = kindOfTag(reinterpret_cast<const char*>(tag), m);
             if (k && *k != (isMap ? Kind::Map : Kind::Seq))
-                throw ConfigError("étiquette « " + shortTag(reinterpret_cast<const char*>(tag)) +
-                                  (isMap ? " » sur un dictionnaire" : " » sur une liste") + at(m));
+                throw ConfigError(messageText(isMap ? Msg::YamlTagOnMap : Msg::YamlTagOnSeq,
+                                              shortTag(reinterpret_cast<const char*>(tag)), at(m)));
         }
         Node n;
         n.kind = isMap ? Kind::Map : Kind::Seq;
@@ -279,7 +278,7 @@ private:
         }
         if (f.expectKey) {
             if (doc_[id].isCollection())
-                throw ConfigError("clé de type liste ou dictionnaire non prise en charge" + at(m));
+                throw ConfigError(messageText(Msg::YamlCollectionKey, at(m)));
             pending_.push_back(id);
             f.expectKey = false;
             return;
@@ -306,7 +305,7 @@ private:
         auto take = [&](const Node& m) {
             merged_ += m.pairCount();
             if (merged_ > maxMergedEntries)
-                throw ConfigError("trop d'entrées fusionnées par « << »" + at(f.mergeMark));
+                throw ConfigError(messageText(Msg::YamlTooManyMerged, at(f.mergeMark)));
             all.insert(all.end(), m.items.begin(), m.items.end());
         };
         for (const auto& [value, mark] : f.merges) {
@@ -316,13 +315,12 @@ private:
             } else if (v.kind == Kind::Seq) {
                 for (NodeId item : v.items)
                     if (doc_[item].kind != Kind::Map)
-                        throw ConfigError("« << » : liste de dictionnaires attendue" +
-                                          at(doc_[item].mark));
+                        throw ConfigError(
+                            messageText(Msg::YamlMergeListOfMaps, at(doc_[item].mark)));
                 for (auto it = v.items.rbegin(); it != v.items.rend(); ++it)
                     take(doc_[*it]);
             } else {
-                throw ConfigError("« << » : dictionnaire ou liste de dictionnaires attendu" +
-                                  at(mark));
+                throw ConfigError(messageText(Msg::YamlMergeMapOrList, at(mark)));
             }
         }
         std::vector<NodeId>& own = doc_[f.node].items;

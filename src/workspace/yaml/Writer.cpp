@@ -1,5 +1,6 @@
 #include "workspace/yaml/Writer.h"
 
+#include "workspace/messages/Message.h"
 #include "workspace/yaml/ConfigError.h"
 #include "workspace/yaml/LibYaml.h"
 
@@ -16,7 +17,8 @@ using detail::Event;
 
 void filledOrFail(Event& event, int ok) {
     if (!ok)
-        throw ConfigError("écriture YAML impossible : texte non UTF-8 ou mémoire insuffisante");
+        throw ConfigError(
+            messageText(Msg::YamlCannotWrite, messageText(Msg::ReasonNotUtf8OrMemory)));
     event.filled();
 }
 
