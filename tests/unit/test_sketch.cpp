@@ -1,7 +1,6 @@
+#include "support/CoreSupport.h"
 #include "workspace/files/FileOps.h"
 #include "workspace/program/Sketch.h"
-
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -83,8 +82,8 @@ TEST(ProgramLayout, IsInNativeForm) {
 
 class MakeFolders : public ::testing::Test {
 protected:
-    std::string at(const char* relative) const { return dir.path().toStdString() + "/" + relative; }
-    QTemporaryDir dir;
+    std::string at(const char* relative) const { return dir.text() + "/" + relative; }
+    test::TempFolder dir;
 };
 
 TEST_F(MakeFolders, MakesMissingParentsAndAcceptsAnExistingFolder) {
