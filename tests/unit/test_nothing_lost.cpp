@@ -2,6 +2,7 @@
 // ("Oui") or moving a program, each shown with real files: the change engine plans every
 // write as it will meet it, keeps every byte-set it replaces, and takes a failure back.
 
+#include "guarantee/GuaranteeWorld.h"
 #include "support/ProgramsWorld.h"
 #include "workspace/files/FileOps.h"
 #include "workspace/operations/Creation.h"
@@ -125,7 +126,10 @@ TEST_F(NothingLost, OuiKeepsTheCopyItRepairs) {
     const ReopenOutcome outcome = reopenProgram(reopenRequest(renamed));
 
     ASSERT_TRUE(outcome.done) << outcome.message;
-    EXPECT_NE(bytes(renamed + "/arduino-cli.yaml").find("user: " + renamed), std::string::npos);
+    // Read as settings: a long value with spaces may be folded over two lines.
+    const auto settings = guarantee::readSettings(bytes(renamed + "/arduino-cli.yaml"));
+    ASSERT_TRUE(settings.has_value());
+    EXPECT_EQ(settings->at("directories.user"), renamed);
     EXPECT_EQ(newestBackup(renamed), edited);
 }
 
