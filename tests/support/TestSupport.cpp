@@ -51,14 +51,11 @@
 
 namespace orvelin::test {
 
-// The test run may name other folders (a copy of them, run by another user).
 QString binDir() {
-    const QString given = qEnvironmentVariable("ORVELIN_TEST_BIN");
-    return given.isEmpty() ? QStringLiteral(ORVELIN_TEST_BIN_DIR) : given;
+    return QString::fromStdString(textOf(binFolder()));
 }
 QString dataDir() {
-    const QString given = qEnvironmentVariable("ORVELIN_TEST_DATA");
-    return given.isEmpty() ? QStringLiteral(ORVELIN_TEST_DATA_DIR) : given;
+    return QString::fromStdString(textOf(dataFolder()));
 }
 
 QString native(const QString& path) {
@@ -129,13 +126,6 @@ QString fullTextOf(QLabel* label) {
     QTextDocument document;
     document.setHtml(tip);
     return document.toPlainText();
-}
-
-std::string caseName(std::string_view description) {
-    std::string name;
-    for (const char ch : description)
-        name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-    return name;
 }
 
 QString fakeIdePath() {
@@ -310,37 +300,6 @@ TestWorld::~TestWorld() {
     if (m_hadStateHome)
         qputenv("XDG_STATE_HOME", m_oldStateHome);
 #endif
-}
-
-#ifndef _WIN32
-LockHeldElsewhere::LockHeldElsewhere() : m_holder(std::make_unique<QProcess>()) {
-    const QString lockFile =
-        QString::fromStdString(fromFsPath(changeLockFile()));
-    // It says so once it holds the lock, then waits for its input to end. flock keeps
-    // the lock to itself (--close): its command holds nothing once flock has gone.
-    m_holder->start(QStringLiteral("flock"),
-                    {QStringLiteral("--exclusive"), QStringLiteral("--close"), lockFile,
-                     QStringLiteral("sh"), QStringLiteral("-c"),
-                     QStringLiteral("echo pris; exec cat")});
-    m_holder->waitForReadyRead(10000);
-}
-
-LockHeldElsewhere::~LockHeldElsewhere() {
-    m_holder->closeWriteChannel();
-    if (!m_holder->waitForFinished(10000))
-        m_holder->kill();
-    m_holder->waitForFinished();
-}
-
-bool LockHeldElsewhere::holds() const {
-    return m_holder->state() == QProcess::Running && m_holder->peek(4) == "pris";
-}
-#endif
-
-void makeToolStateFolder() {
-    std::string busy;
-    if (!ChangeLock::take(busy, std::chrono::milliseconds(0)))
-        throw std::runtime_error("the tool's state folder cannot be made: " + busy);
 }
 
 QString TestWorld::root() const {
@@ -595,157 +554,13 @@ Session& TestWorld::startSession(const StartupValues& values) {
     return *m_session;
 }
 
-#ifdef _WIN32
-// Windows has no limit of this kind: the tests that need one are skipped there.
-FileSizeLimit::FileSizeLimit(long long) {
-    throw std::runtime_error("no file size limit on Windows");
-}
-FileSizeLimit::~FileSizeLimit() = default;
-#else
-FileSizeLimit::FileSizeLimit(long long bytes) {
-    rlimit lim{};
-    ::getrlimit(RLIMIT_FSIZE, &lim);
-    m_soft = static_cast<long long>(lim.rlim_cur);
-    m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    lim.rlim_cur = static_cast<rlim_t>(bytes);
-    if (::setrlimit(RLIMIT_FSIZE, &lim) != 0)
-        throw std::runtime_error("cannot limit the file size");
-}
-
-FileSizeLimit::~FileSizeLimit() {
-    rlimit lim{};
-    ::getrlimit(RLIMIT_FSIZE, &lim);
-    lim.rlim_cur = static_cast<rlim_t>(m_soft);
-    ::setrlimit(RLIMIT_FSIZE, &lim);
-    std::signal(SIGXFSZ, m_oldHandler);
-}
-#endif
-
-bool permissionsIgnored() {
-#ifdef _WIN32
-    // Windows keeps no permission bits (only a read-only attribute): the tests built on
-    // them have nothing to check there.
-    return true;
-#else
-    return ::geteuid() == 0;
-#endif
-}
-
-void notePermissionTest(const char* suite, const char* name) {
-    const QString log = qEnvironmentVariable("ORVELIN_PERMISSION_TESTS_LOG");
-    if (log.isEmpty())
-        return;
-    QFile f(log);
-    if (f.open(QIODevice::Append))
-        f.write(QByteArray(suite) + '.' + QByteArray(name) + '\n');
-}
-
 std::map<std::string, std::string> treeSnapshot(const QString& root,
                                                 const std::set<std::string>& skip) {
-    namespace fs = std::filesystem;
-    std::map<std::string, std::string> all;
-    const fs::path base = toFsPath(root.toStdString());
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(base, ec);
-         it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        const fs::path relative = it->path().lexically_relative(base);
-        if (it.depth() == 0 && skip.count(fromFsPath(relative))) {
-            it.disable_recursion_pending();
-            continue;
-        }
-        const fs::file_status st = it->symlink_status(ec);
-        const std::string mode = std::to_string(static_cast<unsigned>(st.permissions()) & 07777);
-        std::string what;
-        if (fs::is_symlink(st))
-            what = "link -> " + fromFsPath(fs::read_symlink(it->path(), ec));
-        else if (fs::is_directory(st))
-            what = "folder " + mode;
-        else if (fs::is_regular_file(st))
-            what = "file " + mode + " " + readFileBytes(it->path());
-        else
-            what = "other";
-        all.emplace(fromFsPath(relative), what);
-    }
-    return all;
-}
-
-std::string snapshotDifference(const std::map<std::string, std::string>& before,
-                               const std::map<std::string, std::string>& after) {
-    std::string out;
-    for (const auto& [path, what] : before) {
-        const auto found = after.find(path);
-        if (found == after.end())
-            out += "removed: " + path + "\n";
-        else if (found->second != what)
-            out += "changed: " + path + "\n";
-    }
-    for (const auto& [path, what] : after)
-        if (!before.count(path))
-            out += "added: " + path + "\n";
-    return out;
-}
-
-namespace {
-void flushStandardStreams() {
-    std::cout.flush();
-    std::cerr.flush();
-    std::fflush(stdout);
-    std::fflush(stderr);
-}
-} // namespace
-
-StreamCapture::StreamCapture(int fd) : m_fd(fd) {
-    static int serial = 0;
-    m_file = QDir::temp().filePath(QStringLiteral("orvelin-capture-%1-%2-%3.txt")
-                                       .arg(QCoreApplication::applicationPid())
-                                       .arg(fd)
-                                       .arg(++serial));
-    flushStandardStreams();
-#ifdef _WIN32
-    // Bytes as written: no line-end translation on the captured stream.
-    const int out =
-        ::_wopen(reinterpret_cast<const wchar_t*>(m_file.utf16()),
-                 _O_WRONLY | _O_CREAT | _O_TRUNC | _O_NOINHERIT | _O_BINARY, _S_IREAD | _S_IWRITE);
-#else
-    const int out = ::open(QFile::encodeName(m_file).constData(),
-                           O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-#endif
-    if (out < 0)
-        throw std::runtime_error("cannot create the capture file");
-    m_saved = ::dup(fd);
-    ::dup2(out, fd);
-    ::close(out);
-}
-
-StreamCapture::~StreamCapture() {
-    flushStandardStreams();
-    if (m_saved >= 0) {
-        ::dup2(m_saved, m_fd);
-        ::close(m_saved);
-    }
-    // Nothing is lost: what was captured (a test framework's own reports included) goes
-    // on to the stream afterwards.
-    QFile f(m_file);
-    if (f.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = f.readAll();
-        std::size_t done = 0;
-        while (done < std::size_t(bytes.size())) {
-            const auto n =
-                ::write(m_fd, bytes.constData() + done, static_cast<unsigned>(bytes.size() - done));
-            if (n <= 0)
-                break;
-            done += std::size_t(n);
-        }
-    }
-    QFile::remove(m_file);
+    return treeSnapshot(toFsPath(root.toStdString()), skip);
 }
 
 QString StreamCapture::text() const {
-    flushStandardStreams();
-    QFile f(m_file);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(f.readAll());
+    return QString::fromStdString(m_capture.text());
 }
 
 QStringList StreamCapture::lines() const {

@@ -1,9 +1,11 @@
 #pragma once
-// Helpers shared by the tests: a private world per test (working folder, home
-// folder, fake programs first on PATH), scripted choosers, and a running session.
+// Helpers shared by the window tests: a private world per test (working folder, home
+// folder, fake programs first on PATH), scripted choosers, and a running session. What
+// the core's tests share, without Qt, is in CoreSupport.h, which this one includes.
 
 #include "app/StartupValues.h"
 #include "settings/ParamFile.h"
+#include "support/CoreSupport.h"
 #include "ui/Choosers.h"
 
 #include <QByteArray>
@@ -23,7 +25,6 @@
 #include <utility>
 
 class QComboBox;
-class QProcess;
 class QFileDialog;
 class QLabel;
 
@@ -31,14 +32,6 @@ namespace orvelin {
 class FormMain;
 class Session;
 } // namespace orvelin
-
-// The file name ending of executables: the stand-ins are "fake_ide.exe", "arduino-ide.exe"
-// on Windows.
-#ifdef _WIN32
-#define ORVELIN_EXE_SUFFIX ".exe"
-#else
-#define ORVELIN_EXE_SUFFIX ""
-#endif
 
 namespace orvelin::test {
 
@@ -70,10 +63,6 @@ void typeText(QWidget* widget, const QString& text);
 // shows the middle of its paths elided, its tooltip all of it.
 QString fullTextOf(QLabel* label);
 
-// A GoogleTest parameter name made of a row's description: every character that is not
-// an ASCII letter or digit becomes "_".
-std::string caseName(std::string_view description);
-
 // What the fake IDE (tests/fakes/fake_ide.cpp) recorded at one start: its arguments,
 // and the text of the configuration file it was told to read (none when it could not).
 struct FakeIdeRun {
@@ -102,11 +91,6 @@ public:
 // Sets an environment variable of this process (UTF-8 kept on Windows too), or removes it
 // when value is "".
 void setEnvironmentVariable(const QString& name, const QString& value);
-
-// Makes the tool's own state folder (its change lock) in the current home, as on a
-// machine where the tool ran before: the trees the tests compare before and after an
-// operation are then about the user's files alone. Throws when it cannot.
-void makeToolStateFolder();
 
 // A fresh temporary world for one test: root/work is the working folder (made current),
 // root/home is HOME, root/fakebin comes first on PATH, no ARDUINO_* variable is set.
@@ -187,75 +171,15 @@ private:
     ScriptedChoosers* m_choosers = nullptr;
 };
 
-// While it lives, every write that would make a regular file larger than `bytes` fails
-// (EFBIG), for root too: a write that stops midway. SIGXFSZ is ignored meanwhile.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(long long bytes);
-    ~FileSizeLimit();
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    long long m_soft = 0;
-    void (*m_oldHandler)(int) = nullptr;
-};
-
-// Everything below root, for comparing a tree before and after an operation: each
-// entry's path relative to root, with its kind, permission bits and, for a file, its
-// bytes (a link: its target). Top-level entries named in `skip` are left out.
+// treeSnapshot (CoreSupport.h) of a root given as Qt text.
 std::map<std::string, std::string> treeSnapshot(const QString& root,
                                                 const std::set<std::string>& skip = {});
 
-// The entries that differ between two snapshots, one per line, for a test's message.
-std::string snapshotDifference(const std::map<std::string, std::string>& before,
-                               const std::map<std::string, std::string>& after);
-
-#ifndef _WIN32
-// While it lives, a process of its own (util-linux's flock) holds the tool's change lock
-// in the current home, as another Orvelin window does while its change is under way.
-class LockHeldElsewhere {
-public:
-    LockHeldElsewhere();
-    ~LockHeldElsewhere();
-    LockHeldElsewhere(const LockHeldElsewhere&) = delete;
-    LockHeldElsewhere& operator=(const LockHeldElsewhere&) = delete;
-    // Whether that process holds it now.
-    bool holds() const;
-
-private:
-    std::unique_ptr<QProcess> m_holder;
-};
-#endif
-
-// True when permission bits do not stop this process (root).
-bool permissionsIgnored();
-
-// Writes "suite.name" of a test that relies on permission bits into the file named by
-// ORVELIN_PERMISSION_TESTS_LOG, when it is set: the run as an unprivileged user shows
-// those tests with their results.
-void notePermissionTest(const char* suite, const char* name);
-
-// At the start of a GoogleTest test that relies on permission bits to stop it: skipped
-// for root, whom they do not stop (the as_unprivileged_user test runs it again as an
-// unprivileged user), else noted as above.
-#define ORVELIN_NEEDS_PERMISSION_BITS()                                                            \
-    do {                                                                                           \
-        if (::orvelin::test::permissionsIgnored())                                                 \
-            GTEST_SKIP() << "permission bits do not stop root; as_unprivileged_user runs this";    \
-        const auto* orvelinTest = ::testing::UnitTest::GetInstance()->current_test_info();         \
-        ::orvelin::test::notePermissionTest(orvelinTest->test_suite_name(), orvelinTest->name());  \
-    } while (0)
-
 // Captures what the process writes on standard output (fd 1) or the error output
-// (fd 2) while it lives; the stream then goes back to where it was, and what was
-// captured is written on to it.
+// (fd 2) while it lives, as OutputCapture (CoreSupport.h) does, read as Qt text.
 class StreamCapture {
 public:
-    explicit StreamCapture(int fd);
-    ~StreamCapture();
-    StreamCapture(const StreamCapture&) = delete;
-    StreamCapture& operator=(const StreamCapture&) = delete;
+    explicit StreamCapture(int fd) : m_capture(fd) {}
 
     // Everything written so far, as UTF-8 text.
     QString text() const;
@@ -264,9 +188,7 @@ public:
     QStringList lines() const;
 
 private:
-    int m_fd;
-    int m_saved = -1;
-    QString m_file;
+    OutputCapture m_capture;
 };
 
 // Answers the next standard file dialog. Such a dialog runs its own event loop inside

@@ -1,7 +1,6 @@
-#include "workspace/operations/BoardChoice.h"
+#include "support/CoreSupport.h"
 #include "workspace/files/FileOps.h"
-
-#include <QTemporaryDir>
+#include "workspace/operations/BoardChoice.h"
 
 #include <gtest/gtest.h>
 
@@ -87,10 +86,10 @@ TEST(PlanBoardChoice, ResolvesEachKindOfChoice) {
 class ResolveBoardChoice : public ::testing::Test {
 protected:
     void SetUp() override { fs::create_directories(cartes()); }
-    std::string root() const { return dir.path().toStdString(); }
+    std::string root() const { return dir.text(); }
     std::string cartes() const { return root() + "/Cartes"; }
     static std::optional<std::string> autre() { return std::string(kAutreCarte); }
-    QTemporaryDir dir;
+    test::TempFolder dir;
 };
 
 TEST_F(ResolveBoardChoice, NewVersionIsResolvedButNotYetMade) {

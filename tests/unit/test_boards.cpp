@@ -1,12 +1,10 @@
 // Listing the board-version folders.
 
-#include "support/TestSupport.h"
-#include "workspace/program/Boards.h"
+#include "support/CoreSupport.h"
 #include "workspace/files/FileOps.h"
+#include "workspace/program/Boards.h"
 
 #include <gtest/gtest.h>
-
-#include <QTemporaryDir>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -25,9 +23,7 @@ namespace {
 
 class BoardsTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(tmp_.isValid()); }
-
-    std::string root() const { return tmp_.path().toStdString(); }
+    std::string root() const { return tmp_.text(); }
     std::string cartes() const { return root() + "/Cartes"; }
     fs::path at(const std::string& name) const { return toFsPath(cartes() + "/" + name); }
     void dir(const std::string& name) const { fs::create_directories(at(name)); }
@@ -48,7 +44,7 @@ protected:
         return names;
     }
 
-    QTemporaryDir tmp_;
+    test::TempFolder tmp_;
 };
 
 TEST_F(BoardsTest, TwoFoldersAndAFileGiveTheFoldersThenAutreCarte) {

@@ -3,17 +3,21 @@
 // the built executable answers so without any display.
 
 #include "app/CommandLine.h"
-#include "support/TestSupport.h"
+#include "support/CoreSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
-#include <QProcessEnvironment>
-
+#include <cstring>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 using namespace orvelin;
 
@@ -97,32 +101,52 @@ INSTANTIATE_TEST_SUITE_P(Arguments, CommandLine, ::testing::ValuesIn(kCases),
 // needs one.
 TEST(CommandLineOfTheTool, AnswersWithoutADisplay) {
     struct Run {
-        QStringList args;
+        std::string arg;
         int status;
         std::string out;
         std::string err;
     };
     const Run runs[] = {
-        {{"--help"}, 0, kHelp, ""},
-        {{"--version"}, 0, kVersion, ""},
-        {{"--inconnue"}, 2, "", refused("option inconnue « --inconnue »")},
+        {"--help", 0, kHelp, ""},
+        {"--version", 0, kVersion, ""},
+        {"--inconnue", 2, "", refused("option inconnue « --inconnue »")},
     };
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QString::fromLatin1(name));
+    std::vector<char*> env;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string_view e = *entry;
+        if (!e.starts_with("DISPLAY=") && !e.starts_with("WAYLAND_DISPLAY=") &&
+            !e.starts_with("QT_QPA_PLATFORM="))
+            env.push_back(*entry);
+    }
+    env.push_back(nullptr);
+    test::TempFolder outputs;
+    const std::string tool = test::textOf(test::binFolder() / "orvelin");
     for (const Run& run : runs) {
-        QProcess tool;
-        tool.setProcessEnvironment(env);
-        tool.start(test::binDir() + "/orvelin", run.args);
-        ASSERT_TRUE(tool.waitForFinished(30000)) << run.args.join(' ').toStdString();
-        EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(tool.exitCode(), run.status) << run.args.join(' ').toStdString();
-        const std::string out = tool.readAllStandardOutput().toStdString();
+        const std::string out = test::textOf(outputs.path() / "out");
+        const std::string err = test::textOf(outputs.path() / "err");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        std::string program = tool, arg = run.arg;
+        char* argv[] = {program.data(), arg.data(), nullptr};
+        pid_t pid = -1;
+        const int spawned = ::posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv, env.data());
+        posix_spawn_file_actions_destroy(&actions);
+        ASSERT_EQ(spawned, 0) << std::strerror(spawned);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid) << run.arg;
+        ASSERT_TRUE(WIFEXITED(status)) << run.arg;
+        EXPECT_EQ(WEXITSTATUS(status), run.status) << run.arg;
+        const std::string said = test::fileBytes(outputs.path() / "out");
         if (run.out == kHelp)
-            EXPECT_TRUE(isHelp(out));
+            EXPECT_TRUE(isHelp(said));
         else
-            EXPECT_EQ(out, run.out);
-        EXPECT_EQ(tool.readAllStandardError().toStdString(), run.err);
+            EXPECT_EQ(said, run.out);
+        EXPECT_EQ(test::fileBytes(outputs.path() / "err"), run.err);
     }
 }
 

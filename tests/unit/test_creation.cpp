@@ -1,89 +1,55 @@
 // Creating a program through the core, with real files and a real stand-in IDE: what
 // is refused before anything is made, and what a late failure takes back.
 
-#include "support/TestSupport.h"
+#include "support/ProgramsWorld.h"
 #include "workspace/files/FileOps.h"
 #include "workspace/operations/Creation.h"
-#include "workspace/operations/KeepIdeConfig.h"
 #include "workspace/operations/Reopening.h"
 #include "workspace/operations/Validation.h"
 #include "workspace/platform/RunningIde.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QScopeGuard>
-#include <QTest>
-
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <spawn.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+extern char** environ;
+
 using namespace orvelin;
-using test::TestWorld;
+using test::pathOf;
 namespace fs = std::filesystem;
 
 namespace {
 
-const QByteArray kIdeConfig = "board_manager:\n"
-                              "  additional_urls: []\n"
-                              "directories:\n"
-                              "  data: /home/u/.arduino15\n"
-                              "  user: /home/u/Arduino\n"
-                              "locale: fr\n";
-
-std::string s(const QString& q) {
-    return q.toStdString();
-}
+const std::string kIdeConfig = "board_manager:\n"
+                               "  additional_urls: []\n"
+                               "directories:\n"
+                               "  data: /home/u/.arduino15\n"
+                               "  user: /home/u/Arduino\n"
+                               "locale: fr\n";
 
 // A world with two board versions, an empty applications folder, the IDE's
 // configuration, the stand-in IDE, and "gio" and "nemo" that record their calls.
-class Creation : public ::testing::Test {
+class Creation : public test::ProgramsWorld {
 public:
-    TestWorld world;
-    QString applis, cartes, ideDir, ideFile, ide;
+    void SetUp() override { build({"Uno", "ESP32_v3"}, kIdeConfig); }
 
-    void SetUp() override {
-        cartes = world.makeDir("Cartes");
-        world.makeDir("Cartes/Uno");
-        world.makeDir("Cartes/ESP32_v3");
-        applis = world.makeDir("Applis");
-        ideDir = world.makeDir("ide");
-        ideFile = world.makeFile("ide/arduino-cli.yaml", kIdeConfig);
-        ide = world.useFakeIde(ideFile);
-        world.addRecordingTool("gio");
-        world.addRecordingTool("nemo");
-    }
-
-    CreationRequest request(const QString& name = "Test1") const {
-        CreationRequest r;
-        r.selection = "Uno";
-        r.CartesPath = s(cartes);
-        r.RepertApplis = s(applis);
-        r.NomProg = s(name);
-        r.YamlFile = s(ideFile);
-        r.YamlPath = s(ideDir);
-        r.YamlName = "arduino-cli.yaml";
-        r.PathExe = s(ide);
-        r.Datjour = "16/12/2026";
-        r.iconFile = s(test::binDir() + "/Tovique.png");
-        return r;
-    }
-
-    // The whole world but the tools' own call records.
-    std::map<std::string, std::string> snapshot() const {
-        return test::treeSnapshot(world.root(), {"fakebin"});
+    CreationRequest request(const std::string& name = "Test1") const {
+        return ProgramsWorld::request(name, "Uno");
     }
 
     // A request that goes through: the program is made, the IDE's file is its copy,
@@ -93,30 +59,18 @@ public:
         ASSERT_TRUE(plan.holds()) << plan.ErrMsg;
         const CreationOutcome outcome = applyCreation(plan);
         ASSERT_EQ(outcome.result, CreationOutcome::Result::Started) << outcome.message;
-        const QString name = QString::fromStdString(r.NomProg);
-        const QString p = applis + "/" + name;
+        const std::string& name = r.NomProg;
+        const std::string p = applis + "/" + name;
         // The sketch folder holds "<its own name>.ino", whose first line names it.
-        const QString last = name.section('/', -1);
-        const QString sketch = p + "/Docs/" + name + "_v1/" + last + "_v1.ino";
-        ASSERT_TRUE(QFile::exists(sketch)) << s(sketch);
-        EXPECT_TRUE(readFileBytes(toFsPath(s(sketch))).starts_with("//" + s(last) + "_v1.ino\n"));
-        EXPECT_EQ(readFileBytes(toFsPath(s(ideFile))),
-                  readFileBytes(toFsPath(s(p + "/arduino-cli.yaml"))));
-        QList<test::FakeIdeRun> runs;
-        for (int i = 0; i < 500 && runs.isEmpty(); ++i) {
-            QTest::qWait(20);
-            runs = world.ideRuns();
-        }
-        // Every start so far has ended: an earlier one would show beside this one.
-        EXPECT_EQ(world.startsEnded("arduino-ide").toStdString(), "");
-        runs = world.ideRuns();
-        ASSERT_EQ(runs.size(), 1);
-        EXPECT_EQ(runs[0].args,
-                  QStringList{p + "/Docs/" + QString::fromStdString(r.NomProg) + "_v1"});
-        // The stand-in ends at once; the next hand-over must not find it still running.
-        for (int i = 0; i < 500 && isIdeRunning(r.PathExe); ++i)
-            QTest::qWait(10);
-        QFile::remove(world.path("ide-record"));
+        const std::string last = name.substr(name.rfind('/') + 1);
+        const std::string sketch = p + "/Docs/" + name + "_v1/" + last + "_v1.ino";
+        ASSERT_TRUE(fs::exists(pathOf(sketch))) << sketch;
+        EXPECT_TRUE(readFileBytes(pathOf(sketch)).starts_with("//" + last + "_v1.ino\n"));
+        EXPECT_EQ(readFileBytes(pathOf(ideFile)), readFileBytes(pathOf(p + "/arduino-cli.yaml")));
+        // Started once, on the sketch folder, and every start so far has ended: the next
+        // hand-over must not find it still running.
+        EXPECT_EQ(world.startedOnceOn(p + "/Docs/" + name + "_v1"), "");
+        world.forgetIdeStarts();
     }
 };
 
@@ -134,7 +88,7 @@ const Refusal kRefusals[] = {
      },
      [](Creation& t, CreationRequest&) { t.world.makeFile("ide/arduino-cli.yaml", kIdeConfig); },
      [](const Creation& t) {
-         return "Erreur : configuration de l'IDE inutilisable « " + s(t.ideFile) +
+         return "Erreur : configuration de l'IDE inutilisable « " + t.ideFile +
                 " » : entrée « directories » absente de la configuration";
      }},
     {"configuration that is not YAML",
@@ -143,33 +97,31 @@ const Refusal kRefusals[] = {
      },
      [](Creation& t, CreationRequest&) { t.world.makeFile("ide/arduino-cli.yaml", kIdeConfig); },
      [](const Creation& t) {
-         return "Erreur : configuration de l'IDE inutilisable « " + s(t.ideFile) +
+         return "Erreur : configuration de l'IDE inutilisable « " + t.ideFile +
                 " » : YAML invalide : « , » ou « ] » attendu (ligne 3, colonne 7)";
      }},
     {"executable moved away",
-     [](Creation& t, CreationRequest& r) {
-         r.PathExe = s(t.world.path("ide/arduino-ide.AppImage"));
-     },
-     [](Creation& t, CreationRequest& r) { r.PathExe = s(t.ide); },
+     [](Creation& t, CreationRequest& r) { r.PathExe = t.world.text("ide/arduino-ide.AppImage"); },
+     [](Creation& t, CreationRequest& r) { r.PathExe = t.ide; },
      [](const Creation& t) {
-         return "Erreur : exécutable de l'IDE « " + s(t.world.path("ide/arduino-ide.AppImage")) +
+         return "Erreur : exécutable de l'IDE « " + t.world.text("ide/arduino-ide.AppImage") +
                 " » : introuvable";
      }},
-    {"executable is a folder", [](Creation& t, CreationRequest& r) { r.PathExe = s(t.ideDir); },
-     [](Creation& t, CreationRequest& r) { r.PathExe = s(t.ide); },
+    {"executable is a folder", [](Creation& t, CreationRequest& r) { r.PathExe = t.ideDir; },
+     [](Creation& t, CreationRequest& r) { r.PathExe = t.ide; },
      [](const Creation& t) {
-         return "Erreur : exécutable de l'IDE « " + s(t.ideDir) + " » : c'est un dossier";
+         return "Erreur : exécutable de l'IDE « " + t.ideDir + " » : c'est un dossier";
      }},
     {"executable without execute permission",
      [](Creation& t, CreationRequest&) {
-         QFile::setPermissions(t.ide, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+         fs::permissions(pathOf(t.ide), fs::perms::owner_read | fs::perms::owner_write);
      },
      [](Creation& t, CreationRequest&) {
-         QFile::setPermissions(t.ide, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                          QFileDevice::ExeOwner);
+         fs::permissions(pathOf(t.ide),
+                         fs::perms::owner_read | fs::perms::owner_write | fs::perms::owner_exec);
      },
      [](const Creation& t) {
-         return "Erreur : exécutable de l'IDE « " + s(t.ide) + " » : n'est pas exécutable";
+         return "Erreur : exécutable de l'IDE « " + t.ide + " » : n'est pas exécutable";
      }},
     {"bare name not on PATH",
      [](Creation&, CreationRequest& r) { r.PathExe = "arduino-ide-absent"; },
@@ -185,7 +137,7 @@ const Refusal kRefusals[] = {
          return std::string("Nom de programme invalide : dossier « .. » interdit");
      }},
     {"absolute program name",
-     [](Creation& t, CreationRequest& r) { r.NomProg = s(t.world.path("Evasion")); },
+     [](Creation& t, CreationRequest& r) { r.NomProg = t.world.text("Evasion"); },
      [](Creation&, CreationRequest& r) { r.NomProg = "Evasion"; },
      [](const Creation&) { return std::string("Nom de programme invalide : chemin absolu"); }},
     {"program name with a trailing separator",
@@ -204,22 +156,22 @@ const Refusal kRefusals[] = {
          return std::string("Nom de version de carte invalide : dossier « .. » interdit");
      }},
     {"IDE configuration folder gone",
-     [](Creation& t, CreationRequest& r) { r.YamlPath = s(t.world.path("ide-absent")); },
-     [](Creation& t, CreationRequest& r) { r.YamlPath = s(t.ideDir); },
+     [](Creation& t, CreationRequest& r) { r.YamlPath = t.world.text("ide-absent"); },
+     [](Creation& t, CreationRequest& r) { r.YamlPath = t.ideDir; },
      [](const Creation& t) {
-         return "Erreur : le dossier de la configuration de l'IDE « " +
-                s(t.world.path("ide-absent")) + " » n'existe pas";
+         return "Erreur : le dossier de la configuration de l'IDE « " + t.world.text("ide-absent") +
+                " » n'existe pas";
      }},
     {"IDE configuration read-only",
      [](Creation& t, CreationRequest&) {
-         QFile::setPermissions(t.ideFile, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+         fs::permissions(pathOf(t.ideFile), fs::perms::owner_read | fs::perms::group_read);
      },
      [](Creation& t, CreationRequest&) {
-         QFile::setPermissions(t.ideFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                              QFileDevice::ReadGroup);
+         fs::permissions(pathOf(t.ideFile),
+                         fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
      },
      [](const Creation& t) {
-         return "Erreur : la configuration de l'IDE « " + s(t.ideFile) + " » est en lecture seule";
+         return "Erreur : la configuration de l'IDE « " + t.ideFile + " » est en lecture seule";
      }},
 };
 
@@ -244,7 +196,7 @@ void CreationRefusal::refusedThenCreatedOnceCorrected(const Refusal& c, bool new
     EXPECT_EQ(plan.CreaCarte, newBoardResolved);
     const auto after = snapshot();
     EXPECT_EQ(before, after) << test::snapshotDifference(before, after);
-    EXPECT_TRUE(world.ideRuns().isEmpty());
+    EXPECT_TRUE(world.ideStarts().empty());
 
     // The corrected request's start must then be the only one recorded.
     c.correct(*this, r);
@@ -254,8 +206,8 @@ void CreationRefusal::refusedThenCreatedOnceCorrected(const Refusal& c, bool new
 INSTANTIATE_TEST_SUITE_P(Causes, CreationRefusal, ::testing::ValuesIn(kRefusals),
                          [](const auto& info) { return test::caseName(info.param.cause); });
 
-void setMode(const QString& path, fs::perms mode) {
-    fs::permissions(toFsPath(s(path)), mode);
+void setMode(const std::string& path, fs::perms mode) {
+    fs::permissions(pathOf(path), mode);
 }
 
 constexpr fs::perms kReadOnlyFolder = fs::perms::owner_read | fs::perms::owner_exec;
@@ -271,13 +223,13 @@ const Refusal kPermissionRefusals[] = {
      [](const Creation& t) {
          return "Erreur : la configuration de l'IDE ne peut pas être remplacée dans son "
                 "dossier « " +
-                s(t.ideDir) + " » : accès refusé";
+                t.ideDir + " » : accès refusé";
      }},
     {"read-only applications folder",
      [](Creation& t, CreationRequest&) { setMode(t.applis, kReadOnlyFolder); },
      [](Creation& t, CreationRequest&) { setMode(t.applis, kOwnFolder); },
      [](const Creation& t) {
-         return "Erreur : impossible de créer le programme dans « " + s(t.applis) +
+         return "Erreur : impossible de créer le programme dans « " + t.applis +
                 " » : accès refusé";
      }},
     {"read-only board-versions folder and a new version",
@@ -288,7 +240,7 @@ const Refusal kPermissionRefusals[] = {
      },
      [](Creation& t, CreationRequest&) { setMode(t.cartes, kOwnFolder); },
      [](const Creation& t) {
-         return "Erreur : impossible de créer la version de carte dans « " + s(t.cartes) +
+         return "Erreur : impossible de créer la version de carte dans « " + t.cartes +
                 " » : accès refusé";
      }},
 };
@@ -315,8 +267,7 @@ public:
             ::umount2(it->c_str(), MNT_DETACH);
     }
     // "" when mounted, else why not.
-    std::string mount(const QString& folder) {
-        const std::string path = QFile::encodeName(folder).toStdString();
+    std::string mount(const std::string& path) {
         if (::mount(path.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) != 0)
             return "bind mount refused: " + std::string(std::strerror(errno));
         m_mounted.push_back(path);
@@ -324,8 +275,7 @@ public:
             return "read-only remount refused: " + std::string(std::strerror(errno));
         return {};
     }
-    void unmount(const QString& folder) {
-        const std::string path = QFile::encodeName(folder).toStdString();
+    void unmount(const std::string& path) {
         ASSERT_EQ(::umount2(path.c_str(), 0), 0) << std::strerror(errno);
         m_mounted.erase(std::find(m_mounted.begin(), m_mounted.end(), path));
     }
@@ -336,7 +286,7 @@ private:
 
 struct ReadOnlyCase {
     const char* cause;
-    QString Creation::*folder;
+    std::string test::ProgramsWorld::*folder;
     bool newBoard;
     std::function<std::string(const Creation&)> message;
 };
@@ -344,17 +294,17 @@ struct ReadOnlyCase {
 const ReadOnlyCase kReadOnlyCases[] = {
     {"IDE's folder", &Creation::ideDir, false,
      [](const Creation& t) {
-         return "Erreur : la configuration de l'IDE « " + s(t.ideFile) +
+         return "Erreur : la configuration de l'IDE « " + t.ideFile +
                 " » ne peut pas être remplacée : système de fichiers en lecture seule";
      }},
     {"applications folder", &Creation::applis, false,
      [](const Creation& t) {
-         return "Erreur : impossible de créer le programme dans « " + s(t.applis) +
+         return "Erreur : impossible de créer le programme dans « " + t.applis +
                 " » : système de fichiers en lecture seule";
      }},
     {"board-versions folder with a new version", &Creation::cartes, true,
      [](const Creation& t) {
-         return "Erreur : impossible de créer la version de carte dans « " + s(t.cartes) +
+         return "Erreur : impossible de créer la version de carte dans « " + t.cartes +
                 " » : système de fichiers en lecture seule";
      }},
 };
@@ -367,7 +317,7 @@ public:
 
 TEST_P(CreationOnReadOnlyFileSystem, IsRefusedByThePlan) {
     const ReadOnlyCase& c = GetParam();
-    const QString folder = this->*c.folder;
+    const std::string folder = this->*c.folder;
     if (const std::string why = mounts.mount(folder); !why.empty())
         GTEST_SKIP() << "this process may not mount (" << why << ")";
     CreationRequest r = request();
@@ -389,7 +339,7 @@ INSTANTIATE_TEST_SUITE_P(Causes, CreationOnReadOnlyFileSystem, ::testing::Values
 
 TEST_F(Creation, MessagesOfTheEmptySettingsStillWin) {
     CreationRequest r = request();
-    r.PathExe = s(world.path("ide/absent"));
+    r.PathExe = world.text("ide/absent");
     r.NomProg = "../x";
     r.RepertApplis.clear();
     EXPECT_EQ(planCreation(r).ErrMsg, "Erreur : saisir le chemin du répertoire des applications");
@@ -409,7 +359,7 @@ TEST_F(Creation, ShortNameMessageWinsOverItsForm) {
 // say so and change nothing: a plan is never made from what another change is altering.
 TEST_F(Creation, ValiderAndOuiWaitForAnotherWindowsChangeThenChangeNothing) {
     world.makeFile("Applis/Ancien/arduino-cli.yaml", kIdeConfig + "# Ancien\n");
-    const QString old = applis + "/Ancien";
+    const std::string old = applis + "/Ancien";
     const auto before = snapshot();
     const std::string busy = "Erreur : une autre fenêtre d'Orvelin est en train de modifier des "
                              "fichiers ; attendre qu'elle ait fini, puis recommencer";
@@ -419,9 +369,7 @@ TEST_F(Creation, ValiderAndOuiWaitForAnotherWindowsChangeThenChangeNothing) {
         EXPECT_EQ(validateProgram(request()).ErrMsg, busy);
         CreationRequest move = request("Ancien");
         EXPECT_EQ(validateProgram(move).ErrMsg, busy);
-        const ReopenOutcome reopened =
-            reopenProgram({s(old + "/arduino-cli.yaml"), s(ideDir), s(old + "/Docs"), s(old),
-                           s(applis), s(cartes), s(ide)});
+        const ReopenOutcome reopened = reopenProgram(reopenRequest(old));
         EXPECT_FALSE(reopened.done);
         EXPECT_EQ(reopened.message, busy);
     }
@@ -431,34 +379,51 @@ TEST_F(Creation, ValiderAndOuiWaitForAnotherWindowsChangeThenChangeNothing) {
     const ValidationOutcome done = validateProgram(request());
     ASSERT_TRUE(done.holds()) << done.ErrMsg;
     EXPECT_EQ(done.outcome.result, CreationOutcome::Result::Started) << done.outcome.message;
-    EXPECT_EQ(world.startedOnceOn(applis + "/Test1/Docs/Test1_v1").toStdString(), "");
+    EXPECT_EQ(world.startedOnceOn(applis + "/Test1/Docs/Test1_v1"), "");
 }
 
+// A program this test starts and stops itself.
+class RunningProgram {
+public:
+    RunningProgram(const std::string& program, const std::string& argument) {
+        std::string p = program, a = argument;
+        char* argv[] = {p.data(), a.data(), nullptr};
+        if (::posix_spawn(&m_pid, p.c_str(), nullptr, nullptr, argv, environ) != 0)
+            m_pid = -1;
+    }
+    ~RunningProgram() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+    bool started() const { return m_pid > 0; }
+
+private:
+    pid_t m_pid = -1;
+};
+
 TEST_F(Creation, RunningIdeNamedByABareNameIsSeen) {
-    world.useFakeIde(ideFile, 60);
-    QProcess running;
-    running.start(ide, {"--deja-ouvert"});
-    ASSERT_TRUE(running.waitForStarted());
-    const auto stop = qScopeGuard([&] {
-        running.kill();
-        running.waitForFinished();
-    });
+    world.ideReads(world.at("ide/arduino-cli.yaml"), 60);
+    RunningProgram running(ide, "--deja-ouvert");
+    ASSERT_TRUE(running.started());
     // Seen running by its full path, and its start recorded, before anything is asked.
-    for (int i = 0; i < 250 && (!isIdeRunning(s(ide)) || world.ideRuns().isEmpty()); ++i)
-        QTest::qWait(20);
-    ASSERT_TRUE(isIdeRunning(s(ide)));
-    ASSERT_EQ(world.ideRuns().size(), 1);
+    for (int i = 0; i < 250 && (!isIdeRunning(ide) || world.ideStarts().empty()); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(isIdeRunning(ide));
+    ASSERT_EQ(world.ideStarts().size(), 1u);
 
     world.makeFile("Applis/Ancien/arduino-cli.yaml", kIdeConfig + "# Ancien\n");
-    const QString old = applis + "/Ancien";
+    const std::string old = applis + "/Ancien";
     const auto before = snapshot();
 
     CreationRequest r = request();
     r.PathExe = "arduino-ide";
     EXPECT_EQ(planCreation(r).ErrMsg, std::string(kIdeRunningMessage));
-    const ReopenOutcome reopened =
-        reopenProgram({s(old + "/arduino-cli.yaml"), s(ideDir), s(old + "/Docs"), s(old), s(applis),
-                       s(cartes), "arduino-ide"});
+    const ReopenOutcome reopened = reopenProgram(
+        {old + "/arduino-cli.yaml", ideDir, old + "/Docs", old, applis, cartes, "arduino-ide"});
     EXPECT_FALSE(reopened.done);
     EXPECT_EQ(reopened.message, std::string(kIdeRunningMessage));
 
@@ -470,24 +435,26 @@ TEST_F(Creation, RunningIdeNamedByABareNameIsSeen) {
 // longest one that fits is made whole, one letter more is refused before anything is
 // made. "_v1.ino" makes the sketch file's name the longest of them.
 TEST_F(Creation, NamesUpToTheFileSystemsLimitAreMadeLongerOnesRefused) {
-    const long limit = ::pathconf(QFile::encodeName(applis).constData(), _PC_NAME_MAX);
+    const long limit = ::pathconf(applis.c_str(), _PC_NAME_MAX);
     ASSERT_GT(limit, 20);
-    const auto fitting = [&](const QString& letter) {
-        const int bytes = letter.toUtf8().size();
+    const auto fitting = [&](const std::string& letter) {
+        const long bytes = long(letter.size());
         const long room = limit - 7; // "_v1.ino"
-        return QString(letter).repeated(int(room / bytes)) +
-               QString("a").repeated(int(room % bytes));
+        std::string name;
+        for (long i = 0; i < room / bytes; ++i)
+            name += letter;
+        return name + std::string(std::size_t(room % bytes), 'a');
     };
-    const QString ascii = QString("L").repeated(230);
-    const QString accented = fitting(QString::fromUtf8("é"));
-    ASSERT_EQ((accented + "_v1.ino").toUtf8().size(), limit);
+    const std::string ascii(230, 'L');
+    const std::string accented = fitting("é");
+    ASSERT_EQ(long((accented + "_v1.ino").size()), limit);
     expectCreated(request(ascii));
     expectCreated(request(accented));
 
-    const QString tooLong = accented + QString::fromUtf8("é");
+    const std::string tooLong = accented + "é";
     const auto before = snapshot();
     const CreationPlan plan = planCreation(request(tooLong));
-    EXPECT_EQ(plan.ErrMsg, "Erreur : nom trop long pour le système de fichiers : « " + s(tooLong) +
+    EXPECT_EQ(plan.ErrMsg, "Erreur : nom trop long pour le système de fichiers : « " + tooLong +
                                "_v1.ino » (" + std::to_string(limit + 2) + " octets, au plus " +
                                std::to_string(limit) + ")");
     const auto after = snapshot();
@@ -496,20 +463,20 @@ TEST_F(Creation, NamesUpToTheFileSystemsLimitAreMadeLongerOnesRefused) {
     // A new board version's name too.
     CreationRequest r = request();
     r.selection = "AUTRE CARTE";
-    r.typedBoardName = s(QString("B").repeated(int(limit + 1)));
+    r.typedBoardName = std::string(std::size_t(limit + 1), 'B');
     EXPECT_EQ(planCreation(r).ErrMsg, "Erreur : nom trop long pour le système de fichiers : « " +
                                           r.typedBoardName + " » (" + std::to_string(limit + 1) +
                                           " octets, au plus " + std::to_string(limit) + ")");
     EXPECT_EQ(before, snapshot());
-    EXPECT_TRUE(world.startedOnlyAtBarrier("arduino-ide").isEmpty());
+    EXPECT_EQ(world.startedOnlyAtBarrier("arduino-ide"), "");
 }
 
 // A folder in decomposed form (synced from a Mac) is the program typed in composed form:
 // no second folder that looks the same is made.
 TEST_F(Creation, LookAlikeFolderIsAnExistingProgram) {
-    world.makeDir(QString::fromUtf8("Applis/E\xCC\x81le\xCC\x80ve/Docs"));
+    world.makeDir("Applis/E\xCC\x81le\xCC\x80ve/Docs");
     const auto before = snapshot();
-    EXPECT_EQ(planCreation(request(QString::fromUtf8("\xC3\x89l\xC3\xA8ve"))).ErrMsg,
+    EXPECT_EQ(planCreation(request("\xC3\x89l\xC3\xA8ve")).ErrMsg,
               "Erreur : ce programme existe déjà, répondre Oui pour le modifier");
     EXPECT_EQ(before, snapshot());
 }
@@ -520,7 +487,7 @@ struct LateFailure {
     const char* newBoard; // "" for the existing "Uno"
     // Put in place between the plan and its application; returns what to remove to
     // correct it ("" when the cause cannot be corrected by a removal).
-    std::function<QString(Creation&)> obstacle;
+    std::function<std::string(Creation&)> obstacle;
     bool retry;
 };
 
@@ -533,24 +500,24 @@ const LateFailure kLateFailures[] = {
      // The program folder, made by someone else meanwhile, is not this run's to remove.
      [](Creation& t) {
          t.world.makeDir("Applis/Test1/arduino-cli.yaml");
-         return t.world.path("Applis/Test1");
+         return t.world.text("Applis/Test1");
      },
      true},
     {"a dangling link at the icon's place and a folder in place of the configuration copy", "Test1",
      "",
      // The user's link stays; the icon written through it is this run's and goes.
      [](Creation& t) {
-         t.world.makeDir("home/.local/share/icons");
+         t.world.makeDir("maison/.local/share/icons");
          t.world.makeDir("ailleurs");
-         QFile::link(t.world.path("ailleurs/Tovique.png"),
-                     t.world.path("home/.local/share/icons/Tovique.png"));
+         fs::create_symlink(t.world.at("ailleurs/Tovique.png"),
+                            t.world.at("maison/.local/share/icons/Tovique.png"));
          t.world.makeDir("Applis/Test1/arduino-cli.yaml");
-         return t.world.path("Applis/Test1");
+         return t.world.text("Applis/Test1");
      },
      true},
     {"a folder in place of the IDE's configuration", "Test1", "Nouvelle",
      [](Creation& t) {
-         QFile::remove(t.ideFile);
+         fs::remove(pathOf(t.ideFile));
          return t.world.makeDir("ide/arduino-cli.yaml");
      },
      false},
@@ -560,14 +527,14 @@ class CreationLateFailure : public Creation, public ::testing::WithParamInterfac
 
 TEST_P(CreationLateFailure, LeavesTheTreeAsItWas) {
     const LateFailure& c = GetParam();
-    CreationRequest r = request(QString::fromUtf8(c.name));
+    CreationRequest r = request(c.name);
     if (*c.newBoard) {
         r.selection = "AUTRE CARTE";
         r.typedBoardName = c.newBoard;
     }
     const CreationPlan plan = planCreation(r);
     ASSERT_TRUE(plan.holds()) << plan.ErrMsg;
-    const QString obstacle = c.obstacle(*this);
+    const std::string obstacle = c.obstacle(*this);
     const auto before = snapshot();
 
     const CreationOutcome outcome = applyCreation(plan);
@@ -578,15 +545,15 @@ TEST_P(CreationLateFailure, LeavesTheTreeAsItWas) {
     EXPECT_TRUE(outcome.left.empty());
     const auto after = snapshot();
     EXPECT_EQ(before, after) << test::snapshotDifference(before, after);
-    EXPECT_TRUE(world.ideRuns().isEmpty());
+    EXPECT_TRUE(world.ideStarts().empty());
 
     if (c.retry) {
         // Corrected, the same choices go through at once: the new board version's name
         // is free again. That start must then be the only one recorded.
-        QFileInfo(obstacle).isDir() ? QDir(obstacle).removeRecursively() : QFile::remove(obstacle);
+        fs::remove_all(pathOf(obstacle));
         expectCreated(r);
     } else {
-        EXPECT_EQ(world.startedOnlyAtBarrier("arduino-ide").toStdString(), "");
+        EXPECT_EQ(world.startedOnlyAtBarrier("arduino-ide"), "");
     }
 }
 
@@ -615,30 +582,25 @@ TEST_F(Creation, WriteCutShortIsUndone) {
 // The first publication keeps the configuration the user had before the tool, once;
 // publications of programs whose copies hold what the IDE's file holds add nothing.
 TEST_F(Creation, KeepsTheEarlierConfigurationOnceBesideTheIdesFile) {
-    world.addRecordingTool("xdg-open");
     const auto backups = [&] {
-        return QDir(ideDir).entryList({"arduino-cli.yaml.sauvegarde-*"}, QDir::AllEntries);
+        return test::namesIn(pathOf(ideDir), "arduino-cli.yaml.sauvegarde-");
     };
     expectCreated(request("Test1"));
-    const QStringList first = backups();
-    ASSERT_EQ(first.size(), 1);
-    EXPECT_EQ(readFileBytes(toFsPath(s(ideDir + "/" + first[0]))), kIdeConfig.toStdString());
-    EXPECT_TRUE(QRegularExpression("^arduino-cli\\.yaml\\.sauvegarde-20\\d{6}-\\d{6}$")
-                    .match(first[0])
-                    .hasMatch())
-        << s(first[0]);
+    const std::vector<std::string> first = backups();
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(readFileBytes(pathOf(ideDir + "/" + first[0])), kIdeConfig);
+    EXPECT_TRUE(
+        std::regex_match(first[0], std::regex("arduino-cli\\.yaml\\.sauvegarde-20\\d{6}-\\d{6}")))
+        << first[0];
 
     expectCreated(request("Test2"));
-    const QString test1 = applis + "/Test1";
-    const ReopenOutcome reopened =
-        reopenProgram({s(test1 + "/arduino-cli.yaml"), s(ideDir), s(test1 + "/Docs"), s(test1),
-                       s(applis), s(cartes), s(ide)});
+    const ReopenOutcome reopened = reopenProgram(reopenRequest(applis + "/Test1"));
     ASSERT_TRUE(reopened.done) << reopened.message;
     expectCreated(request("Test3"));
 
     EXPECT_EQ(backups(), first);
-    EXPECT_EQ(readFileBytes(toFsPath(s(ideDir + "/arduino-cli.yaml"))),
-              readFileBytes(toFsPath(s(applis + "/Test3/arduino-cli.yaml"))));
+    EXPECT_EQ(readFileBytes(pathOf(ideDir + "/arduino-cli.yaml")),
+              readFileBytes(pathOf(applis + "/Test3/arduino-cli.yaml")));
 }
 
 } // namespace

@@ -1,10 +1,7 @@
-#include "support/TestSupport.h"
+#include "support/CoreSupport.h"
 #include "workspace/files/FileOps.h"
 #include "workspace/files/Links.h"
 #include "workspace/platform/Decoration.h"
-
-#include <QDir>
-#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -66,30 +63,28 @@ TEST(WithoutVerbatimPrefix, GivesThePathExplorerShows) {
 }
 
 TEST(WindowsDecorationElsewhere, ReturnsAtOnce) {
-    test::TestWorld world;
-    const QString folder = world.makeDir(QStringLiteral("Applis/Test1"));
-    const QString icon = world.makeFile(QStringLiteral("res/Tovique.ico"), "ico");
+    test::World world;
+    const std::string folder = world.makeDir("Applis/Test1");
+    const std::string icon = world.makeFile("res/Tovique.ico", "ico");
     testing::internal::CaptureStdout();
-    set_folder_icon_windows(folder.toStdString(), icon.toStdString());
+    set_folder_icon_windows(folder, icon);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_TRUE(QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    EXPECT_TRUE(std::filesystem::is_empty(world.at("Applis/Test1")));
 }
 
 // Linux decoration in a private world: HOME, and fake "gio" and "nemo" first on PATH.
 class LinuxDecoration : public ::testing::Test {
 protected:
     void SetUp() override {
-        world.addRecordingTool(QStringLiteral("gio"));
-        world.addRecordingTool(QStringLiteral("nemo"));
-        folder = world.makeDir(QStringLiteral("Applis/Test1"));
-        icon = world.makeFile(QStringLiteral("res/Tovique.png"), iconBytes);
+        folder = world.makeDir("Applis/Test1");
+        icon = world.makeFile("res/Tovique.png", iconBytes);
     }
 
     // Decorates folder with icon; returns the trace lines written.
-    std::string decorate(const QString& target) {
+    std::string decorate(const std::string& target) {
         testing::internal::CaptureStdout();
         try {
-            set_folder_icon_linux(target.toStdString(), icon.toStdString());
+            set_folder_icon_linux(target, icon);
         } catch (...) {
             testing::internal::GetCapturedStdout();
             throw;
@@ -97,91 +92,84 @@ protected:
         return testing::internal::GetCapturedStdout();
     }
 
-    QString installed() const {
-        return world.home() + QStringLiteral("/.local/share/icons/Tovique.png");
+    std::string installed() const { return world.text("maison/.local/share/icons/Tovique.png"); }
+    std::vector<std::string> gioCall(const std::string& target, const std::string& iconFile) const {
+        return {"set", "-t", "string", target, "metadata::custom-icon", "file://" + iconFile};
     }
-    QByteArray bytesOf(const QString& file) const {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    QStringList gioCall(const QString& target, const QString& iconFile) const {
-        return {QStringLiteral("set"),
-                QStringLiteral("-t"),
-                QStringLiteral("string"),
-                target,
-                QStringLiteral("metadata::custom-icon"),
-                QStringLiteral("file://") + iconFile};
+    // The call of a tool at `index`; none when there are not that many.
+    std::vector<std::string> callOf(const std::string& tool, std::size_t index) const {
+        const auto calls = world.callsOf(tool);
+        return index < calls.size() ? calls[index] : std::vector<std::string>{};
     }
 
-    test::TestWorld world;
-    QString folder, icon;
-    const QByteArray iconBytes = QByteArrayLiteral("\x89PNG image");
+    test::World world; // HOME is maison/, the desktop tools record their calls
+    std::string folder, icon;
+    const std::string iconBytes = "\x89PNG image";
 };
 
 TEST_F(LinuxDecoration, InstallsTheIconOnceAndSetsTheFolderKey) {
     EXPECT_EQ(decorate(folder), "");
-    EXPECT_EQ(bytesOf(installed()), iconBytes);
-    EXPECT_EQ(world.callsOf(QStringLiteral("gio")),
-              QList<QStringList>{gioCall(folder, installed())});
-    EXPECT_EQ(world.callsOf(QStringLiteral("nemo")), QList<QStringList>{{QStringLiteral("-q")}});
+    EXPECT_EQ(test::fileBytes(test::pathOf(installed())), iconBytes);
+    EXPECT_EQ(world.callsOf("gio"),
+              std::vector<std::vector<std::string>>{gioCall(folder, installed())});
+    EXPECT_EQ(world.callsOf("nemo"), std::vector<std::vector<std::string>>{{"-q"}});
 
     // A second program reuses the installed copy, even when the tool's icon changed.
-    world.makeFile(QStringLiteral("res/Tovique.png"), "nouvelle icône");
-    const QString second = world.makeDir(QStringLiteral("Applis/Test2"));
+    world.makeFile("res/Tovique.png", "nouvelle icône");
+    const std::string second = world.makeDir("Applis/Test2");
     decorate(second);
-    EXPECT_EQ(bytesOf(installed()), iconBytes);
-    EXPECT_EQ(world.callsOf(QStringLiteral("gio")).value(1), gioCall(second, installed()));
+    EXPECT_EQ(test::fileBytes(test::pathOf(installed())), iconBytes);
+    EXPECT_EQ(callOf("gio", 1), gioCall(second, installed()));
 }
 
 TEST_F(LinuxDecoration, NamesTheIconByItsLinkResolvedPath) {
-    const QString real = world.makeDir(QStringLiteral("ailleurs/icônes"));
-    world.makeDir(QStringLiteral("home/.local/share"));
-    ASSERT_TRUE(QFile::link(real, world.home() + QStringLiteral("/.local/share/icons")));
+    const std::string real = world.makeDir("ailleurs/icônes");
+    world.makeDir("maison/.local/share");
+    std::filesystem::create_symlink(world.at("ailleurs/icônes"),
+                                    world.at("maison/.local/share/icons"));
     decorate(folder);
-    EXPECT_EQ(bytesOf(real + QStringLiteral("/Tovique.png")), iconBytes);
-    EXPECT_EQ(world.callsOf(QStringLiteral("gio")).value(0),
-              gioCall(folder, real + QStringLiteral("/Tovique.png")));
+    EXPECT_EQ(test::fileBytes(test::pathOf(real + "/Tovique.png")), iconBytes);
+    EXPECT_EQ(callOf("gio", 0), gioCall(folder, real + "/Tovique.png"));
 }
 
 TEST_F(LinuxDecoration, AnAwkwardFolderNameReachesGioAsOneArgument) {
-    const QString odd = world.makeDir(QStringLiteral("Applis/a b 'c' \"d\"; $(touch pwned) `e`"));
+    const std::string odd = world.makeDir("Applis/a b 'c' \"d\"; $(touch pwned) `e`");
     decorate(odd);
-    EXPECT_EQ(world.callsOf(QStringLiteral("gio")).value(0), gioCall(odd, installed()));
-    EXPECT_FALSE(QFile::exists(world.work() + QStringLiteral("/pwned")));
+    EXPECT_EQ(callOf("gio", 0), gioCall(odd, installed()));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "pwned"));
 }
 
 TEST_F(LinuxDecoration, MissingFolderOrIconIsTracedAndEndsIt) {
-    const QString missing = world.path(QStringLiteral("Applis/Absent"));
-    EXPECT_EQ(decorate(missing), "Dossier invalide : " + missing.toStdString() + "\n");
-    const QString file = world.makeFile(QStringLiteral("Applis/fichier"), "x");
-    EXPECT_EQ(decorate(file), "Dossier invalide : " + file.toStdString() + "\n");
+    const std::string missing = world.text("Applis/Absent");
+    EXPECT_EQ(decorate(missing), "Dossier invalide : " + missing + "\n");
+    const std::string file = world.makeFile("Applis/fichier", "x");
+    EXPECT_EQ(decorate(file), "Dossier invalide : " + file + "\n");
 
-    QFile::remove(icon);
-    EXPECT_EQ(decorate(folder), "Icône introuvable : " + icon.toStdString() + "\n");
+    std::filesystem::remove(test::pathOf(icon));
+    EXPECT_EQ(decorate(folder), "Icône introuvable : " + icon + "\n");
 
-    EXPECT_TRUE(world.callsOf(QStringLiteral("gio")).isEmpty());
-    EXPECT_TRUE(world.callsOf(QStringLiteral("nemo")).isEmpty());
-    EXPECT_FALSE(QFile::exists(installed()));
+    EXPECT_TRUE(world.callsOf("gio").empty());
+    EXPECT_TRUE(world.callsOf("nemo").empty());
+    EXPECT_FALSE(std::filesystem::exists(test::pathOf(installed())));
 }
 
 TEST_F(LinuxDecoration, MissingOrFailingToolsAreIgnored) {
-    world.addRecordingTool(QStringLiteral("gio"), 1);
+    world.addRecordingTool("gio", 1);
     decorate(folder);
-    EXPECT_EQ(world.callsOf(QStringLiteral("nemo")).size(), 1)
-        << "a failing gio does not stop nemo";
+    EXPECT_EQ(world.callsOf("nemo").size(), 1u) << "a failing gio does not stop nemo";
 
     // Neither tool anywhere on PATH (the world restores PATH).
-    qputenv("PATH", QFile::encodeName(world.makeDir(QStringLiteral("vide"))));
-    EXPECT_EQ(decorate(world.makeDir(QStringLiteral("Applis/Test2"))), "");
-    EXPECT_EQ(world.callsOf(QStringLiteral("nemo")).size(), 1);
+    world.setVariable("PATH", world.makeDir("vide"));
+    EXPECT_EQ(decorate(world.makeDir("Applis/Test2")), "");
+    EXPECT_EQ(world.callsOf("nemo").size(), 1u);
 }
 
 TEST_F(LinuxDecoration, IconFolderOrCopyThatCannotBeMadeThrows) {
-    world.makeFile(QStringLiteral("home/.local/share"), "a file where a folder must go");
+    world.makeFile("maison/.local/share", "a file where a folder must go");
     EXPECT_THROW(decorate(folder), FileError);
-    QFile::remove(world.home() + QStringLiteral("/.local/share"));
+    std::filesystem::remove(world.at("maison/.local/share"));
 
-    world.makeDir(QStringLiteral("home/.local/share/icons/Tovique.png"));
+    world.makeDir("maison/.local/share/icons/Tovique.png");
     EXPECT_THROW(decorate(folder), FileError);
-    EXPECT_TRUE(world.callsOf(QStringLiteral("gio")).isEmpty());
+    EXPECT_TRUE(world.callsOf("gio").empty());
 }

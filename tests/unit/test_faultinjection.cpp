@@ -1,8 +1,7 @@
+#include "support/CoreSupport.h"
 #include "workspace/files/FaultInjection.h"
 #include "workspace/files/FileOps.h"
 #include "workspace/files/Folders.h"
-
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -22,8 +21,8 @@ protected:
             ++n;
         return n;
     }
-    QTemporaryDir tmp;
-    fs::path root = toFsPath(tmp.path().toStdString());
+    test::TempFolder tmp;
+    fs::path root = tmp.path();
 };
 
 // A replace is two changes (the temporary file, then the rename): each refused in turn

@@ -2,9 +2,9 @@
 // Each tests/data/yaml/golden/NAME.yaml is rewritten with the folders below and must
 // give NAME.expected.yaml exactly.
 
-#include "support/TestSupport.h"
-#include "workspace/files/FileOps.h"
+#include "support/CoreSupport.h"
 #include "workspace/config/IdeConfig.h"
+#include "workspace/files/FileOps.h"
 #include "workspace/yaml/Directories.h"
 #include "workspace/yaml/Reader.h"
 
@@ -22,7 +22,7 @@ const char* const kData = "C:\\Users\\Jérôme\\Cartes\\avr 1.8.6";
 const char* const kUser = "C:\\Users\\Jérôme\\Applis\\Blink";
 
 fs::path goldenDir() {
-    return toFsPath(test::dataDir().toStdString()) / "yaml" / "golden";
+    return test::dataFolder() / "yaml" / "golden";
 }
 
 std::vector<std::string> goldenNames() {

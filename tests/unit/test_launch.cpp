@@ -1,18 +1,18 @@
 // Starting programs: the command line a Windows program reads back as its arguments,
-// the lookup of a bare name on PATH, and what the executable check refuses on this
-// system with real files.
+// the lookup of a bare name on PATH, and what the executable check refuses on Linux with
+// real files.
 
-#include "support/TestSupport.h"
+#include "support/CoreSupport.h"
 #include "workspace/platform/Launch.h"
 
 #include <gtest/gtest.h>
 
-#include <QFile>
-
+#include <filesystem>
 #include <set>
 #include <string>
 
 using namespace orvelin;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -80,50 +80,56 @@ TEST(FindOnPath, TriesEachFolderInOrder) {
     EXPECT_EQ(find("tool", ";", PathRules::Windows), "<none>");
 }
 
+#ifndef _WIN32
+// Executable bits and "#!" scripts: what Linux starts. What Windows accepts is tested in
+// tests/windows/test_launch.cpp.
 class ExecutableCheckTest : public ::testing::Test {
 protected:
-    test::TestWorld world;
+    test::World world;
 
-    QString executable(const QString& relative, const QByteArray& bytes) {
-        const QString p = world.makeFile(relative, bytes);
-        QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                     QFileDevice::ExeOwner);
+    std::string executable(const std::string& relative, const std::string& bytes) {
+        const std::string p = world.makeFile(relative, bytes);
+        fs::permissions(world.at(relative),
+                        fs::perms::owner_read | fs::perms::owner_write | fs::perms::owner_exec);
         return p;
     }
 };
 
 TEST_F(ExecutableCheckTest, AcceptsAnExecutableFileAndFindsABareNameOnPath) {
-    const QString ide = executable("ide/arduino-ide", "#!/bin/sh\nexit 0\n");
-    ExecutableCheck check = checkExecutable(ide.toStdString());
+    const std::string ide = executable("ide/arduino-ide", "#!/bin/sh\nexit 0\n");
+    ExecutableCheck check = checkExecutable(ide);
     EXPECT_EQ(check.problem, "");
-    EXPECT_EQ(check.file, ide.toStdString());
+    EXPECT_EQ(check.file, ide);
 
-    executable("fakebin/mon-ide", "#!/bin/sh\nexit 0\n");
+    // The world's tools' folder comes first on PATH.
+    executable("outils/mon-ide", "#!/bin/sh\nexit 0\n");
     check = checkExecutable("mon-ide");
     EXPECT_EQ(check.problem, "");
-    EXPECT_EQ(check.file, (world.fakeBin() + "/mon-ide").toStdString());
+    EXPECT_EQ(check.file, world.text("outils/mon-ide"));
 
     // An interpreter that is gone is only seen when the program is started.
-    const QString broken = executable("ide/casse", "#!/chemin/introuvable\n");
-    EXPECT_EQ(checkExecutable(broken.toStdString()).problem, "");
+    const std::string broken = executable("ide/casse", "#!/chemin/introuvable\n");
+    EXPECT_EQ(checkExecutable(broken).problem, "");
 }
 
 TEST_F(ExecutableCheckTest, RefusesWhatCannotBeStarted) {
-    const QString text = world.makeFile("ide/notes.txt", "texte");
-    QFile::setPermissions(text, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const QString folder = world.makeDir("ide/Arduino IDE");
+    const std::string text = world.makeFile("ide/notes.txt", "texte");
+    fs::permissions(world.at("ide/notes.txt"), fs::perms::owner_read | fs::perms::owner_write);
+    const std::string folder = world.makeDir("ide/Arduino IDE");
     const struct {
         std::string program;
         const char* problem;
     } cases[] = {
-        {world.path("ide/absent").toStdString(), "introuvable"},
-        {folder.toStdString(), "c'est un dossier"},
-        {text.toStdString(), "n'est pas exécutable"}, // permission bits stop root too for X_OK
+        {world.text("ide/absent"), "introuvable"},
+        {folder, "c'est un dossier"},
+        {text, "n'est pas exécutable"}, // permission bits stop root too for X_OK
         {"programme-absent-du-path", "introuvable dans les dossiers du PATH"},
         {"/dev/null", "n'est pas exécutable"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(checkExecutable(c.program).problem, c.problem) << c.program;
 }
+
+#endif
 
 } // namespace

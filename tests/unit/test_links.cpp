@@ -1,7 +1,7 @@
 // Links followed as Linux follows them (resolveLinks, writeTarget), and the case-blind
 // comparison that Windows' rules use when they are tested here.
 
-#include "support/TestSupport.h"
+#include "support/CoreSupport.h"
 #include "workspace/files/FileOps.h"
 #include "workspace/files/Links.h"
 #include "workspace/files/NameCase.h"
@@ -19,14 +19,15 @@ namespace {
 class LinuxLinks : public ::testing::Test {
 protected:
     void SetUp() override {
-        world.makeFile(QStringLiteral("réel/sous/f.yaml"), "x");
+        fs::create_directories(w / "réel" / "sous");
+        test::writeBytes(file(), "x");
         fs::create_symlink(w / "réel", w / "lien");
         fs::create_symlink("lien", w / "relatif");
     }
     fs::path file() const { return w / "réel" / "sous" / "f.yaml"; }
 
-    test::TestWorld world;
-    const fs::path w = toFsPath(world.root().toStdString());
+    test::TempFolder folder;
+    const fs::path w = fs::canonical(folder.path());
 };
 
 } // namespace

@@ -1,12 +1,11 @@
 // Names that look the same in two Unicode forms, with real folders: the composed form,
 // the count of what the user sees, and the spelling an existing folder gives a name.
 
+#include "support/CoreSupport.h"
 #include "workspace/files/FileOps.h"
 #include "workspace/program/LookAlike.h"
 
 #include <gtest/gtest.h>
-
-#include <QTemporaryDir>
 
 #include <filesystem>
 #include <string>
@@ -39,12 +38,11 @@ TEST(VisibleCharacterCount, CountsComposedCharacters) {
 
 class ExistingSpelling : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-    std::string root() const { return dir.path().toStdString(); }
+    std::string root() const { return dir.text(); }
     void makeDir(const std::string& relative) const {
         fs::create_directories(toFsPath(root() + "/" + relative));
     }
-    QTemporaryDir dir;
+    test::TempFolder dir;
 };
 
 TEST_F(ExistingSpelling, TakesTheFolderSpellingOfALookAlike) {

@@ -2,46 +2,41 @@
 // files and the stand-in IDE: the rewrite of its copy, the backup beside it, the IDE
 // started on the newest sketch, refusals that change nothing, late failures taken back.
 
-#include "support/TestSupport.h"
+#include "support/ProgramsWorld.h"
 #include "workspace/files/FileOps.h"
 #include "workspace/operations/Moving.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 using namespace orvelin;
-using test::TestWorld;
+using test::fileBytes;
+using test::pathOf;
 
 namespace {
 
-std::string s(const QString& q) {
-    return q.toStdString();
-}
-
 // The program's copy as a user may have left it: keys out of order, a quoted number.
-QByteArray copyOn(const QString& data, const QString& user) {
+std::string copyOn(const std::string& data, const std::string& user) {
     return "locale: fr\n"
            "directories:\n"
            "  user: " +
-           user.toUtf8() + "\n  data: " + data.toUtf8() +
+           user + "\n  data: " + data +
            "\n"
            "daemon:\n"
            "  port: \"50051\"\n";
 }
 
 // The same copy as the rewrite writes it.
-QByteArray rewrittenOn(const QString& data, const QString& user) {
+std::string rewrittenOn(const std::string& data, const std::string& user) {
     return "daemon:\n"
            "  port: '50051'\n"
            "directories:\n"
            "  data: " +
-           data.toUtf8() + "\n  user: " + user.toUtf8() +
+           data + "\n  user: " + user +
            "\n"
            "locale: fr\n";
 }
@@ -49,66 +44,31 @@ QByteArray rewrittenOn(const QString& data, const QString& user) {
 // Board versions V1 and V2; the program Prog1 on V1 with sketches v1 and v3 (v10 and
 // v2x are not sketch folders: no sketch in one, not a number in the other); the IDE's
 // file is Prog1's copy, as its last publication left it.
-class Moving : public ::testing::Test {
+class Moving : public test::ProgramsWorld {
 public:
-    TestWorld world;
-    QString applis, cartes, ideDir, ideFile, ide, prog, copy;
+    std::string prog, copy;
 
     void SetUp() override {
-        cartes = world.makeDir("Cartes");
-        world.makeDir("Cartes/V1");
-        world.makeDir("Cartes/V2");
-        applis = world.makeDir("Applis");
-        prog = world.makeDir("Applis/Prog1");
+        prog = world.text("Applis/Prog1");
+        build({"V1", "V2"}, copyOn(world.text("Cartes/V1"), prog));
         world.makeFile("Applis/Prog1/Docs/Prog1_v1/Prog1_v1.ino", "//v1");
         world.makeFile("Applis/Prog1/Docs/Prog1_v3/Prog1_v3.ino", "//v3");
         world.makeFile("Applis/Prog1/Docs/Prog1_v10/notes.txt", "pas de croquis");
         world.makeFile("Applis/Prog1/Docs/Prog1_v2x/Prog1_v2x.ino", "//v2x");
         copy = world.makeFile("Applis/Prog1/arduino-cli.yaml", copyOn(cartes + "/V1", prog));
-        ideDir = world.makeDir("ide");
-        ideFile = world.makeFile("ide/arduino-cli.yaml", copyOn(cartes + "/V1", prog));
-        ide = world.useFakeIde(ideFile);
-        world.addRecordingTool("xdg-open");
     }
 
-    CreationRequest request(const QString& selection = "V2") const {
-        CreationRequest r;
-        r.selection = s(selection);
-        r.CartesPath = s(cartes);
-        r.RepertApplis = s(applis);
-        r.NomProg = "Prog1";
-        r.YamlFile = s(ideFile);
-        r.YamlPath = s(ideDir);
-        r.YamlName = "arduino-cli.yaml";
-        r.PathExe = s(ide);
-        r.Datjour = "16/12/2026";
-        return r;
+    CreationRequest request(const std::string& selection = "V2") const {
+        return ProgramsWorld::request("Prog1", selection);
     }
 
-    QByteArray bytes(const QString& file) const {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<absent>");
-    }
-
-    QStringList backups() const {
-        return QDir(prog).entryList({"arduino-cli.yaml.sauvegarde-*"}, QDir::AllEntries);
-    }
-
-    std::map<std::string, std::string> snapshot() const {
-        return test::treeSnapshot(world.root(), {"fakebin"});
-    }
-
-    // The plan holds, and applying it hands the program over.
-    void move(const CreationRequest& r) {
-        const MovePlan plan = planMove(r);
-        ASSERT_TRUE(plan.holds()) << plan.ErrMsg;
-        const CreationOutcome outcome = applyMove(plan);
-        ASSERT_EQ(outcome.result, CreationOutcome::Result::Started) << outcome.message;
+    std::vector<std::string> backups() const {
+        return test::namesIn(pathOf(prog), "arduino-cli.yaml.sauvegarde-");
     }
 
     // The IDE was started once, on folder, and that start is the only one recorded.
-    void expectStartedOnceOn(const QString& folder) {
-        EXPECT_EQ(world.startedOnceOn(folder).toStdString(), "");
+    void expectStartedOnceOn(const std::string& folder) {
+        EXPECT_EQ(world.startedOnceOn(folder), "");
     }
 };
 
@@ -124,29 +84,30 @@ TEST_F(Moving, ExistingProgramFolderIsTold) {
 }
 
 TEST_F(Moving, ToAnotherVersionRewritesTheCopyAndKeepsItsEarlierBytes) {
-    test::StreamCapture out(1);
+    test::OutputCapture out(1);
     move(request("V2"));
 
-    EXPECT_EQ(bytes(copy), rewrittenOn(cartes + "/V2", prog));
-    EXPECT_EQ(bytes(ideFile), rewrittenOn(cartes + "/V2", prog));
-    const QStringList kept = backups();
-    ASSERT_EQ(kept.size(), 1);
-    EXPECT_EQ(bytes(prog + "/" + kept[0]), copyOn(cartes + "/V1", prog));
+    EXPECT_EQ(fileBytes(pathOf(copy)), rewrittenOn(cartes + "/V2", prog));
+    EXPECT_EQ(fileBytes(pathOf(ideFile)), rewrittenOn(cartes + "/V2", prog));
+    const std::vector<std::string> kept = backups();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(fileBytes(pathOf(prog + "/" + kept[0])), copyOn(cartes + "/V1", prog));
     // The IDE's file was this program's copy: nothing else was kept beside it.
-    EXPECT_EQ(QDir(ideDir).entryList(QDir::Files), QStringList{"arduino-cli.yaml"});
+    EXPECT_EQ(test::namesIn(pathOf(ideDir)), std::vector<std::string>{"arduino-cli.yaml"});
     expectStartedOnceOn(prog + "/Docs/Prog1_v3");
-    const QString trace = out.text();
-    EXPECT_TRUE(trace.contains("Programme " + prog + " passé de la version de carte " + cartes +
-                               "/V1 à " + cartes + "/V2\n"))
-        << s(trace);
+    const std::string trace = out.text();
+    EXPECT_NE(trace.find("Programme " + prog + " passé de la version de carte " + cartes +
+                         "/V1 à " + cartes + "/V2\n"),
+              std::string::npos)
+        << trace;
 }
 
 TEST_F(Moving, TheSameVersionPublishesTheCopyAsItIs) {
     move(request("V1"));
 
-    EXPECT_EQ(bytes(copy), copyOn(cartes + "/V1", prog));
-    EXPECT_EQ(bytes(ideFile), copyOn(cartes + "/V1", prog));
-    EXPECT_TRUE(backups().isEmpty());
+    EXPECT_EQ(fileBytes(pathOf(copy)), copyOn(cartes + "/V1", prog));
+    EXPECT_EQ(fileBytes(pathOf(ideFile)), copyOn(cartes + "/V1", prog));
+    EXPECT_TRUE(backups().empty());
     expectStartedOnceOn(prog + "/Docs/Prog1_v3");
 }
 
@@ -158,8 +119,8 @@ TEST_F(Moving, ToANewVersionMakesItsFolder) {
     EXPECT_TRUE(plan.CreaCarte);
     EXPECT_EQ(plan.NomCarte, "V3");
     ASSERT_EQ(applyMove(plan).result, CreationOutcome::Result::Started);
-    EXPECT_TRUE(QFileInfo(cartes + "/V3").isDir());
-    EXPECT_EQ(bytes(copy), rewrittenOn(cartes + "/V3", prog));
+    EXPECT_TRUE(std::filesystem::is_directory(pathOf(cartes + "/V3")));
+    EXPECT_EQ(fileBytes(pathOf(copy)), rewrittenOn(cartes + "/V3", prog));
     expectStartedOnceOn(prog + "/Docs/Prog1_v3");
 }
 
@@ -167,19 +128,20 @@ TEST_F(Moving, ToANewVersionMakesItsFolder) {
 // first, and the move starts from them. Both earlier states stay beside the copy: the
 // copy before the IDE's changes came in, and the program's state before the move.
 TEST_F(Moving, TheIdesChangesToThisProgramAreMovedWithIt) {
-    const QByteArray before = copyOn(cartes + "/V1", prog);
-    const QByteArray changed = QByteArray(before).replace("locale: fr", "locale: en");
+    const std::string before = copyOn(cartes + "/V1", prog);
+    const std::string changed = test::replaced(before, "locale: fr", "locale: en");
     world.makeFile("ide/arduino-cli.yaml", changed);
 
     move(request("V2"));
 
-    EXPECT_EQ(bytes(copy), rewrittenOn(cartes + "/V2", prog).replace("locale: fr", "locale: en"));
-    QList<QByteArray> kept;
-    for (const QString& name : backups())
-        kept.append(bytes(prog + "/" + name));
-    ASSERT_EQ(kept.size(), 2);
-    EXPECT_TRUE(kept.contains(before));
-    EXPECT_TRUE(kept.contains(changed));
+    EXPECT_EQ(fileBytes(pathOf(copy)),
+              test::replaced(rewrittenOn(cartes + "/V2", prog), "locale: fr", "locale: en"));
+    std::vector<std::string> kept;
+    for (const std::string& name : backups())
+        kept.push_back(fileBytes(pathOf(prog + "/" + name)));
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_NE(std::find(kept.begin(), kept.end(), before), kept.end());
+    EXPECT_NE(std::find(kept.begin(), kept.end(), changed), kept.end());
     expectStartedOnceOn(prog + "/Docs/Prog1_v3");
 }
 
@@ -187,17 +149,17 @@ TEST_F(Moving, TheEarlierBytesAreKeptOnce) {
     world.makeFile("Applis/Prog1/arduino-cli.yaml.sauvegarde-20260101-120000",
                    copyOn(cartes + "/V1", prog));
     move(request("V2"));
-    EXPECT_EQ(backups(), QStringList{"arduino-cli.yaml.sauvegarde-20260101-120000"});
+    EXPECT_EQ(backups(), std::vector<std::string>{"arduino-cli.yaml.sauvegarde-20260101-120000"});
     expectStartedOnceOn(prog + "/Docs/Prog1_v3");
 }
 
 TEST_F(Moving, WithoutASketchDocsIsShown) {
-    QDir(prog + "/Docs").removeRecursively();
+    std::filesystem::remove_all(pathOf(prog + "/Docs"));
     world.makeDir("Applis/Prog1/Docs/Schemas");
     move(request("V2"));
-    EXPECT_EQ(world.startsEnded("xdg-open").toStdString(), "");
-    EXPECT_EQ(world.callsOf("xdg-open"), QList<QStringList>{{prog + "/Docs"}});
-    EXPECT_EQ(world.startedOnlyAtBarrier("arduino-ide").toStdString(), "");
+    EXPECT_EQ(world.startsEnded("xdg-open"), "");
+    EXPECT_EQ(world.callsOf("xdg-open"), std::vector<std::vector<std::string>>{{prog + "/Docs"}});
+    EXPECT_EQ(world.startedOnlyAtBarrier("arduino-ide"), "");
 }
 
 struct MoveRefusal {
@@ -207,25 +169,26 @@ struct MoveRefusal {
 };
 
 const MoveRefusal kMoveRefusals[] = {
-    {"no configuration copy", [](Moving& t, CreationRequest&) { QFile::remove(t.copy); },
+    {"no configuration copy",
+     [](Moving& t, CreationRequest&) { std::filesystem::remove(pathOf(t.copy)); },
      [](const Moving& t) {
-         return "Erreur : pas de copie de configuration « " + s(t.copy) +
+         return "Erreur : pas de copie de configuration « " + t.copy +
                 " » dans ce programme, répondre Oui pour l'ouvrir";
      }},
     {"a folder in place of the copy",
      [](Moving& t, CreationRequest&) {
-         QFile::remove(t.copy);
+         std::filesystem::remove(pathOf(t.copy));
          t.world.makeDir("Applis/Prog1/arduino-cli.yaml");
      },
      [](const Moving& t) {
-         return "Erreur : la configuration du programme « " + s(t.copy) + " » n'est pas un fichier";
+         return "Erreur : la configuration du programme « " + t.copy + " » n'est pas un fichier";
      }},
     {"a copy without directories",
      [](Moving& t, CreationRequest&) {
          t.world.makeFile("Applis/Prog1/arduino-cli.yaml", "locale: fr\n");
      },
      [](const Moving& t) {
-         return "Erreur : configuration du programme inutilisable « " + s(t.copy) +
+         return "Erreur : configuration du programme inutilisable « " + t.copy +
                 " » : entrée « directories » absente de la configuration";
      }},
     {"a file in place of the program folder",
@@ -234,19 +197,18 @@ const MoveRefusal kMoveRefusals[] = {
          r.NomProg = "Prog2";
      },
      [](const Moving& t) {
-         return "Erreur : pas de copie de configuration « " + s(t.applis) +
+         return "Erreur : pas de copie de configuration « " + t.applis +
                 "/Prog2/arduino-cli.yaml » dans ce programme, répondre Oui pour l'ouvrir";
      }},
     {"executable moved away",
-     [](Moving& t, CreationRequest& r) { r.PathExe = s(t.world.path("ide/absent")); },
+     [](Moving& t, CreationRequest& r) { r.PathExe = t.world.text("ide/absent"); },
      [](const Moving& t) {
-         return "Erreur : exécutable de l'IDE « " + s(t.world.path("ide/absent")) +
-                " » : introuvable";
+         return "Erreur : exécutable de l'IDE « " + t.world.text("ide/absent") + " » : introuvable";
      }},
     {"the IDE's configuration unusable",
      [](Moving& t, CreationRequest&) { t.world.makeFile("ide/arduino-cli.yaml", "locale: fr\n"); },
      [](const Moving& t) {
-         return "Erreur : configuration de l'IDE inutilisable « " + s(t.ideFile) +
+         return "Erreur : configuration de l'IDE inutilisable « " + t.ideFile +
                 " » : entrée « directories » absente de la configuration";
      }},
     {"an existing new version",
@@ -265,7 +227,7 @@ const MoveRefusal kMoveRefusals[] = {
      }},
     {"the name being set still wins",
      [](Moving& t, CreationRequest& r) {
-         QFile::remove(t.copy);
+         std::filesystem::remove(pathOf(t.copy));
          r.NomProg.clear();
      },
      [](const Moving&) { return std::string("Erreur : saisir un nom de programme"); }},
@@ -284,7 +246,7 @@ TEST_P(MoveRefused, ChangesNothing) {
     EXPECT_EQ(plan.ErrMsg, c.message(*this));
     const auto after = snapshot();
     EXPECT_EQ(before, after) << test::snapshotDifference(before, after);
-    EXPECT_EQ(world.startedOnlyAtBarrier("arduino-ide").toStdString(), "");
+    EXPECT_EQ(world.startedOnlyAtBarrier("arduino-ide"), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Causes, MoveRefused, ::testing::ValuesIn(kMoveRefusals),
@@ -292,9 +254,9 @@ INSTANTIATE_TEST_SUITE_P(Causes, MoveRefused, ::testing::ValuesIn(kMoveRefusals)
 
 TEST_F(Moving, AReadOnlyCopyIsRefused) {
     ORVELIN_NEEDS_PERMISSION_BITS();
-    QFile::setPermissions(copy, QFileDevice::ReadOwner);
+    std::filesystem::permissions(pathOf(copy), std::filesystem::perms::owner_read);
     EXPECT_EQ(planMove(request()).ErrMsg,
-              "Erreur : la configuration du programme « " + s(copy) + " » est en lecture seule");
+              "Erreur : la configuration du programme « " + copy + " » est en lecture seule");
 }
 
 // Something put in the way between the plan and its application: the publication fails
@@ -304,27 +266,26 @@ TEST_F(Moving, ALateFailureIsTakenBack) {
     r.typedBoardName = "V3";
     const MovePlan plan = planMove(r);
     ASSERT_TRUE(plan.holds()) << plan.ErrMsg;
-    QFile::remove(ideFile);
-    ASSERT_TRUE(QDir(ideDir).removeRecursively());
+    ASSERT_GT(std::filesystem::remove_all(pathOf(ideDir)), 0u);
     world.makeFile("ide", "un fichier à la place du dossier");
     const auto before = snapshot();
 
     const CreationOutcome outcome = applyMove(plan);
 
     EXPECT_EQ(outcome.result, CreationOutcome::Result::Undone);
-    EXPECT_EQ(outcome.message, "Erreur : publication impossible : le dossier « " + s(ideDir) +
+    EXPECT_EQ(outcome.message, "Erreur : publication impossible : le dossier « " + ideDir +
                                    " » n'existe pas ; changement de version annulé");
     EXPECT_TRUE(outcome.left.empty());
     const auto after = snapshot();
     EXPECT_EQ(before, after) << test::snapshotDifference(before, after);
-    EXPECT_EQ(world.startedOnlyAtBarrier("arduino-ide").toStdString(), "");
+    EXPECT_EQ(world.startedOnlyAtBarrier("arduino-ide"), "");
 }
 
 TEST(NewestSketchFolder, HighestNumberHoldingItsSketch) {
-    TestWorld world;
+    test::World world;
     const struct {
         const char* description;
-        QStringList files; // under Docs
+        std::vector<std::string> files; // under Docs
         const char* name;
         const char* expected; // under Docs; "" for none
     } cases[] = {
@@ -343,18 +304,19 @@ TEST(NewestSketchFolder, HighestNumberHoldingItsSketch) {
     };
     int n = 0;
     for (const auto& c : cases) {
-        const QString docs = world.makeDir(QString("case%1/Docs").arg(++n));
-        for (const QString& file : c.files)
-            world.makeFile(QString("case%1/Docs/").arg(n) + file, "//");
-        const std::string expected = *c.expected ? s(docs) + "/" + c.expected : "";
-        EXPECT_EQ(newestSketchFolder(s(docs), c.name), expected) << c.description;
+        const std::string folder = "case" + std::to_string(++n) + "/Docs";
+        const std::string docs = world.makeDir(folder);
+        for (const std::string& file : c.files)
+            world.makeFile(folder + "/" + file, "//");
+        const std::string expected = *c.expected ? docs + "/" + c.expected : "";
+        EXPECT_EQ(newestSketchFolder(docs, c.name), expected) << c.description;
     }
-    EXPECT_EQ(newestSketchFolder(s(world.path("absent/Docs")), "P"), "");
+    EXPECT_EQ(newestSketchFolder(world.text("absent/Docs"), "P"), "");
 }
 
 TEST(CurrentBoardVersion, TellsWhereTheCopyPoints) {
-    TestWorld world;
-    const QString cartes = world.makeDir("Cartes");
+    test::World world;
+    const std::string cartes = world.makeDir("Cartes");
     const struct {
         const char* description;
         const char* copy; // nullptr: no copy; <C> stands for the board-versions folder
@@ -373,13 +335,12 @@ TEST(CurrentBoardVersion, TellsWhereTheCopyPoints) {
          "illisible (entrée « directories » absente de la configuration)"},
     };
     for (const auto& c : cases) {
-        const QString copyFile = world.path("copie.yaml");
-        QFile::remove(copyFile);
+        const std::string copyFile = world.text("copie.yaml");
+        std::filesystem::remove(pathOf(copyFile));
         if (c.copy)
-            world.makeFile("copie.yaml", QString(c.copy).replace("<C>", cartes).toUtf8());
-        const std::string shown = QString(c.shown).replace("<C>", cartes).toStdString();
-        EXPECT_EQ(currentBoardVersionText(s(copyFile), s(cartes)),
-                  "Version de carte actuelle : " + shown)
+            world.makeFile("copie.yaml", test::replaced(c.copy, "<C>", cartes));
+        const std::string shown = test::replaced(c.shown, "<C>", cartes);
+        EXPECT_EQ(currentBoardVersionText(copyFile, cartes), "Version de carte actuelle : " + shown)
             << c.description;
     }
 }

@@ -2,7 +2,8 @@
 // ("Oui") or moving a program, each shown with real files: the change engine plans every
 // write as it will meet it, keeps every byte-set it replaces, and takes a failure back.
 
-#include "support/TestSupport.h"
+#include "guarantee/GuaranteeWorld.h"
+#include "support/ProgramsWorld.h"
 #include "workspace/files/FileOps.h"
 #include "workspace/operations/Creation.h"
 #include "workspace/operations/Moving.h"
@@ -10,143 +11,90 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 using namespace orvelin;
-using test::TestWorld;
+using test::fileBytes;
+using test::pathOf;
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string s(const QString& q) {
-    return q.toStdString();
+std::string config(const std::string& data, const std::string& user, const std::string& more = {}) {
+    return "directories:\n  data: " + data + "\n  user: " + user + "\n" + more;
 }
 
-QByteArray config(const QString& data, const QString& user, const QByteArray& more = {}) {
-    return "directories:\n  data: " + data.toUtf8() + "\n  user: " + user.toUtf8() + "\n" + more;
+std::string bytes(const std::string& file) {
+    return fileBytes(pathOf(file));
 }
 
-fs::perms bits(const QString& file) {
-    return fs::status(toFsPath(file.toStdString())).permissions();
+fs::perms bits(const std::string& file) {
+    return fs::status(pathOf(file)).permissions();
 }
 
-void setBits(const QString& file, fs::perms p) {
-    fs::permissions(toFsPath(file.toStdString()), p);
+void setBits(const std::string& file, fs::perms p) {
+    fs::permissions(pathOf(file), p);
 }
 
 constexpr fs::perms kReadOnly =
     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
 
+// The bytes of the newest backup in folder: by the stamp of its name, then by its
+// number ("-2", "-3"… after the plain name of the same second).
+std::string newestBackup(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const std::string& name : test::namesIn(pathOf(folder)))
+        if (name.find(".sauvegarde-") != std::string::npos)
+            names.push_back(name);
+    const auto key = [](const std::string& name) {
+        const std::size_t at = name.find(".sauvegarde-") + 12;
+        const std::string rest = name.size() > at + 15 ? name.substr(at + 15) : "";
+        return std::make_pair(name.substr(0, at + 15),
+                              rest.empty() ? 1 : std::stoi(rest.substr(1)));
+    };
+    std::sort(names.begin(), names.end(),
+              [&](const std::string& x, const std::string& y) { return key(x) < key(y); });
+    return names.empty() ? "<none>" : bytes(folder + "/" + names.back());
+}
+
 // Board versions V1 and V2; program A on V1 with a sketch, its copy published in the
 // IDE's file; the stand-in IDE and file manager.
-class NothingLost : public ::testing::Test {
+class NothingLost : public test::ProgramsWorld {
 public:
-    TestWorld world;
-    QString applis, cartes, ideDir, ideFile, ide, a, copyA;
+    std::string a, copyA;
 
     void SetUp() override {
-        cartes = world.makeDir("Cartes");
-        world.makeDir("Cartes/V1");
-        world.makeDir("Cartes/V2");
-        applis = world.makeDir("Applis");
-        a = world.makeDir("Applis/ProgA");
+        a = world.text("Applis/ProgA");
+        build({"V1", "V2"}, config(world.text("Cartes/V1"), a));
         world.makeFile("Applis/ProgA/Docs/ProgA_v1/ProgA_v1.ino", "//v1");
         copyA = world.makeFile("Applis/ProgA/arduino-cli.yaml", config(cartes + "/V1", a));
-        ideDir = world.makeDir("ide");
-        ideFile = world.makeFile("ide/arduino-cli.yaml", config(cartes + "/V1", a));
-        ide = world.useFakeIde(ideFile);
-        world.addRecordingTool("xdg-open");
     }
 
-    CreationRequest request(const QString& prog, const QString& selection = "V2",
-                            const QString& typed = {}) const {
-        CreationRequest r;
-        r.selection = s(selection);
-        r.typedBoardName = s(typed);
-        r.CartesPath = s(cartes);
-        r.RepertApplis = s(applis);
-        r.NomProg = s(prog);
-        r.YamlFile = s(ideFile);
-        r.YamlPath = s(ideDir);
-        r.YamlName = "arduino-cli.yaml";
-        r.PathExe = s(ide);
-        r.Datjour = "16/12/2026";
-        return r;
-    }
-
-    ReopenRequest reopenRequest(const QString& program) const {
-        return {s(program + "/arduino-cli.yaml"),
-                s(ideDir),
-                s(program + "/Docs"),
-                s(program),
-                s(applis),
-                s(cartes),
-                s(ide)};
-    }
-
-    QByteArray bytes(const QString& file) const {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<absent>");
-    }
-
-    QStringList backups(const QString& folder) const {
-        return QDir(folder).entryList({"*.sauvegarde-*"}, QDir::AllEntries, QDir::Name);
-    }
-
-    // The bytes of the newest backup in folder: by the stamp of its name, then by its
-    // number ("-2", "-3"… after the plain name of the same second).
-    QByteArray newestBackup(const QString& folder) const {
-        QStringList names = backups(folder);
-        const auto key = [](const QString& name) {
-            const qsizetype at = name.indexOf(".sauvegarde-") + 12;
-            const QString rest = name.mid(at + 15);
-            return std::make_pair(name.left(at + 15), rest.isEmpty() ? 1 : rest.mid(1).toInt());
-        };
-        std::sort(names.begin(), names.end(),
-                  [&](const QString& x, const QString& y) { return key(x) < key(y); });
-        return names.isEmpty() ? QByteArray("<none>") : bytes(folder + "/" + names.last());
-    }
-
-    std::map<std::string, std::string> snapshot() const {
-        return test::treeSnapshot(world.root(), {"fakebin"});
-    }
-
-    void create(const CreationRequest& r) {
-        const CreationPlan plan = planCreation(r);
-        ASSERT_TRUE(plan.holds()) << plan.ErrMsg;
-        const CreationOutcome outcome = applyCreation(plan);
-        ASSERT_EQ(outcome.result, CreationOutcome::Result::Started) << outcome.message;
-    }
-
-    void move(const CreationRequest& r) {
-        const MovePlan plan = planMove(r);
-        ASSERT_TRUE(plan.holds()) << plan.ErrMsg;
-        const CreationOutcome outcome = applyMove(plan);
-        ASSERT_EQ(outcome.result, CreationOutcome::Result::Started) << outcome.message;
+    CreationRequest request(const std::string& prog, const std::string& selection = "V2",
+                            const std::string& typed = {}) const {
+        return ProgramsWorld::request(prog, selection, typed);
     }
 };
 
 // 1. A's copy is a link to the IDE's file: publishing B would write through it, and A's
 // configuration would be on no file. Refused before anything is made, naming both.
 TEST_F(NothingLost, ACopyLinkedToTheIdesFileIsRefusedNamingBoth) {
-    const QByteArray state = config(cartes + "/V1", a, "locale: de\n");
+    const std::string state = config(cartes + "/V1", a, "locale: de\n");
     world.makeFile("ide/arduino-cli.yaml", state);
-    QFile::remove(copyA);
-    ASSERT_TRUE(QFile::link(ideFile, copyA));
+    fs::remove(pathOf(copyA));
+    fs::create_symlink(pathOf(ideFile), pathOf(copyA));
     const auto before = snapshot();
 
     const CreationPlan plan = planCreation(request("ProgB"));
     ASSERT_FALSE(plan.holds());
-    EXPECT_NE(plan.ErrMsg.find("« " + s(copyA) + " »"), std::string::npos) << plan.ErrMsg;
-    EXPECT_NE(plan.ErrMsg.find("« " + s(ideFile) + " »"), std::string::npos) << plan.ErrMsg;
+    EXPECT_NE(plan.ErrMsg.find("« " + copyA + " »"), std::string::npos) << plan.ErrMsg;
+    EXPECT_NE(plan.ErrMsg.find("« " + ideFile + " »"), std::string::npos) << plan.ErrMsg;
     const ReopenOutcome reopened = reopenProgram(reopenRequest(a));
     EXPECT_FALSE(reopened.done);
-    EXPECT_NE(reopened.message.find("« " + s(copyA) + " »"), std::string::npos) << reopened.message;
+    EXPECT_NE(reopened.message.find("« " + copyA + " »"), std::string::npos) << reopened.message;
     EXPECT_EQ(snapshot(), before) << test::snapshotDifference(before, snapshot());
 }
 
@@ -154,15 +102,15 @@ TEST_F(NothingLost, ACopyLinkedToTheIdesFileIsRefusedNamingBoth) {
 // preference. Moving A to the version it uses sets `data` to where that version is now,
 // keeps the preference, and the IDE's file names the same.
 TEST_F(NothingLost, AMoveToTheVersionInUseKeepsTheRepairOfData) {
-    const QString moved = world.path("Cartes déplacées");
-    ASSERT_TRUE(QDir().rename(cartes, moved));
+    const std::string moved = world.text("Cartes déplacées");
+    fs::rename(pathOf(cartes), pathOf(moved));
     world.makeFile("ide/arduino-cli.yaml", config(cartes + "/V1", a, "locale: de\n"));
     CreationRequest r = request("ProgA", "V1");
-    r.CartesPath = s(moved);
+    r.CartesPath = moved;
 
     move(r);
 
-    const QByteArray expected = config(moved + "/V1", a, "locale: de\n");
+    const std::string expected = config(moved + "/V1", a, "locale: de\n");
     EXPECT_EQ(bytes(copyA), expected);
     EXPECT_EQ(bytes(ideFile), expected);
 }
@@ -170,15 +118,18 @@ TEST_F(NothingLost, AMoveToTheVersionInUseKeepsTheRepairOfData) {
 // 3. "Oui" repairs a moved program's `user`: the copy's earlier bytes (a hand edit) are
 // kept beside it; and a publication that cannot be made leaves the copy as it was.
 TEST_F(NothingLost, OuiKeepsTheCopyItRepairs) {
-    const QByteArray edited = config(cartes + "/V1", a, "# réglage à la main\n");
+    const std::string edited = config(cartes + "/V1", a, "# réglage à la main\n");
     world.makeFile("Applis/ProgA/arduino-cli.yaml", edited);
-    const QString renamed = applis + "/ProgA renommé";
-    ASSERT_TRUE(QDir().rename(a, renamed));
+    const std::string renamed = applis + "/ProgA renommé";
+    fs::rename(pathOf(a), pathOf(renamed));
 
     const ReopenOutcome outcome = reopenProgram(reopenRequest(renamed));
 
     ASSERT_TRUE(outcome.done) << outcome.message;
-    EXPECT_TRUE(bytes(renamed + "/arduino-cli.yaml").contains(("user: " + renamed).toUtf8()));
+    // Read as settings: a long value with spaces may be folded over two lines.
+    const auto settings = guarantee::readSettings(bytes(renamed + "/arduino-cli.yaml"));
+    ASSERT_TRUE(settings.has_value());
+    EXPECT_EQ(settings->at("directories.user"), renamed);
     EXPECT_EQ(newestBackup(renamed), edited);
 }
 
@@ -186,9 +137,9 @@ TEST_F(NothingLost, OuiKeepsTheCopyItRepairs) {
 // on, A's copy is left as it is, and the IDE's bytes are kept beside the IDE's file.
 // 5. "Oui" on B with the IDE's file read-only and A's is refused before anything changes.
 TEST_F(NothingLost, AReadOnlyOwnerCopyIsLeftAndItsIdeBytesKeptBesideTheIdesFile) {
-    const QByteArray state = config(cartes + "/V1", a, "locale: de\n");
+    const std::string state = config(cartes + "/V1", a, "locale: de\n");
     world.makeFile("ide/arduino-cli.yaml", state);
-    const QByteArray frozen = bytes(copyA);
+    const std::string frozen = bytes(copyA);
     setBits(copyA, kReadOnly);
 
     create(request("ProgB"));
@@ -217,12 +168,12 @@ TEST_F(NothingLost, ARefusedOuiLeavesAnotherProgramsCopyAsItWas) {
 // before the last move: "copy the newest backup" takes any move back.
 TEST_F(NothingLost, TheNewestBackupIsAlwaysTheCopyBeforeTheLastMove) {
     for (const char* version : {"V2", "V1", "V2", "V1"}) {
-        const QByteArray earlier = bytes(copyA);
+        const std::string earlier = bytes(copyA);
         move(request("ProgA", version));
         EXPECT_EQ(newestBackup(a), earlier) << version;
         // The IDE started by this move has ended before the next one (a running IDE
         // refuses it).
-        ASSERT_EQ(world.startsEnded("arduino-ide").toStdString(), "");
+        ASSERT_EQ(world.startsEnded("arduino-ide"), "");
     }
 }
 
@@ -230,16 +181,18 @@ TEST_F(NothingLost, TheNewestBackupIsAlwaysTheCopyBeforeTheLastMove) {
 // data and never offered again. 8. A composed name beside a decomposed folder is that
 // folder: no second folder that looks the same.
 TEST_F(NothingLost, ANewBoardVersionIsOnePlainFolderNotALookAlike) {
-    const QString decomposed =
-        QString::fromUtf8("Carte\u00e9t\u00e9").normalized(QString::NormalizationForm_D);
+    const std::string decomposed = "Carte"
+                                   "e\xCC\x81"
+                                   "t"
+                                   "e\xCC\x81";
     world.makeDir("Cartes/" + decomposed);
     const auto before = snapshot();
     const struct {
         const char* what;
-        QString typed;
+        std::string typed;
     } cases[] = {
         {"nested", "V1/Patch"},
-        {"composed look-alike", QString::fromUtf8("Carte\u00e9t\u00e9")},
+        {"composed look-alike", "Carte\u00e9t\u00e9"},
     };
     for (const auto& c : cases) {
         const CreationPlan created = planCreation(request("ProgB", "AUTRE CARTE", c.typed));
@@ -253,8 +206,8 @@ TEST_F(NothingLost, ANewBoardVersionIsOnePlainFolderNotALookAlike) {
 // 9. A move makes no sketch: a name whose first sketch's file would be too long is
 // moved all the same.
 TEST_F(NothingLost, AMoveAsksOnlyAboutWhatItWrites) {
-    const QString name = QString(250, QChar('p'));
-    const QString prog = world.makeDir("Applis/" + name);
+    const std::string name(250, 'p');
+    const std::string prog = world.makeDir("Applis/" + name);
     world.makeFile("Applis/" + name + "/arduino-cli.yaml", config(cartes + "/V1", prog));
 
     move(request(name, "V2"));
@@ -265,12 +218,12 @@ TEST_F(NothingLost, AMoveAsksOnlyAboutWhatItWrites) {
 // 10. The backups a change writes later are measured by its plan: an IDE file whose
 // name leaves no room for a backup's is refused before anything is made.
 TEST_F(NothingLost, ThePlanMeasuresTheBackupNames) {
-    const QString longName = QString(230, QChar('c')) + ".yaml";
+    const std::string longName = std::string(230, 'c') + ".yaml";
     // Of no program: its bytes are kept beside it.
     world.makeFile("ide/" + longName, config("/ailleurs", "/ailleurs/prog"));
     CreationRequest r = request("ProgB");
-    r.YamlFile = s(ideDir + "/" + longName);
-    r.YamlName = s(longName);
+    r.YamlFile = ideDir + "/" + longName;
+    r.YamlName = longName;
     const auto before = snapshot();
 
     const CreationPlan plan = planCreation(r);
@@ -285,10 +238,10 @@ TEST_F(NothingLost, ThePlanMeasuresTheBackupNames) {
 // read is not the same.
 TEST_F(NothingLost, AnUnreadableOldBackupDoesNotBlockOui) {
     ORVELIN_NEEDS_PERMISSION_BITS();
-    const QByteArray other = config("/ailleurs", "/ailleurs/prog");
+    const std::string other = config("/ailleurs", "/ailleurs/prog");
     world.makeFile("ide/arduino-cli.yaml", other);
-    const QString old = world.makeFile("ide/arduino-cli.yaml.sauvegarde-20200101-000000",
-                                       QByteArray(other.size(), 'x'));
+    const std::string old = world.makeFile("ide/arduino-cli.yaml.sauvegarde-20200101-000000",
+                                           std::string(other.size(), 'x'));
     setBits(old, fs::perms::none);
 
     const ReopenOutcome outcome = reopenProgram(reopenRequest(a));

@@ -3,7 +3,7 @@
 // sizes on disk against the fixture's own blocks and `du`, the French size units, and
 // the freedesktop.org trash.
 
-#include "support/TestSupport.h"
+#include "support/CoreSupport.h"
 #include "workspace/files/FileOps.h"
 #include "workspace/operations/Moving.h"
 #include "workspace/overview/DiskUsage.h"
@@ -12,37 +12,40 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
-#include <QRegularExpression>
-
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace orvelin;
-using test::TestWorld;
+using test::pathOf;
+namespace fs = std::filesystem;
 
 namespace {
 
-std::string s(const QString& q) {
-    return q.toStdString();
+std::string copyOn(const std::string& data) {
+    return "directories:\n  data: " + data + "\n  user: /u\n";
 }
 
-QByteArray copyOn(const QString& data) {
-    return "directories:\n  data: " + data.toUtf8() + "\n  user: /u\n";
+std::string readAll(const std::string& file) {
+    try {
+        return test::readBytes(pathOf(file));
+    } catch (const std::exception&) {
+        return "<unreadable>";
+    }
 }
 
-QByteArray readAll(const QString& file) {
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
 }
 
 // Board versions V1 (AVR and ESP32 installed), V2 (named by the IDE's file), V3 (empty);
@@ -50,8 +53,8 @@ QByteArray readAll(const QString& file) {
 // Dossier unreadable; Rien is a folder without a copy, not a program.
 class OverviewTree : public ::testing::Test {
 public:
-    TestWorld world;
-    QString cartes, applis, ideFile;
+    test::World world;
+    std::string cartes, applis, ideFile;
     OverviewRequest request;
 
     void SetUp() override {
@@ -79,7 +82,7 @@ public:
         world.makeFile("Applis/fichier.txt", "x");
         world.makeDir("ide");
         ideFile = world.makeFile("ide/arduino-cli.yaml", copyOn(cartes + "/V2"));
-        request = {s(cartes), s(applis), "arduino-cli.yaml", s(ideFile)};
+        request = {cartes, applis, "arduino-cli.yaml", ideFile};
     }
 };
 
@@ -89,7 +92,7 @@ TEST_F(OverviewTree, ListsVersionsWithPlatformsUsersAndTheIdesChoice) {
     EXPECT_EQ(o.programsError, "");
     ASSERT_EQ(o.versions.size(), 3u);
     EXPECT_EQ(o.versions[0].name, "V1");
-    EXPECT_EQ(o.versions[0].folder, s(cartes) + "/V1");
+    EXPECT_EQ(o.versions[0].folder, cartes + "/V1");
     EXPECT_EQ(platformsText(o.versions[0].platforms), "arduino:avr 1.8.6, esp32:esp32 2.0.17");
     EXPECT_EQ(o.versions[0].users, (std::vector<std::string>{"Blink", "Robots/Bras"}));
     EXPECT_FALSE(o.versions[0].namedByIde);
@@ -123,32 +126,31 @@ TEST_F(OverviewTree, ListsProgramsAsTheLabelUnderTheQuestionShowsTheirVersion) {
         const ProgramEntry& p = o.programs[i];
         const auto& e = expected[i];
         EXPECT_EQ(p.name, e.name);
-        EXPECT_EQ(p.folder, s(applis) + "/" + e.name);
+        EXPECT_EQ(p.folder, applis + "/" + e.name);
         EXPECT_EQ(p.use.kind, e.kind) << e.name;
         // Word for word what the window under the name question says.
-        const std::string label =
-            currentBoardVersionText(p.folder + "/arduino-cli.yaml", s(cartes));
+        const std::string label = currentBoardVersionText(p.folder + "/arduino-cli.yaml", cartes);
         EXPECT_EQ("Version de carte actuelle : " + p.use.shown, label) << e.name;
         if (e.shown)
             EXPECT_EQ(p.use.shown, e.shown) << e.name;
         else
             EXPECT_TRUE(p.use.shown.starts_with("illisible (")) << p.use.shown;
-        EXPECT_EQ(p.newestSketch, *e.sketch ? s(applis) + "/" + e.sketch : "") << e.name;
+        EXPECT_EQ(p.newestSketch, *e.sketch ? applis + "/" + e.sketch : "") << e.name;
     }
 }
 
 TEST_F(OverviewTree, ReadingWritesNothing) {
-    world.makeFile("Cartes/V1/gros.bin", QByteArray(100000, 'x'));
+    world.makeFile("Cartes/V1/gros.bin", std::string(100000, 'x'));
     const auto before = test::treeSnapshot(world.root());
     readOverview(request);
     for (const char* v : {"V1", "V2", "V3"})
-        diskUsage(s(cartes) + "/" + v, {});
+        diskUsage(cartes + "/" + v, {});
     EXPECT_EQ(test::snapshotDifference(before, test::treeSnapshot(world.root())), "");
 }
 
 TEST_F(OverviewTree, UnlistableFoldersAreNamed) {
-    request.CartesPath = s(world.path("absent"));
-    request.RepertApplis = s(world.path("Applis/fichier.txt"));
+    request.CartesPath = world.text("absent");
+    request.RepertApplis = world.text("Applis/fichier.txt");
     const Overview o = readOverview(request);
     EXPECT_TRUE(o.versions.empty());
     EXPECT_NE(o.versionsError.find("dossier introuvable"), std::string::npos) << o.versionsError;
@@ -158,70 +160,70 @@ TEST_F(OverviewTree, UnlistableFoldersAreNamed) {
 
 // --- Sizes -------------------------------------------------------------------------
 
-std::uint64_t blocksOf(const QString& path) {
+std::uint64_t blocksOf(const std::string& path) {
     struct stat st;
-    if (::lstat(path.toLocal8Bit().constData(), &st) != 0)
-        ADD_FAILURE() << "lstat " << s(path);
+    if (::lstat(path.c_str(), &st) != 0)
+        ADD_FAILURE() << "lstat " << path;
     return static_cast<std::uint64_t>(st.st_blocks) * 512u;
 }
 
 // What `du -s -B1` says of a folder (links not followed, hard links once), or -1.
-long long duBytes(const QString& folder) {
-    QProcess du;
-    du.start(QStringLiteral("du"), {QStringLiteral("-s"), QStringLiteral("-B1"), folder});
-    if (!du.waitForFinished(60000) || du.exitCode() != 0)
+long long duBytes(const std::string& folder) {
+    // The world's folders hold no single quote.
+    FILE* du = ::popen(("du -s -B1 '" + folder + "'").c_str(), "r");
+    if (!du)
         return -1;
-    return QString::fromUtf8(du.readAllStandardOutput())
-        .section(QLatin1Char('\t'), 0, 0)
-        .toLongLong();
+    char line[4096] = {};
+    const bool read = std::fgets(line, sizeof line, du) != nullptr;
+    if (::pclose(du) != 0 || !read)
+        return -1;
+    return std::atoll(line);
 }
 
 TEST(DiskUsageCount, CountsBlocksOnceAndFollowsNoLink) {
-    TestWorld world;
-    const QString v = world.makeDir("V");
-    const QString outside = world.makeFile("ailleurs/enorme.bin", QByteArray(3 << 20, 'z'));
+    test::World world;
+    const std::string v = world.makeDir("V");
+    const std::string outside = world.makeFile("ailleurs/enorme.bin", std::string(3 << 20, 'z'));
     world.makeDir("ailleurs/dossier");
-    world.makeFile("ailleurs/dossier/autre.bin", QByteArray(1 << 20, 'y'));
+    world.makeFile("ailleurs/dossier/autre.bin", std::string(1 << 20, 'y'));
     // Entries of the version, each listed once with what it holds on disk.
-    const QStringList entries = {
+    const std::vector<std::string> entries = {
         v,
-        world.makeFile("V/a.bin", QByteArray(5000, 'a')),
+        world.makeFile("V/a.bin", std::string(5000, 'a')),
         world.makeFile("V/vide.txt", ""),
         world.makeDir("V/sous/sous2"),
-        world.path("V/sous"),
-        world.makeFile("V/sous/sous2/b.bin", QByteArray(70000, 'b')),
-        world.path("V/creux.bin"),
-        world.path("V/lien-dehors"),
-        world.path("V/lien-dossier"),
-        world.path("V/lien-dedans"),
+        world.text("V/sous"),
+        world.makeFile("V/sous/sous2/b.bin", std::string(70000, 'b')),
+        world.text("V/creux.bin"),
+        world.text("V/lien-dehors"),
+        world.text("V/lien-dossier"),
+        world.text("V/lien-dedans"),
     };
     // A sparse file: 8 MB long, a few blocks on disk.
     {
-        QFile sparse(world.path("V/creux.bin"));
-        ASSERT_TRUE(sparse.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(sparse.resize(8 << 20));
-        ASSERT_TRUE(sparse.seek(4 << 20));
-        ASSERT_EQ(sparse.write("milieu"), 6);
+        test::writeBytes(world.at("V/creux.bin"), "");
+        fs::resize_file(world.at("V/creux.bin"), 8 << 20);
+        std::fstream sparse(world.at("V/creux.bin"),
+                            std::ios::in | std::ios::out | std::ios::binary);
+        sparse.seekp(4 << 20);
+        sparse.write("milieu", 6);
+        ASSERT_TRUE(sparse.good());
     }
-    ASSERT_EQ(::symlink(outside.toLocal8Bit().constData(),
-                        world.path("V/lien-dehors").toLocal8Bit().constData()),
-              0);
-    ASSERT_EQ(::symlink(world.path("ailleurs/dossier").toLocal8Bit().constData(),
-                        world.path("V/lien-dossier").toLocal8Bit().constData()),
-              0);
-    ASSERT_EQ(::symlink("a.bin", world.path("V/lien-dedans").toLocal8Bit().constData()), 0);
+    ASSERT_EQ(::symlink(outside.c_str(), world.text("V/lien-dehors").c_str()), 0);
+    ASSERT_EQ(
+        ::symlink(world.text("ailleurs/dossier").c_str(), world.text("V/lien-dossier").c_str()), 0);
+    ASSERT_EQ(::symlink("a.bin", world.text("V/lien-dedans").c_str()), 0);
     // Two more names of b.bin: counted once.
-    ASSERT_EQ(::link(world.path("V/sous/sous2/b.bin").toLocal8Bit().constData(),
-                     world.path("V/b-encore.bin").toLocal8Bit().constData()),
-              0);
-    ASSERT_EQ(::link(world.path("V/sous/sous2/b.bin").toLocal8Bit().constData(),
-                     world.path("V/sous/b-aussi.bin").toLocal8Bit().constData()),
-              0);
+    ASSERT_EQ(
+        ::link(world.text("V/sous/sous2/b.bin").c_str(), world.text("V/b-encore.bin").c_str()), 0);
+    ASSERT_EQ(
+        ::link(world.text("V/sous/sous2/b.bin").c_str(), world.text("V/sous/b-aussi.bin").c_str()),
+        0);
 
     std::uint64_t expected = 0;
-    for (const QString& e : entries)
+    for (const std::string& e : entries)
         expected += blocksOf(e);
-    const DiskUsage usage = diskUsage(s(v), {});
+    const DiskUsage usage = diskUsage(v, {});
     EXPECT_EQ(usage.bytes, expected);
     EXPECT_EQ(static_cast<long long>(usage.bytes), duBytes(v));
     EXPECT_EQ(usage.entries, entries.size() + 2u); // the two other names are entries too
@@ -230,38 +232,38 @@ TEST(DiskUsageCount, CountsBlocksOnceAndFollowsNoLink) {
     EXPECT_LT(usage.bytes, 2u << 20) << "the sparse file or a link's target was counted whole";
 
     // The version itself given as a link: the link, not what it leads to.
-    const QString link = world.path("lien-version");
-    ASSERT_EQ(::symlink(v.toLocal8Bit().constData(), link.toLocal8Bit().constData()), 0);
-    EXPECT_EQ(diskUsage(s(link), {}).bytes, blocksOf(link));
+    const std::string link = world.text("lien-version");
+    ASSERT_EQ(::symlink(v.c_str(), link.c_str()), 0);
+    EXPECT_EQ(diskUsage(link, {}).bytes, blocksOf(link));
 }
 
 TEST(DiskUsageCount, AnUnreadableFolderIsCountedAsMissing) {
     ORVELIN_NEEDS_PERMISSION_BITS();
-    TestWorld world;
-    const QString v = world.makeDir("V");
-    world.makeFile("V/ferme/dedans.bin", QByteArray(50000, 'x'));
-    ASSERT_EQ(::chmod(world.path("V/ferme").toLocal8Bit().constData(), 0), 0);
-    const DiskUsage usage = diskUsage(s(v), {});
-    ::chmod(world.path("V/ferme").toLocal8Bit().constData(), 0700);
+    test::World world;
+    const std::string v = world.makeDir("V");
+    world.makeFile("V/ferme/dedans.bin", std::string(50000, 'x'));
+    ASSERT_EQ(::chmod(world.text("V/ferme").c_str(), 0), 0);
+    const DiskUsage usage = diskUsage(v, {});
+    ::chmod(world.text("V/ferme").c_str(), 0700);
     EXPECT_EQ(usage.unreadable, 1u);
-    EXPECT_EQ(usage.bytes, blocksOf(v) + blocksOf(world.path("V/ferme")));
+    EXPECT_EQ(usage.bytes, blocksOf(v) + blocksOf(world.text("V/ferme")));
 }
 
 TEST(DiskUsageCount, StopsWhenAsked) {
-    TestWorld world;
-    const QString v = world.makeDir("V");
+    test::World world;
+    const std::string v = world.makeDir("V");
     // The first report comes after a few thousand entries.
     for (int d = 0; d < 2; ++d) {
-        const QString dir = world.makeDir(QString("V/d%1").arg(d));
+        const std::string dir = world.makeDir("V/d" + std::to_string(d));
         for (int f = 0; f < 2500; ++f) {
-            QFile file(dir + QString("/f%1").arg(f));
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            std::ofstream file(pathOf(dir + "/f" + std::to_string(f)));
+            ASSERT_TRUE(file.good());
         }
     }
     std::stop_source source;
     int reports = 0;
     std::uint64_t lastEntries = 0;
-    const DiskUsage usage = diskUsage(s(v), source.get_token(), [&](const DiskUsage& u) {
+    const DiskUsage usage = diskUsage(v, source.get_token(), [&](const DiskUsage& u) {
         ++reports;
         lastEntries = u.entries;
         source.request_stop();
@@ -271,7 +273,7 @@ TEST(DiskUsageCount, StopsWhenAsked) {
     EXPECT_GE(usage.entries, lastEntries);
     EXPECT_LT(usage.entries, 5003u);
 
-    const DiskUsage whole = diskUsage(s(v), {});
+    const DiskUsage whole = diskUsage(v, {});
     EXPECT_EQ(whole.entries, 5003u);
     EXPECT_FALSE(whole.stopped);
 }
@@ -322,134 +324,110 @@ TEST(TrashText, InfoFileAndNames) {
     EXPECT_EQ(trashEntryName("V1", 2), "V1.3");
 }
 
-// XDG_DATA_HOME set for the test's life.
-class DataHome {
-public:
-    explicit DataHome(const QString& folder)
-        : m_old(qgetenv("XDG_DATA_HOME")), m_had(qEnvironmentVariableIsSet("XDG_DATA_HOME")) {
-        qputenv("XDG_DATA_HOME", folder.toLocal8Bit());
-    }
-    ~DataHome() {
-        if (m_had)
-            qputenv("XDG_DATA_HOME", m_old);
-        else
-            qunsetenv("XDG_DATA_HOME");
-    }
-
-private:
-    QByteArray m_old;
-    bool m_had;
-};
-
 TEST(Trash, HomeTrashTakesTheFolderWithItsFilesAndAnInfoFile) {
-    TestWorld world;
-    const QString data = world.path("donnees"); // made by the trash itself
-    DataHome home(data);
+    test::World world;
+    const std::string data = world.text("donnees"); // made by the trash itself
+    world.setVariable("XDG_DATA_HOME", data);
     world.makeFile("Cartes/V 3/packages/a.bin", "contenu");
     world.makeFile("Cartes/autre/V 3/b.bin", "second");
 
-    const TrashOutcome first = moveToTrash(s(world.path("Cartes/V 3")));
+    const TrashOutcome first = moveToTrash(world.text("Cartes/V 3"));
     ASSERT_TRUE(first.done) << first.message;
-    EXPECT_EQ(first.where, s(data) + "/Trash/files/V 3");
-    EXPECT_FALSE(QFileInfo::exists(world.path("Cartes/V 3")));
+    EXPECT_EQ(first.where, data + "/Trash/files/V 3");
+    EXPECT_FALSE(fs::exists(world.at("Cartes/V 3")));
     EXPECT_EQ(readAll(data + "/Trash/files/V 3/packages/a.bin"), "contenu");
-    const QByteArray info = readAll(data + "/Trash/info/V 3.trashinfo");
-    const QByteArray escaped = trashPathEscape(s(world.path("Cartes/V 3"))).c_str();
-    EXPECT_TRUE(info.startsWith("[Trash Info]\nPath=" + escaped + "\nDeletionDate="))
-        << info.constData();
-    EXPECT_TRUE(QRegularExpression("\nDeletionDate=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n$")
-                    .match(QString::fromUtf8(info))
-                    .hasMatch())
-        << info.constData();
+    const std::string info = readAll(data + "/Trash/info/V 3.trashinfo");
+    const std::string escaped = trashPathEscape(world.text("Cartes/V 3"));
+    EXPECT_TRUE(info.starts_with("[Trash Info]\nPath=" + escaped + "\nDeletionDate=")) << info;
+    EXPECT_TRUE(std::regex_search(
+        info, std::regex("\nDeletionDate=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n$")))
+        << info;
 
     // A second entry of the same name takes the next free one.
-    const TrashOutcome second = moveToTrash(s(world.path("Cartes/autre/V 3")));
+    const TrashOutcome second = moveToTrash(world.text("Cartes/autre/V 3"));
     ASSERT_TRUE(second.done) << second.message;
     EXPECT_EQ(readAll(data + "/Trash/files/V 3.2/b.bin"), "second");
-    EXPECT_TRUE(readAll(data + "/Trash/info/V 3.2.trashinfo").contains("autre/V%203"));
+    EXPECT_TRUE(contains(readAll(data + "/Trash/info/V 3.2.trashinfo"), "autre/V%203"));
 }
 
 TEST(Trash, ALinkGoesAsALink) {
-    TestWorld world;
-    DataHome home(world.path("donnees"));
-    const QString target = world.makeFile("vrai/dedans.bin", "garde");
-    ASSERT_EQ(::symlink(world.path("vrai").toLocal8Bit().constData(),
-                        world.path("lien").toLocal8Bit().constData()),
-              0);
-    const TrashOutcome out = moveToTrash(s(world.path("lien")));
+    test::World world;
+    world.setVariable("XDG_DATA_HOME", world.text("donnees"));
+    const std::string target = world.makeFile("vrai/dedans.bin", "garde");
+    ASSERT_EQ(::symlink(world.text("vrai").c_str(), world.text("lien").c_str()), 0);
+    const TrashOutcome out = moveToTrash(world.text("lien"));
     ASSERT_TRUE(out.done) << out.message;
-    EXPECT_TRUE(QFileInfo(world.path("donnees/Trash/files/lien")).isSymLink());
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(world.at("donnees/Trash/files/lien"))));
     EXPECT_EQ(readAll(target), "garde");
 }
 
 TEST(Trash, NothingThereIsSaid) {
-    TestWorld world;
-    DataHome home(world.path("donnees"));
-    const TrashOutcome out = moveToTrash(s(world.path("absent")));
+    test::World world;
+    world.setVariable("XDG_DATA_HOME", world.text("donnees"));
+    const TrashOutcome out = moveToTrash(world.text("absent"));
     EXPECT_FALSE(out.done);
-    EXPECT_EQ(out.message, "« " + s(world.path("absent")) + " » : fichier ou dossier introuvable");
-    EXPECT_FALSE(QFileInfo::exists(world.path("donnees/Trash/info")));
+    EXPECT_EQ(out.message, "« " + world.text("absent") + " » : fichier ou dossier introuvable");
+    EXPECT_FALSE(fs::exists(world.at("donnees/Trash/info")));
 }
 
 // A file system of its own (tmpfs), mounted for the test; skipped where mounting is not
 // permitted.
 class OtherFileSystem : public ::testing::Test {
 public:
-    TestWorld world;
-    QString top;
+    test::World world;
+    std::string top;
     bool mounted = false;
 
     void SetUp() override {
         top = world.makeDir("cle");
-        if (::mount("tmpfs", top.toLocal8Bit().constData(), "tmpfs", 0, "size=1m,mode=0755") != 0)
+        if (::mount("tmpfs", top.c_str(), "tmpfs", 0, "size=1m,mode=0755") != 0)
             GTEST_SKIP() << "cannot mount a tmpfs here (" << std::strerror(errno) << ")";
         mounted = true;
     }
     void TearDown() override {
         if (mounted)
-            ::umount2(top.toLocal8Bit().constData(), MNT_DETACH);
+            ::umount2(top.c_str(), MNT_DETACH);
     }
 };
 
 TEST_F(OtherFileSystem, GoesToTheTrashAtTheTopOfThatFileSystem) {
-    DataHome home(world.path("donnees"));
+    world.setVariable("XDG_DATA_HOME", world.text("donnees"));
     world.makeFile("cle/Cartes/V1/a.bin", "sur la cle");
-    const TrashOutcome out = moveToTrash(s(top + "/Cartes/V1"));
+    const TrashOutcome out = moveToTrash(top + "/Cartes/V1");
     ASSERT_TRUE(out.done) << out.message;
-    const QString trash = top + QString("/.Trash-%1").arg(::geteuid());
-    EXPECT_EQ(out.where, s(trash + "/files/V1"));
+    const std::string trash = top + "/.Trash-" + std::to_string(::geteuid());
+    EXPECT_EQ(out.where, trash + "/files/V1");
     EXPECT_EQ(readAll(trash + "/files/V1/a.bin"), "sur la cle");
     // Relative to the top of its file system, so the trash still holds when mounted elsewhere.
-    EXPECT_TRUE(readAll(trash + "/info/V1.trashinfo").startsWith("[Trash Info]\nPath=Cartes/V1\n"));
-    EXPECT_FALSE(QFileInfo::exists(world.path("donnees/Trash")));
+    EXPECT_TRUE(
+        readAll(trash + "/info/V1.trashinfo").starts_with("[Trash Info]\nPath=Cartes/V1\n"));
+    EXPECT_FALSE(fs::exists(world.at("donnees/Trash")));
 }
 
 TEST_F(OtherFileSystem, ASharedTrashWithTheStickyBitIsUsed) {
-    DataHome home(world.path("donnees"));
-    const QString shared = world.makeDir("cle/.Trash");
-    ASSERT_EQ(::chmod(shared.toLocal8Bit().constData(), 01777), 0);
+    world.setVariable("XDG_DATA_HOME", world.text("donnees"));
+    const std::string shared = world.makeDir("cle/.Trash");
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
     world.makeFile("cle/V1/a.bin", "x");
-    const TrashOutcome out = moveToTrash(s(top + "/V1"));
+    const TrashOutcome out = moveToTrash(top + "/V1");
     ASSERT_TRUE(out.done) << out.message;
-    EXPECT_EQ(out.where, s(shared + QString("/%1/files/V1").arg(::geteuid())));
+    EXPECT_EQ(out.where, shared + "/" + std::to_string(::geteuid()) + "/files/V1");
 }
 
 TEST_F(OtherFileSystem, NoTrashThereDeletesNothing) {
-    DataHome home(world.path("donnees"));
+    world.setVariable("XDG_DATA_HOME", world.text("donnees"));
     world.makeFile("cle/V1/a.bin", "reste");
-    ASSERT_EQ(
-        ::mount(nullptr, top.toLocal8Bit().constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr),
-        0);
-    const TrashOutcome out = moveToTrash(s(top + "/V1"));
+    ASSERT_EQ(::mount(nullptr, top.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    const TrashOutcome out = moveToTrash(top + "/V1");
     EXPECT_FALSE(out.done);
-    EXPECT_EQ(out.message, "aucune corbeille sur le système de fichiers de « " + s(top + "/V1") +
+    EXPECT_EQ(out.message, "aucune corbeille sur le système de fichiers de « " + top + "/V1" +
                                " » ; rien n'a été supprimé");
     EXPECT_EQ(readAll(top + "/V1/a.bin"), "reste");
-    EXPECT_FALSE(QFileInfo::exists(world.path("donnees/Trash")));
+    EXPECT_FALSE(fs::exists(world.at("donnees/Trash")));
 }
 
 TEST_F(OverviewTree, TrashRefusesAVersionInUseAndTakesAnUnusedOne) {
-    DataHome home(world.path("donnees"));
+    world.setVariable("XDG_DATA_HOME", world.text("donnees"));
     const auto before = test::treeSnapshot(world.root());
     TrashVersionOutcome out = trashBoardVersion(request, "V1");
     EXPECT_FALSE(out.done);
@@ -466,21 +444,20 @@ TEST_F(OverviewTree, TrashRefusesAVersionInUseAndTakesAnUnusedOne) {
     out = trashBoardVersion(request, "V3");
     EXPECT_TRUE(out.done) << out.message;
     EXPECT_EQ(out.message, "La version de carte « V3 » est dans la corbeille.");
-    EXPECT_FALSE(QFileInfo::exists(cartes + "/V3"));
-    EXPECT_TRUE(QFileInfo(world.path("donnees/Trash/files/V3")).isDir());
+    EXPECT_FALSE(fs::exists(pathOf(cartes + "/V3")));
+    EXPECT_TRUE(fs::is_directory(world.at("donnees/Trash/files/V3")));
 }
 
 } // namespace
 
-
 // The copies and the IDE's file may name a version through a link to the board-versions
 // folder, or the setting may name it through one: the version is in use all the same.
 TEST_F(OverviewTree, TrashSeesAVersionNamedThroughALinkAsInUse) {
-    DataHome home(world.path("donnees"));
-    ASSERT_TRUE(QFile::link(cartes, world.path("Cartes-lien")));
-    world.makeFile("Applis/ParLien/arduino-cli.yaml", copyOn(world.path("Cartes-lien/V3")));
+    world.setVariable("XDG_DATA_HOME", world.text("donnees"));
+    fs::create_symlink(test::pathOf(cartes), test::pathOf(world.text("Cartes-lien")));
+    world.makeFile("Applis/ParLien/arduino-cli.yaml", copyOn(world.text("Cartes-lien/V3")));
     world.makeDir("Cartes/V4");
-    world.makeFile("ide/arduino-cli.yaml", copyOn(world.path("Cartes-lien/V4")));
+    world.makeFile("ide/arduino-cli.yaml", copyOn(world.text("Cartes-lien/V4")));
     const auto before = test::treeSnapshot(world.root());
 
     EXPECT_EQ(trashBoardVersion(request, "V3").message,
@@ -490,7 +467,7 @@ TEST_F(OverviewTree, TrashSeesAVersionNamedThroughALinkAsInUse) {
               "configuration de l'IDE Arduino.");
     // The setting through the link, the copies naming the real folder.
     OverviewRequest throughLink = request;
-    throughLink.CartesPath = s(world.path("Cartes-lien"));
+    throughLink.CartesPath = world.text("Cartes-lien");
     EXPECT_EQ(trashBoardVersion(throughLink, "V1").message,
               "Refusé : la version de carte « V1 » est utilisée par les programmes Blink, "
               "Robots/Bras.");
@@ -501,7 +478,7 @@ TEST_F(OverviewTree, TrashSeesAVersionNamedThroughALinkAsInUse) {
 // and leaves the version where it is: no program can be made on the version between
 // the check and the move.
 TEST_F(OverviewTree, TrashWaitsForAnotherWindowsChangeAndThenTakesNothing) {
-    DataHome home(world.path("donnees"));
+    world.setVariable("XDG_DATA_HOME", world.text("donnees"));
     const auto before = test::treeSnapshot(world.root());
     test::LockHeldElsewhere other;
     ASSERT_TRUE(other.holds());

@@ -2,12 +2,10 @@
 // saves that fail without harming the earlier file.
 
 #include "settings/ParamFile.h"
-#include "support/TestSupport.h"
+#include "support/CoreSupport.h"
 #include "workspace/files/FileOps.h"
 
 #include <gtest/gtest.h>
-
-#include <QTemporaryDir>
 
 #include <filesystem>
 #include <fstream>
@@ -62,8 +60,7 @@ std::string withCrlf(const std::string& lf) {
 
 class ParamFileTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
-    fs::path dir() const { return toFsPath(m_dir.path().toStdString()); }
+    fs::path dir() const { return m_dir.path(); }
     fs::path file() const { return dir() / "Fiparam.json"; }
 
     ParamLoad loadBytes(const std::string& bytes) const {
@@ -72,7 +69,7 @@ protected:
     }
 
 private:
-    QTemporaryDir m_dir;
+    test::TempFolder m_dir;
 };
 
 void expectSame(const Param& a, const Param& b) {

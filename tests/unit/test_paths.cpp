@@ -1,5 +1,6 @@
 // The path rules, both platforms' rules checked on this machine.
 
+#include "workspace/files/FileOps.h"
 #include "workspace/files/Paths.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,20 @@
 using namespace orvelin;
 
 namespace {
+
+// The rules and the line end of the system the tests run on.
+TEST(HostRules, AreThisSystemsOwn) {
+#ifdef _WIN32
+    static_assert(hostRules() == PathRules::Windows);
+    EXPECT_EQ(nativeLineEnd(), "\r\n");
+    EXPECT_TRUE(isSeparator('\\', hostRules()));
+#else
+    static_assert(hostRules() == PathRules::Posix);
+    EXPECT_EQ(nativeLineEnd(), "\n");
+    EXPECT_FALSE(isSeparator('\\', hostRules()));
+#endif
+    EXPECT_TRUE(isSeparator('/', hostRules()));
+}
 
 constexpr auto Posix = PathRules::Posix;
 constexpr auto Win = PathRules::Windows;
@@ -30,6 +45,7 @@ const JoinCase kJoinCases[] = {
     {"empty folder part",             Posix, "",                "Test1",     "Test1",                   "Test1"},
     {"folder ends with /",            Win,   "D:/Applis/",      "Test1",     "D:/Applis/Test1",         "D:/Applis/Test1"},
     {"folder ends with backslash",    Win,   "D:\\Applis\\",    "Test1",     "D:\\Applis\\Test1",       "D:/Applis/Test1"},
+    {"backslash-separated folder",    Win,   "C:\\Applis",      "Test1",     "C:\\Applis\\Test1",       "C:/Applis/Test1"},
     {"folder ends with /",            Posix, "/a/",             "b",         "/a/b",                    "/a/b"},
     // A backslash separates nothing on Posix: a separator is still added after it.
     {"folder ends with backslash",    Posix, "/a\\",            "b",         "/a\\/b",                  "/a//b"},
@@ -105,6 +121,7 @@ TEST(FolderAndLastComponent, TableOfCases) {
         {Win,   "C:\\x\\y.yaml",  "C:\\x",       "y.yaml"},
         {Win,   "C:/x/y.yaml",    "C:/x",        "y.yaml"},
         {Win,   "C:/x\\y.yaml",   "C:/x",        "y.yaml"},
+        {Win,   "C:\\A/B\\Test1.ino", "C:\\A/B",  "Test1.ino"},
         {Win,   "C:\\Test1",      "C:\\",        "Test1"},
         {Win,   "C:Test1",        "C:",          "C:Test1"},
         {Win,   "//srv/share/x",  "//srv/share/", "x"},
@@ -128,6 +145,7 @@ TEST(IsAbsolute, BothRules) {
 
     EXPECT_TRUE(isAbsolute("C:/a", Win));
     EXPECT_TRUE(isAbsolute("c:\\", Win));
+    EXPECT_TRUE(isAbsolute("c:/x", Win));
     EXPECT_TRUE(isAbsolute("\\\\srv\\share", Win));
     EXPECT_TRUE(isAbsolute("//srv/share/a", Win));
     EXPECT_FALSE(isAbsolute("C:a", Win));
@@ -169,6 +187,7 @@ TEST(NativeForm, TableOfCasesForBothRules) {
         {"drive-relative",                Win,   "C:x/y",               "C:x\\y"},
         {"rooted without drive",          Win,   "/x",                  "\\x"},
         {"parent kept",                   Win,   "a/../b",              "a\\..\\b"},
+        {"doubled separator and dot",     Win,   "C:/Applis//Test1/./Docs/", "C:\\Applis\\Test1\\Docs"},
         {"leading parent",                Win,   "..\\x",               "..\\x"},
         {"network path",                  Win,   "//srv/share/a/",      "\\\\srv\\share\\a"},
         {"network path, backslashes",     Win,   "\\\\srv\\share\\\\a", "\\\\srv\\share\\a"},

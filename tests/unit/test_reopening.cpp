@@ -2,99 +2,91 @@
 // repaired when the program's folder has moved; a recording "xdg-open" stands for the
 // file manager.
 
-#include "support/TestSupport.h"
+#include "support/ProgramsWorld.h"
 #include "workspace/files/FileOps.h"
 #include "workspace/operations/Reopening.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
-#include <QTest>
-
+#include <chrono>
+#include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace orvelin;
-using test::TestWorld;
+using test::fileBytes;
+using test::pathOf;
+namespace fs = std::filesystem;
 
 namespace {
 
-std::string s(const QString& q) {
-    return q.toStdString();
+std::string bytes(const std::string& file) {
+    return fileBytes(pathOf(file));
 }
 
-class Reopen : public ::testing::Test {
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+class Reopen : public test::ProgramsWorld {
 protected:
-    TestWorld world;
-    QString applis, cartes, ideDir, ideFile, prog;
+    std::string prog;
 
     void SetUp() override {
-        applis = world.makeDir("Applis");
-        cartes = world.makeDir("Cartes");
-        world.makeDir("Cartes/avr_1.8.6");
+        // The IDE's file already is this program's: nothing else gets kept or backed up.
+        build({"avr_1.8.6"}, "placeholder\n");
         prog = world.makeDir("Applis/Blink");
         world.makeDir("Applis/Blink/Docs/Blink_v1");
-        ideDir = world.makeDir("ide");
-        // The IDE's file already is this program's: nothing else gets kept or backed up.
-        ideFile = world.makeFile("ide/arduino-cli.yaml", "placeholder\n");
-        world.addRecordingTool("xdg-open");
     }
 
-    void writeCopy(const QByteArray& bytes) {
+    void writeCopy(const std::string& bytes) {
         world.makeFile("Applis/Blink/arduino-cli.yaml", bytes);
         world.makeFile("ide/arduino-cli.yaml", bytes);
     }
 
-    QByteArray bytes(const QString& file) const {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<absent>");
-    }
+    ReopenRequest request() const { return reopenRequest(prog); }
 
-    ReopenRequest request() const {
-        return {s(prog + "/arduino-cli.yaml"),
-                s(ideDir),
-                s(prog + "/Docs"),
-                s(prog),
-                s(applis),
-                s(cartes),
-                s(world.path("fakebin/arduino-ide"))};
-    }
-
-    QStringList opened() const {
-        QStringList all;
-        for (const QStringList& call : world.callsOf("xdg-open"))
-            all << call;
+    // The folders the file manager was asked to show, once it was started (5 s at most)
+    // and has ended.
+    std::vector<std::string> opened() const {
+        for (int i = 0; i < 250 && world.callsOf("xdg-open").empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(world.startsEnded("xdg-open"), "");
+        std::vector<std::string> all;
+        for (const auto& call : world.callsOf("xdg-open"))
+            all.insert(all.end(), call.begin(), call.end());
         return all;
     }
 };
 
 TEST_F(Reopen, APlainCopyIsPublishedAsItIs) {
     // A comment and an odd layout stay: nothing needs setting.
-    const QByteArray copy = "# mes réglages\ndirectories:\n    user: " + prog.toUtf8() +
-                            "\n    data: " + cartes.toUtf8() + "/avr_1.8.6\nlocale:   fr\n";
+    const std::string copy = "# mes réglages\ndirectories:\n    user: " + prog +
+                             "\n    data: " + cartes + "/avr_1.8.6\nlocale:   fr\n";
     writeCopy(copy);
     world.makeFile("ide/arduino-cli.yaml", "directories: {data: /x, user: /y}\n");
-    QFile::remove(ideDir + "/arduino-cli.yaml");
+    fs::remove(pathOf(ideDir + "/arduino-cli.yaml"));
 
-    test::StreamCapture out(1);
+    test::OutputCapture out(1);
     const ReopenOutcome outcome = reopenProgram(request());
 
     ASSERT_TRUE(outcome.done) << outcome.message;
     EXPECT_EQ(bytes(ideFile), copy);
     EXPECT_EQ(bytes(prog + "/arduino-cli.yaml"), copy);
-    EXPECT_FALSE(out.text().contains("remis sur")) << s(out.text());
-    QTRY_COMPARE(opened(), QStringList{prog + "/Docs"});
+    EXPECT_FALSE(contains(out.text(), "remis sur")) << out.text();
+    EXPECT_EQ(opened(), std::vector<std::string>{prog + "/Docs"});
 }
 
 TEST_F(Reopen, AFolderThatCannotBeShownLeavesTheCopyPublishedAndSaysSo) {
-    const QByteArray copy = "directories:\n  data: " + cartes.toUtf8() + "/avr_1.8.6\n  user: " +
-                            prog.toUtf8() + "\n";
+    const std::string copy =
+        "directories:\n  data: " + cartes + "/avr_1.8.6\n  user: " + prog + "\n";
     writeCopy(copy);
     world.makeFile("ide/arduino-cli.yaml", "directories: {data: /x, user: /y}\n");
     // No file manager anywhere on PATH.
-    qputenv("PATH", QFile::encodeName(world.makeDir("vide")));
+    world.setVariable("PATH", world.makeDir("vide"));
 
-    test::StreamCapture out(1);
+    test::OutputCapture out(1);
     const ReopenOutcome outcome = reopenProgram(request());
 
     EXPECT_FALSE(outcome.done);
@@ -108,40 +100,39 @@ TEST_F(Reopen, AMovedProgramGetsItsFolderBackAsUser) {
     writeCopy("board_manager:\n  additional_urls: []\n"
               "directories:\n  data: /ancien/Cartes/avr_1.8.6\n  user: /ancien/Applis/Blink\n"
               "daemon:\n  port: \"50051\"\n");
-    const QByteArray expected = "board_manager:\n  additional_urls: []\ndaemon:\n  port: '50051'\n"
-                                "directories:\n  data: " +
-                                cartes.toUtf8() + "/avr_1.8.6\n  user: " + prog.toUtf8() + "\n";
+    const std::string expected = "board_manager:\n  additional_urls: []\ndaemon:\n  port: '50051'\n"
+                                 "directories:\n  data: " +
+                                 cartes + "/avr_1.8.6\n  user: " + prog + "\n";
 
-    test::StreamCapture out(1);
+    test::OutputCapture out(1);
     const ReopenOutcome outcome = reopenProgram(request());
 
     ASSERT_TRUE(outcome.done) << outcome.message;
     EXPECT_EQ(bytes(prog + "/arduino-cli.yaml"), expected);
     EXPECT_EQ(bytes(ideFile), expected);
-    const QString trace = out.text();
-    EXPECT_TRUE(trace.contains("user de " + prog +
-                               "/arduino-cli.yaml remis sur le dossier du "
-                               "programme : " +
-                               prog + "\n"))
-        << s(trace);
-    EXPECT_TRUE(trace.contains("data de " + prog +
-                               "/arduino-cli.yaml remis sur la version de "
-                               "carte : " +
-                               cartes + "/avr_1.8.6\n"))
-        << s(trace);
+    const std::string trace = out.text();
+    EXPECT_TRUE(contains(trace, "user de " + prog +
+                                    "/arduino-cli.yaml remis sur le dossier du "
+                                    "programme : " +
+                                    prog + "\n"))
+        << trace;
+    EXPECT_TRUE(contains(trace, "data de " + prog +
+                                    "/arduino-cli.yaml remis sur la version de "
+                                    "carte : " +
+                                    cartes + "/avr_1.8.6\n"))
+        << trace;
 }
 
 TEST_F(Reopen, DataIsLeftAloneUnlessItsFolderIsGoneAndAnotherIsThere) {
     const struct {
         const char* what;
-        QString data;
+        std::string data;
     } cases[] = {
         {"a folder that is still there", world.makeDir("Ailleurs/avr_1.8.6")},
         {"gone, and no board version of that name", "/ancien/Cartes/esp32_3.0"},
     };
     for (const auto& c : cases) {
-        const QByteArray copy =
-            "directories:\n  data: " + c.data.toUtf8() + "\n  user: " + prog.toUtf8() + "\n";
+        const std::string copy = "directories:\n  data: " + c.data + "\n  user: " + prog + "\n";
         writeCopy(copy);
         const ReopenOutcome outcome = reopenProgram(request());
         ASSERT_TRUE(outcome.done) << c.what << ": " << outcome.message;
@@ -151,9 +142,9 @@ TEST_F(Reopen, DataIsLeftAloneUnlessItsFolderIsGoneAndAnotherIsThere) {
 
 TEST_F(Reopen, AUserNamingTheProgramAnotherWayIsNoMove) {
     // Through a link to the applications folder: the same folder.
-    QVERIFY(QFile::link(applis, world.path("Lien")));
-    const QByteArray copy =
-        "directories:\n  data: /x\n  user: " + world.path("Lien/Blink/").toUtf8() + "\n";
+    fs::create_symlink(pathOf(applis), world.at("Lien"));
+    const std::string copy =
+        "directories:\n  data: /x\n  user: " + world.text("Lien/Blink/") + "\n";
     writeCopy(copy);
     ASSERT_TRUE(reopenProgram(request()).done);
     EXPECT_EQ(bytes(ideFile), copy);
@@ -162,7 +153,7 @@ TEST_F(Reopen, AUserNamingTheProgramAnotherWayIsNoMove) {
 TEST_F(Reopen, AnUnusableCopyIsRefusedAndNothingPublished) {
     const struct {
         const char* what;
-        QByteArray copy;
+        std::string copy;
         std::string reason;
     } cases[] = {
         {"no directories", "board_manager:\n  additional_urls: []\n",
@@ -180,32 +171,32 @@ TEST_F(Reopen, AnUnusableCopyIsRefusedAndNothingPublished) {
         const ReopenOutcome outcome = reopenProgram(request());
 
         EXPECT_FALSE(outcome.done) << c.what;
-        const std::string start = "Erreur : configuration du programme inutilisable « " + s(prog) +
-                                  "/arduino-cli.yaml » : ";
+        const std::string start =
+            "Erreur : configuration du programme inutilisable « " + prog + "/arduino-cli.yaml » : ";
         EXPECT_TRUE(outcome.message.starts_with(start)) << c.what << ": " << outcome.message;
         EXPECT_NE(outcome.message.find(c.reason), std::string::npos)
             << c.what << ": " << outcome.message;
         const auto after = test::treeSnapshot(world.root());
         EXPECT_EQ(before, after) << c.what << "\n" << test::snapshotDifference(before, after);
     }
-    EXPECT_EQ(world.startedOnlyAtBarrier("xdg-open").toStdString(), "");
+    EXPECT_EQ(world.startedOnlyAtBarrier("xdg-open"), "");
 }
 
 TEST_F(Reopen, WithoutDocsTheProgramFolderIsShown) {
-    writeCopy("directories:\n  data: /x\n  user: " + prog.toUtf8() + "\n");
-    QVERIFY(QDir(prog + "/Docs").removeRecursively());
+    writeCopy("directories:\n  data: /x\n  user: " + prog + "\n");
+    ASSERT_GT(fs::remove_all(pathOf(prog + "/Docs")), 0u);
     const ReopenOutcome outcome = reopenProgram(request());
     ASSERT_TRUE(outcome.done) << outcome.message;
-    EXPECT_EQ(outcome.opened, s(prog));
-    QTRY_COMPARE(opened(), QStringList{prog});
+    EXPECT_EQ(outcome.opened, prog);
+    EXPECT_EQ(opened(), std::vector<std::string>{prog});
 }
 
 TEST_F(Reopen, WithoutACopyTheFolderIsShownAndTheIdeLeftAlone) {
-    const auto before = test::treeSnapshot(world.root(), {"fakebin"});
+    const auto before = snapshot();
     const ReopenOutcome outcome = reopenProgram(request());
     ASSERT_TRUE(outcome.done) << outcome.message;
-    EXPECT_EQ(outcome.opened, s(prog));
-    const auto after = test::treeSnapshot(world.root(), {"fakebin"});
+    EXPECT_EQ(outcome.opened, prog);
+    const auto after = snapshot();
     EXPECT_EQ(before, after) << test::snapshotDifference(before, after);
 }
 

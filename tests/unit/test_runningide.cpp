@@ -1,11 +1,10 @@
 // The check for an IDE already running, against real running processes: a copy of
 // a small system program stands for the IDE.
 
+#include "support/CoreSupport.h"
 #include "workspace/platform/RunningIde.h"
 
 #include <gtest/gtest.h>
-
-#include <QTemporaryDir>
 
 #include <csignal>
 #include <filesystem>
@@ -69,13 +68,12 @@ bool seenRunning(const fs::path& exe) {
 class RunningIdeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
-        root = fs::path(m_dir.path().toStdString());
+        root = m_dir.path();
         ide = root / "arduino-ide";
         fs::copy_file("/bin/sleep", ide);
         fs::permissions(ide, fs::perms::owner_all);
     }
-    QTemporaryDir m_dir;
+    orvelin::test::TempFolder m_dir;
     fs::path root;
     fs::path ide;
 };

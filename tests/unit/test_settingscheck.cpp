@@ -3,20 +3,19 @@
 // configuration, on environments given as tables.
 
 #include "settings/SettingsCheck.h"
-#include "support/TestSupport.h"
+#include "support/CoreSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
-
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
 using namespace orvelin;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -24,22 +23,21 @@ const std::string kTail = " : Param → Modifier les paramètres";
 
 class SettingsCheckTest : public ::testing::Test {
 protected:
-    test::TestWorld world;
+    test::World world;
     Param good;
 
     void SetUp() override {
-        good.PathExe = executable("ide/arduino-ide_2.3.6_Linux_64bit.AppImage").toStdString();
-        good.YamlPath = world.makeDir("arduinoIDE").toStdString();
-        good.YamlFile =
-            world.makeFile("arduinoIDE/arduino-cli.yaml", "directories: {}\n").toStdString();
-        good.CartesPath = world.makeDir("Cartes").toStdString();
-        good.RepertApplis = world.makeDir("Applis").toStdString();
+        good.PathExe = executable("ide/arduino-ide_2.3.6_Linux_64bit.AppImage");
+        good.YamlPath = world.makeDir("arduinoIDE");
+        good.YamlFile = world.makeFile("arduinoIDE/arduino-cli.yaml", "directories: {}\n");
+        good.CartesPath = world.makeDir("Cartes");
+        good.RepertApplis = world.makeDir("Applis");
     }
 
-    QString executable(const QString& relative) {
-        const QString p = world.makeFile(relative, "#!/bin/sh\nexit 0\n");
-        QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                     QFileDevice::ExeOwner);
+    std::string executable(const std::string& relative) {
+        const std::string p = world.makeFile(relative, "#!/bin/sh\nexit 0\n");
+        fs::permissions(test::pathOf(p),
+                        fs::perms::owner_read | fs::perms::owner_write | fs::perms::owner_exec);
         return p;
     }
 
@@ -54,17 +52,17 @@ protected:
 TEST_F(SettingsCheckTest, SettingsThatHoldGiveNothing) {
     EXPECT_EQ(messages(checkSettings(good)), std::vector<std::string>{});
     // A bare name is looked up on PATH, as starting it would.
-    executable("fakebin/arduino-ide");
+    executable("outils/arduino-ide");
     Param bare = good;
     bare.PathExe = "arduino-ide";
     EXPECT_EQ(messages(checkSettings(bare)), std::vector<std::string>{});
 }
 
 TEST_F(SettingsCheckTest, EachSettingThatNoLongerHoldsIsNamedAlone) {
-    const QString text = world.makeFile("notes.txt", "texte");
-    QFile::setPermissions(text, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const std::string folder = world.makeDir("un dossier").toStdString();
-    const std::string gone = world.path("parti").toStdString();
+    const std::string text = world.makeFile("notes.txt", "texte");
+    fs::permissions(world.at("notes.txt"), fs::perms::owner_read | fs::perms::owner_write);
+    const std::string folder = world.makeDir("un dossier");
+    const std::string gone = world.text("parti");
     const struct {
         const char* what;
         std::string Param::*field;
@@ -78,7 +76,7 @@ TEST_F(SettingsCheckTest, EachSettingThatNoLongerHoldsIsNamedAlone) {
          "L'exécutable de l'IDE Arduino n'est pas renseigné"},
         {"executable a folder", &Param::PathExe, folder, Setting::Executable,
          "L'exécutable de l'IDE Arduino est un dossier"},
-        {"executable not executable", &Param::PathExe, text.toStdString(), Setting::Executable,
+        {"executable not executable", &Param::PathExe, text, Setting::Executable,
          "L'exécutable de l'IDE Arduino n'est pas exécutable"},
         {"bare name not on PATH", &Param::PathExe, "ide-absent-du-path", Setting::Executable,
          "L'exécutable de l'IDE Arduino est introuvable dans les dossiers du PATH"},
@@ -90,14 +88,14 @@ TEST_F(SettingsCheckTest, EachSettingThatNoLongerHoldsIsNamedAlone) {
          "Le fichier pref. de l'IDE Arduino n'est pas renseigné"},
         {"board versions gone", &Param::CartesPath, gone, Setting::BoardVersions,
          "Le répertoire des versions de cartes n'existe plus"},
-        {"board versions a file", &Param::CartesPath, text.toStdString(), Setting::BoardVersions,
+        {"board versions a file", &Param::CartesPath, text, Setting::BoardVersions,
          "Le répertoire des versions de cartes n'est pas un dossier"},
         {"applications gone", &Param::RepertApplis, gone, Setting::Applications,
          "Le répertoire des applications n'existe plus"},
-        {"applications a file", &Param::RepertApplis, text.toStdString(), Setting::Applications,
+        {"applications a file", &Param::RepertApplis, text, Setting::Applications,
          "Le répertoire des applications n'est pas un dossier"},
-        {"applications under a file", &Param::RepertApplis, text.toStdString() + "/Applis",
-         Setting::Applications, "Le répertoire des applications n'existe plus"},
+        {"applications under a file", &Param::RepertApplis, text + "/Applis", Setting::Applications,
+         "Le répertoire des applications n'existe plus"},
     };
     for (const auto& c : cases) {
         Param p = good;
@@ -110,10 +108,10 @@ TEST_F(SettingsCheckTest, EachSettingThatNoLongerHoldsIsNamedAlone) {
 }
 
 TEST_F(SettingsCheckTest, AllFourAreNamedInTheWindowsOrder) {
-    QDir(world.path("arduinoIDE")).removeRecursively();
-    QDir(world.path("Cartes")).removeRecursively();
-    QDir(world.path("Applis")).removeRecursively();
-    QFile::remove(QString::fromStdString(good.PathExe));
+    fs::remove_all(world.at("arduinoIDE"));
+    fs::remove_all(world.at("Cartes"));
+    fs::remove_all(world.at("Applis"));
+    fs::remove(test::pathOf(good.PathExe));
     const std::vector<std::string> expected{
         "L'exécutable de l'IDE Arduino n'existe plus" + kTail,
         "Le fichier pref. de l'IDE Arduino n'existe plus" + kTail,
@@ -329,9 +327,8 @@ TEST(CheckEnvironment, TheVariablesThatChooseFoldersOrTheFileReplaceTheWholeConf
 // The process's own environment, as the IDE inherits it: what a test sets is read back,
 // a value holding "=" and accents included, and a removed one is gone.
 TEST(ProcessEnvironment, ReadsWhatIsSet) {
-    test::TestWorld world; // restores the ARDUINO_* variables it clears
-    test::setEnvironmentVariable(QStringLiteral("ARDUINO_DIRECTORIES_DATA"),
-                                 QStringLiteral("/srv/données=été"));
+    test::World world; // restores the ARDUINO_* variables it clears
+    world.setVariable("ARDUINO_DIRECTORIES_DATA", "/srv/données=été");
     EnvironmentEntries env = processEnvironment();
     const auto named = [&env](const std::string& name) {
         return std::count_if(env.begin(), env.end(),
@@ -343,7 +340,7 @@ TEST(ProcessEnvironment, ReadsWhatIsSet) {
                                                             "/srv/données=été")),
               env.end());
     EXPECT_EQ(overridingVariables(env, hostRules()), Names{"ARDUINO_DIRECTORIES_DATA"});
-    test::setEnvironmentVariable(QStringLiteral("ARDUINO_DIRECTORIES_DATA"), QString());
+    world.setVariable("ARDUINO_DIRECTORIES_DATA", "");
     env = processEnvironment();
     EXPECT_EQ(named("ARDUINO_DIRECTORIES_DATA"), 0);
 }
@@ -361,14 +358,13 @@ protected:
 TEST_F(UpdatedIdeTest, TheOneNewVersionBesideTheGoneOneIsProposed) {
     world.makeFile("ide/notes-2.3.7.txt", "texte"); // numbers alike, name not
     world.makeFile("ide/arduino-ide_2.3.7_Linux_64bit.AppImage.zsync", "x");
-    QFile::remove(QString::fromStdString(old));
-    const QString updated = executable("ide/arduino-ide_2.3.7_Linux_64bit.AppImage");
-    EXPECT_EQ(found(), updated.toStdString());
+    fs::remove(test::pathOf(old));
+    const std::string updated = executable("ide/arduino-ide_2.3.7_Linux_64bit.AppImage");
+    EXPECT_EQ(found(), updated);
     // Written as the setting is: a folder given with doubled separators keeps them.
-    const std::string asSaved =
-        world.path("ide").toStdString() + "//" + "arduino-ide_2.3.6_Linux_64bit.AppImage";
+    const std::string asSaved = world.text("ide") + "//" + "arduino-ide_2.3.6_Linux_64bit.AppImage";
     EXPECT_EQ(findUpdatedIde(asSaved, PathRules::Posix),
-              world.path("ide").toStdString() + "//arduino-ide_2.3.7_Linux_64bit.AppImage");
+              world.text("ide") + "//arduino-ide_2.3.7_Linux_64bit.AppImage");
 }
 
 TEST_F(UpdatedIdeTest, NothingIsProposedWhenTheChoiceIsNotPlain) {
@@ -377,13 +373,13 @@ TEST_F(UpdatedIdeTest, NothingIsProposedWhenTheChoiceIsNotPlain) {
     EXPECT_EQ(found(), std::nullopt);
 
     // Gone, and two candidates: the user chooses.
-    QFile::remove(QString::fromStdString(old));
+    fs::remove(test::pathOf(old));
     executable("ide/arduino-ide_2.3.8_Linux_64bit.AppImage");
     EXPECT_EQ(found(), std::nullopt);
 
     // Gone, and none.
-    QFile::remove(world.path("ide/arduino-ide_2.3.7_Linux_64bit.AppImage"));
-    QFile::remove(world.path("ide/arduino-ide_2.3.8_Linux_64bit.AppImage"));
+    fs::remove(world.at("ide/arduino-ide_2.3.7_Linux_64bit.AppImage"));
+    fs::remove(world.at("ide/arduino-ide_2.3.8_Linux_64bit.AppImage"));
     EXPECT_EQ(found(), std::nullopt);
 
     // A folder that looks alike is no executable.
@@ -391,21 +387,21 @@ TEST_F(UpdatedIdeTest, NothingIsProposedWhenTheChoiceIsNotPlain) {
     EXPECT_EQ(found(), std::nullopt);
 
     // The folder itself is gone; a bare name has no folder; nothing set.
-    EXPECT_EQ(
-        findUpdatedIde(world.path("parti/arduino-ide_1.AppImage").toStdString(), PathRules::Posix),
-        std::nullopt);
+    EXPECT_EQ(findUpdatedIde(world.text("parti/arduino-ide_1.AppImage"), PathRules::Posix),
+              std::nullopt);
     EXPECT_EQ(findUpdatedIde("arduino-ide_2.3.6", PathRules::Posix), std::nullopt);
     EXPECT_EQ(findUpdatedIde("", PathRules::Posix), std::nullopt);
 }
 
 TEST_F(UpdatedIdeTest, ALinkToTheNewVersionCountsAndABrokenOldLinkIsStillThere) {
-    QFile::remove(QString::fromStdString(old));
-    const QString target = executable("ailleurs/arduino-ide.AppImage");
-    ASSERT_TRUE(QFile::link(target, world.path("ide/arduino-ide_2.3.7_Linux_64bit.AppImage")));
-    EXPECT_EQ(found(), world.path("ide/arduino-ide_2.3.7_Linux_64bit.AppImage").toStdString());
+    fs::remove(test::pathOf(old));
+    const std::string target = executable("ailleurs/arduino-ide.AppImage");
+    fs::create_symlink(test::pathOf(target),
+                       test::pathOf(world.text("ide/arduino-ide_2.3.7_Linux_64bit.AppImage")));
+    EXPECT_EQ(found(), world.text("ide/arduino-ide_2.3.7_Linux_64bit.AppImage"));
 
     // The old name as a link that leads nowhere: something is there, it is no update.
-    ASSERT_TRUE(QFile::link(world.path("nulle-part"), QString::fromStdString(old)));
+    fs::create_symlink(test::pathOf(world.text("nulle-part")), test::pathOf(old));
     EXPECT_EQ(found(), std::nullopt);
 }
 

@@ -1,8 +1,7 @@
+#include "support/CoreSupport.h"
 #include "workspace/files/FileOps.h"
 #include "workspace/files/Folders.h"
 #include "workspace/program/Sketch.h"
-
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -84,8 +83,8 @@ TEST(ProgramLayout, IsInNativeForm) {
 
 class MakeFolders : public ::testing::Test {
 protected:
-    std::string at(const char* relative) const { return dir.path().toStdString() + "/" + relative; }
-    QTemporaryDir dir;
+    std::string at(const char* relative) const { return dir.text() + "/" + relative; }
+    test::TempFolder dir;
 };
 
 TEST_F(MakeFolders, MakesMissingParentsAndAcceptsAnExistingFolder) {

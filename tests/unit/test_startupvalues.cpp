@@ -2,16 +2,15 @@
 // the parameter file's path and the date stamp.
 
 #include "app/StartupValues.h"
-#include "support/TestSupport.h"
+#include "support/CoreSupport.h"
 #include "workspace/files/FileOps.h"
 
 #include <gtest/gtest.h>
 
-#include <QDate>
-#include <QTemporaryDir>
-
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 namespace fs = std::filesystem;
 using namespace orvelin;
@@ -25,11 +24,10 @@ void touch(const fs::path& file) {
 
 class StartupValuesTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
-    fs::path root() const { return toFsPath(m_dir.path().toStdString()); }
+    fs::path root() const { return m_dir.path(); }
 
 private:
-    QTemporaryDir m_dir;
+    test::TempFolder m_dir;
 };
 
 TEST_F(StartupValuesTest, ResourceFolderIsBesideTheExecutableInTheBuildTree) {
@@ -93,33 +91,50 @@ TEST(StartupValues, DateStampIsDayThenMonthThenYear) {
     }
 }
 
-// Today by the test's own clock (Qt's calendar, not the C library's); a run across
-// midnight may see either day.
-::testing::AssertionResult isToday(const std::string& stamp, const QString& before) {
-    const QString after = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
-    const QString got = QString::fromStdString(stamp);
-    if (got == before || got == after)
+// Today by a clock other than the tool's: the system's date(1), not the C library the
+// tool calls.
+std::string dateCommandToday() {
+    std::string day;
+    if (FILE* date = ::popen("date +%d/%m/%Y", "r")) {
+        char line[32] = {};
+        if (std::fgets(line, sizeof line, date))
+            day = line;
+        ::pclose(date);
+    }
+    if (!day.empty() && day.back() == '\n')
+        day.pop_back();
+    return day;
+}
+
+// A run across midnight may see either day.
+::testing::AssertionResult isToday(const std::string& stamp, const std::string& before) {
+    const std::string after = dateCommandToday();
+    if (stamp == before || stamp == after)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << stamp << " is not today, " << after.toStdString();
+    return ::testing::AssertionFailure() << stamp << " is not today, " << after;
 }
 
 TEST(StartupValues, TodayIsTheLocalDate) {
-    const QString before = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    const std::string before = dateCommandToday();
     EXPECT_TRUE(isToday(todayStamp(), before));
 }
 
 TEST(StartupValues, ForTheRunningProcess) {
-    test::TestWorld world; // working folder and HOME of its own
-    const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
-    const fs::path bin = toFsPath(test::binDir().toStdString());
+    test::World world; // HOME of its own
+    const fs::path before = fs::current_path();
+    fs::create_directories(world.at("travail"));
+    fs::current_path(world.at("travail"));
+    const std::string today = dateCommandToday();
+    const fs::path bin = test::binFolder();
     const StartupValues v = computeStartupValues(bin);
-    EXPECT_EQ(v.LocActu, world.work().toStdString());
-    EXPECT_EQ(v.FiParam, world.paramFile().toStdString());
+    fs::current_path(before);
+    EXPECT_EQ(v.LocActu, world.text("travail"));
+    EXPECT_EQ(v.FiParam, world.text("travail/Fiparam.json"));
     EXPECT_EQ(v.resourceFolder, fromFsPath(bin));
     // The icon beside the executable; without one, the home folder's (existing or not).
     EXPECT_EQ(v.iconPath, fromFsPath(bin / "Tovique.ico"));
-    const StartupValues bare = computeStartupValues(toFsPath(world.makeDir("vide").toStdString()));
-    EXPECT_EQ(bare.iconPath, (world.home() + "/Tovique.ico").toStdString());
+    const StartupValues bare = computeStartupValues(toFsPath(world.makeDir("vide")));
+    EXPECT_EQ(bare.iconPath, world.text("maison/Tovique.ico"));
     EXPECT_TRUE(isToday(v.Datjour, today));
 }
 

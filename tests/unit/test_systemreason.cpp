@@ -2,15 +2,14 @@
 // Windows codes), and real failures of the file and process operations, whose messages
 // keep their French framing and end with the French reason.
 
-#include "support/TestSupport.h"
+#include "support/CoreSupport.h"
 #include "workspace/files/FileOps.h"
 #include "workspace/files/Folders.h"
 #include "workspace/files/SystemReason.h"
 #include "workspace/platform/Launch.h"
+#include "workspace/program/Sketch.h"
 
 #include <gtest/gtest.h>
-
-#include <QTemporaryDir>
 
 #include <sys/mount.h>
 #include <unistd.h>
@@ -120,10 +119,7 @@ private:
 
 class RealFailure : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(tmp_.isValid()); }
-    std::string at(const std::string& relative) const {
-        return tmp_.path().toStdString() + "/" + relative;
-    }
+    std::string at(const std::string& relative) const { return tmp_.text() + "/" + relative; }
     // The message of what op throws ("<none>" when it throws nothing).
     template <typename Error> static std::string messageOf(const std::function<void()>& op) {
         try {
@@ -139,7 +135,7 @@ protected:
             names.push_back(fromFsPath(e.path().filename()));
         return names;
     }
-    QTemporaryDir tmp_;
+    test::TempFolder tmp_;
 };
 
 TEST_F(RealFailure, FileOperationsGiveTheFrenchReason) {

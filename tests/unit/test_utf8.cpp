@@ -1,6 +1,6 @@
 // The one UTF-8 reading of the tool: which bytes are characters, and what each is.
 
-#include "support/TestSupport.h"
+#include "support/CoreSupport.h"
 #include "workspace/files/Utf8.h"
 
 #include <gtest/gtest.h>

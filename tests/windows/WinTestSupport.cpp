@@ -6,22 +6,8 @@
 
 #include <algorithm>
 #include <optional>
-#include <random>
 
 namespace orvelin::wintest {
-
-TempFolder::TempFolder() {
-    static std::mt19937_64 rng{std::random_device{}()};
-    const fs::path base = fs::temp_directory_path();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        fs::path candidate = base / (L"orvelin-" + std::to_wstring(rng() % 100000000u));
-        if (CreateDirectoryW(candidate.c_str(), nullptr)) {
-            path_ = candidate;
-            return;
-        }
-    }
-    ADD_FAILURE() << "no temporary folder could be made under " << base.string();
-}
 
 namespace {
 
@@ -92,22 +78,19 @@ void removeLink(const fs::path& link) {
 } // namespace
 
 TempFolder::~TempFolder() {
-    if (path_.empty())
-        return;
     auto& links = madeLinks();
     for (auto it = links.begin(); it != links.end();) {
         const auto [end, inside] =
-            std::mismatch(path_.begin(), path_.end(), it->begin(), it->end());
-        if (end == path_.end()) {
+            std::mismatch(path().begin(), path().end(), it->begin(), it->end());
+        if (end == path().end()) {
             removeLink(*it);
             it = links.erase(it);
         } else {
             ++it;
         }
     }
-    clearAttributesBelow(path_);
-    std::error_code ec;
-    fs::remove_all(path_, ec);
+    // The rest goes with the folder itself (test::TempFolder).
+    clearAttributesBelow(path());
 }
 
 DWORD attributes(const fs::path& p) {

@@ -3,6 +3,7 @@
 // per test, and direct looks at what the file system holds, through the Win32 calls
 // rather than the code under test.
 
+#include "support/CoreSupport.h"
 #include "workspace/files/WinText.h"
 
 #include <windows.h>
@@ -17,20 +18,15 @@ namespace orvelin::wintest {
 
 namespace fs = std::filesystem;
 
-// A new empty folder under the system's temporary folder, removed with everything in it
-// (read-only, hidden and system entries included) when the object goes.
-class TempFolder {
+// The core tests' temporary folder (support/CoreSupport.h), removed with everything in it
+// when the object goes: the links made by makeLink first, and hidden and system entries
+// too.
+class TempFolder : public test::TempFolder {
 public:
-    TempFolder();
+    TempFolder() : test::TempFolder("orvelin") {}
     ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
 
-    const fs::path& path() const { return path_; }
-    fs::path operator/(std::wstring_view name) const { return path_ / name; }
-
-private:
-    fs::path path_;
+    fs::path operator/(std::wstring_view name) const { return path() / name; }
 };
 
 // GetFileAttributesW; INVALID_FILE_ATTRIBUTES when the entry is missing.

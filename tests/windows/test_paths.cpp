@@ -1,5 +1,5 @@
-// The path rules as built by MinGW and run on Windows: the host rules, and the pure rules
-// checked against what Windows itself makes of the same paths.
+// The path rules checked against what Windows itself makes of the same paths (the rules
+// themselves are tested in tests/unit/test_paths.cpp, built here too).
 
 #include "WinTestSupport.h"
 #include "workspace/files/FileOps.h"
@@ -9,45 +9,6 @@
 
 using namespace orvelin;
 using namespace orvelin::wintest;
-
-static_assert(hostRules() == PathRules::Windows);
-
-TEST(WindowsHost, RulesAndLineEndAreWindowsOnes) {
-    EXPECT_EQ(hostRules(), PathRules::Windows);
-    EXPECT_EQ(nativeLineEnd(), "\r\n");
-    EXPECT_TRUE(isSeparator('\\', hostRules()));
-}
-
-struct PureCase {
-    const char* what;
-    std::string got;
-    std::string expected;
-};
-
-TEST(WindowsPathRules, PureRulesGiveTheSameTextsInTheWindowsBuild) {
-    constexpr auto W = PathRules::Windows;
-    const PureCase cases[] = {
-        {"join", joinPath("C:\\Applis", "Test1", W), "C:\\Applis\\Test1"},
-        {"join after separator", joinPath("C:/Applis/", "Test1", W), "C:/Applis/Test1"},
-        {"join rooted name keeps drive", joinPath("D:\\Applis", "\\Autre", W), "D:\\Autre"},
-        {"join other drive", joinPath("C:\\Applis", "E:\\X", W), "E:\\X"},
-        {"join network share", joinPath("\\\\srv\\partage", "Test1", W), "\\\\srv\\partage\\Test1"},
-        {"join slash form", joinSlash("D:\\Applis", "Test1", W), "D:/Applis/Test1"},
-        {"native", nativeForm("C:/Applis//Test1/./Docs/", W), "C:\\Applis\\Test1\\Docs"},
-        {"native share", nativeForm("//srv/partage/a", W), "\\\\srv\\partage\\a"},
-        {"native keeps ..", nativeForm("a/../b", W), "a\\..\\b"},
-        {"last component", lastComponent("C:\\A/B\\Test1.ino", W), "Test1.ino"},
-        {"folder of drive root", folderPart("C:\\Test1", W), "C:\\"},
-        {"absolute", absoluteNormalised("x\\..\\Test1", "C:\\Applis", W), "C:/Applis/Test1"},
-        {"non-ASCII name", lastComponent("C:\\Applis\\Été 日本", W), "Été 日本"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.got, c.expected) << c.what;
-    EXPECT_TRUE(isAbsolute("c:/x", W));
-    EXPECT_FALSE(isAbsolute("C:x", W));
-    EXPECT_FALSE(isAbsolute("\\x", W));
-    EXPECT_EQ(characterCount("Été 日本"), 6u);
-}
 
 // Runs a test in a fresh current folder and puts the previous one back afterwards.
 class InTempCurrentFolder : public ::testing::Test {
