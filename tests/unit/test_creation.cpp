@@ -2,9 +2,9 @@
 // is refused before anything is made, and what a late failure takes back.
 
 #include "support/TestSupport.h"
+#include "workspace/change/Keep.h"
 #include "workspace/files/FileOps.h"
 #include "workspace/operations/Creation.h"
-#include "workspace/operations/KeepIdeConfig.h"
 #include "workspace/operations/Reopening.h"
 #include "workspace/operations/Validation.h"
 #include "workspace/platform/RunningIde.h"
