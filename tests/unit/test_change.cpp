@@ -230,8 +230,8 @@ const Refusal kRefusals[] = {
     {"the owner's copy kept into, then replaced: written twice on purpose",
      [](const Engine& t) {
          fs::create_directories(t.at("Applis/ProgA"));
-         const std::string config = "directories:\n  data: /cartes/avr\n  user: " +
-                                    t.shown("Applis/ProgA") + "\n";
+         const std::string config =
+             "directories:\n  data: /cartes/avr\n  user: " + t.shown("Applis/ProgA") + "\n";
          t.put("Applis/ProgA/arduino-cli.yaml", config);
          t.put("ide/arduino-cli.yaml", config + "locale: de\n");
          const KeepPlan keep =
@@ -395,9 +395,11 @@ TEST_F(Engine, TheNewestBackupIsTheLastByStampThenNumber) {
     } cases[] = {
         {"none", {}, nullptr},
         {"by stamp", {"20261216-100000", "20261215-235959", "20251231-000000"}, "20261216-100000"},
-        {"by number, as a number", {"20261216-100000-9", "20261216-100000-10", "20261216-100000"},
+        {"by number, as a number",
+         {"20261216-100000-9", "20261216-100000-10", "20261216-100000"},
          "20261216-100000-10"},
-        {"the first of a stamp has no number", {"20261216-100000", "20261216-095959-3"},
+        {"the first of a stamp has no number",
+         {"20261216-100000", "20261216-095959-3"},
          "20261216-100000"},
         {"other names are no backups",
          {"20261216-100000", "20261216-10000", "20261216-100000-", "20261216_100000",

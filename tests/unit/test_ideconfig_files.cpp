@@ -90,8 +90,8 @@ protected:
     // The copy rewritten in place for the program, with the platform's line end.
     static std::string rewrite(const fs::path& copy) {
         Change change;
-        change.replace(copy, rewriteConfigText(read(copy), "/cartes/avr", "/applis/Blink",
-                                               nativeLineEnd()));
+        change.replace(
+            copy, rewriteConfigText(read(copy), "/cartes/avr", "/applis/Blink", nativeLineEnd()));
         return run(change);
     }
 
@@ -248,7 +248,12 @@ TEST_F(ConfigFiles, PublishingNeedsAnExistingFolder) {
     EXPECT_TRUE(journal.revert().empty());
     EXPECT_EQ(snapshot(), before);
     // No folder named at all: the reopening refuses before any change.
-    ReopenRequest r{str(copy), "", str(prog_ / "Docs"), str(prog_), str(root_ / "applis"), "",
+    ReopenRequest r{str(copy),
+                    "",
+                    str(prog_ / "Docs"),
+                    str(prog_),
+                    str(root_ / "applis"),
+                    "",
                     str(root_ / "no-ide")};
     const ReopenOutcome outcome = reopenProgram(r);
     EXPECT_FALSE(outcome.done);
@@ -308,8 +313,8 @@ TEST_F(ConfigFiles, CopyNameMustBeAPlainFileName) {
         r.PathExe = test::binDir().toStdString() + "/fake_ide";
         r.Datjour = "16/12/2026";
         const CreationPlan plan = planCreation(r);
-        EXPECT_EQ(plan.ErrMsg, "Erreur : nom de fichier de configuration invalide « " +
-                                   std::string(name) + " »")
+        EXPECT_EQ(plan.ErrMsg,
+                  "Erreur : nom de fichier de configuration invalide « " + std::string(name) + " »")
             << name;
     }
     EXPECT_EQ(snapshot(), before);
@@ -377,8 +382,8 @@ TEST_P(Refusals, LeaveEveryFileAsItWas) {
     ASSERT_EQ(copyInto(ideFile, prog_, "arduino-cli.yaml"), "");
     const fs::path copy = prog_ / "arduino-cli.yaml";
     const auto before = snapshot();
-    const ReopenPlan plan = planReopen({str(copy), str(ide_), str(prog_ / "Docs"), str(prog_),
-                                        str(root_ / "applis"), "", ""});
+    const ReopenPlan plan = planReopen(
+        {str(copy), str(ide_), str(prog_ / "Docs"), str(prog_), str(root_ / "applis"), "", ""});
     EXPECT_NE(plan.ErrMsg.find(GetParam().message), std::string::npos) << plan.ErrMsg;
     EXPECT_NE(plan.ErrMsg.find(str(copy)), std::string::npos) << plan.ErrMsg;
     EXPECT_EQ(snapshot(), before);

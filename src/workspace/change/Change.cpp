@@ -191,10 +191,10 @@ std::optional<std::string> Replace::refusal() const {
     if (auto refused = replaceRefusal(path)) {
         const bool copy = role == Role::ProgramCopy;
         return "Erreur : " + replacedSubject(*this) +
-               (refused->readOnly ? std::string(" est en lecture seule")
-                                  : (copy ? " ne peut pas être remplacée : "
-                                          : " ne peut pas être remplacé : ") +
-                                        refused->why);
+               (refused->readOnly
+                    ? std::string(" est en lecture seule")
+                    : (copy ? " ne peut pas être remplacée : " : " ne peut pas être remplacé : ") +
+                          refused->why);
     }
     return backupLengthProblem(path);
 }
@@ -369,8 +369,8 @@ void Change::replace(const fs::path& file, std::string bytes, std::vector<std::s
 }
 
 void Change::replaceFile(const fs::path& file, std::string bytes) {
-    effects.push_back(effect::Replace{destination(file), fromFsPath(file), std::move(bytes),
-                                      effect::Replace::Role::File, {}});
+    effects.push_back(effect::Replace{
+        destination(file), fromFsPath(file), std::move(bytes), effect::Replace::Role::File, {}});
 }
 
 void Change::keepIdeFile(const KeepPlan& keep, std::string incoming) {

@@ -68,11 +68,10 @@ std::tm civilFromDays(long long z) {
 
 // The stamp one second later, on the calendar alone (no time zone, no clock change).
 std::tm secondAfter(const std::tm& t) {
-    long long seconds =
-        (daysFromCivil(t.tm_year + 1900LL, static_cast<unsigned>(t.tm_mon + 1),
-                       static_cast<unsigned>(t.tm_mday)) *
-         86400) +
-        t.tm_hour * 3600LL + t.tm_min * 60LL + t.tm_sec + 1;
+    long long seconds = (daysFromCivil(t.tm_year + 1900LL, static_cast<unsigned>(t.tm_mon + 1),
+                                       static_cast<unsigned>(t.tm_mday)) *
+                         86400) +
+                        t.tm_hour * 3600LL + t.tm_min * 60LL + t.tm_sec + 1;
     const long long days = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
     seconds -= days * 86400;
     std::tm next = civilFromDays(days);
@@ -84,7 +83,9 @@ std::tm secondAfter(const std::tm& t) {
 
 // The calendar time a stamp's text names; nothing for one that names no valid time.
 std::optional<std::tm> stampTime(const std::string& stamp) {
-    const auto n = [&](std::size_t at, std::size_t len) { return std::stoi(stamp.substr(at, len)); };
+    const auto n = [&](std::size_t at, std::size_t len) {
+        return std::stoi(stamp.substr(at, len));
+    };
     std::tm t{};
     t.tm_year = n(0, 4) - 1900;
     t.tm_mon = n(4, 2) - 1;
