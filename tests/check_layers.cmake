@@ -14,8 +14,7 @@ set(ORVELIN_LAYERS messages files yaml config platform program change operations
 # Includes that go up and are known, as "<from>><to>". Each one listed must still be
 # there: the check fails once it is gone, so that the line goes with it.
 if(NOT DEFINED KNOWN_PENDING)
-  # PENDING: change/Change.h includes operations/KeepIdeConfig.h (the keep vocabulary moves into change/).
-  set(KNOWN_PENDING "change>operations")
+  set(KNOWN_PENDING "")
 endif()
 
 if(NOT SOURCE_DIR OR NOT IS_DIRECTORY "${SOURCE_DIR}")

@@ -1,8 +1,8 @@
 #include "app/StartupValues.h"
 
+#include "workspace/change/Keep.h"
 #include "workspace/files/FileOps.h"
 #include "workspace/files/Paths.h"
-#include "workspace/operations/KeepIdeConfig.h"
 #include "workspace/platform/UserFolders.h"
 
 #include <ctime>

@@ -2,6 +2,7 @@
 // is refused before anything is made, and what a late failure takes back.
 
 #include "support/ProgramsWorld.h"
+#include "workspace/change/Keep.h"
 #include "workspace/files/FileOps.h"
 #include "workspace/operations/Creation.h"
 #include "workspace/operations/Reopening.h"

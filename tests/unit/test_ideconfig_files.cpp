@@ -1,10 +1,16 @@
-// The three operations on configuration files: the program's copy, its rewrite and
-// its publication over the IDE's file; and the refusals, which leave every file as it
-// was.
+// The configuration files as the change engine writes them: the program's copy, its
+// rewrite and its publication over the IDE's file, each a change planned then applied as
+// an operation applies one; and the refusals, which leave every file as it was.
 
 #include "support/TestSupport.h"
-#include "workspace/files/FileOps.h"
+#include "workspace/change/Change.h"
+#include "workspace/change/Keep.h"
 #include "workspace/config/IdeConfig.h"
+#include "workspace/files/FileOps.h"
+#include "workspace/files/Journal.h"
+#include "workspace/files/Paths.h"
+#include "workspace/operations/Creation.h"
+#include "workspace/operations/Reopening.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +34,17 @@ const std::string kConfig = "directories:\n  data: /old/data\n  user: /old/user\
 const std::string kRewritten = "daemon:\n  port: '50051'\ndirectories:\n  data: /cartes/avr\n"
                                "  user: /applis/Blink\n";
 
+// Every backup these tests make is stamped 2026-12-16 10:00:00.
+std::tm when() {
+    std::tm t{};
+    t.tm_year = 2026 - 1900;
+    t.tm_mon = 11;
+    t.tm_mday = 16;
+    t.tm_hour = 10;
+    return t;
+}
+const std::string kBackup = "arduino-cli.yaml.sauvegarde-20261216-100000";
+
 class ConfigFiles : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -42,6 +59,62 @@ protected:
     static void write(const fs::path& p, const std::string& bytes) { writeFileAtomic(p, bytes); }
     static std::string read(const fs::path& p) { return readFileBytes(p); }
     static std::string str(const fs::path& p) { return fromFsPath(p); }
+
+    // Plans the change, then applies it with a journal that a failure takes back, as an
+    // operation does: the refusal or the failure, "" when it is made.
+    static std::string run(const Change& change) {
+        if (std::string refused = checkChange(change); !refused.empty())
+            return refused;
+        Journal journal;
+        try {
+            applyChange(change, journal, when());
+        } catch (const std::exception& e) {
+            journal.revert();
+            return e.what();
+        }
+        return {};
+    }
+
+    // The program's copy of the IDE's file: its bytes and bits, under yamlName.
+    static std::string copyInto(const fs::path& ideFile, const fs::path& folder,
+                                const std::string& yamlName) {
+        Change change;
+        try {
+            change.writeNew(folder / toFsPath(yamlName), read(ideFile), permissionsOf(ideFile));
+        } catch (const FileError& e) {
+            return e.what();
+        }
+        return run(change);
+    }
+
+    // The copy rewritten in place for the program, with the platform's line end.
+    static std::string rewrite(const fs::path& copy) {
+        Change change;
+        change.replace(
+            copy, rewriteConfigText(read(copy), "/cartes/avr", "/applis/Blink", nativeLineEnd()));
+        return run(change);
+    }
+
+    // The copy published over the IDE's file in folder, what that file holds kept first.
+    static std::string publish(const fs::path& copy, const fs::path& folder) {
+        Change change;
+        try {
+            const KeepPlan keep = planKeep(folder / copy.filename(), "", str(copy.filename()));
+            change.keepIdeFile(keep, read(copy));
+            change.publish(keep, read(copy), permissionsOf(copy));
+        } catch (const FileError& e) {
+            return std::string("Erreur : ") + e.what();
+        }
+        return run(change);
+    }
+
+    static std::vector<std::string> names(const fs::path& folder) {
+        std::vector<std::string> all;
+        for (const auto& e : fs::directory_iterator(folder))
+            all.push_back(str(e.path().filename()));
+        std::sort(all.begin(), all.end());
+        return all;
+    }
 
     // Every entry below the temporary folder, with its contents for files.
     std::set<std::pair<std::string, std::string>> snapshot() const {
@@ -60,19 +133,22 @@ protected:
 TEST_F(ConfigFiles, CopyRewritePublishMakesTheProgramsConfigurationTheIdes) {
     const fs::path ideFile = ide_ / "arduino-cli.yaml";
     write(ideFile, kConfig);
-    makeProgramCopy(str(ideFile), str(prog_), "arduino-cli.yaml");
+    ASSERT_EQ(copyInto(ideFile, prog_, "arduino-cli.yaml"), "");
     const fs::path copy = prog_ / "arduino-cli.yaml";
     EXPECT_EQ(read(copy), kConfig);
-    rewriteConfigFile(str(copy), "/cartes/avr", "/applis/Blink");
+    ASSERT_EQ(rewrite(copy), "");
     EXPECT_EQ(read(copy), kRewritten);
     EXPECT_EQ(read(ideFile), kConfig); // the IDE's file is not rewritten in place
-    publishConfig(str(copy), str(ide_));
+    ASSERT_EQ(publish(copy, ide_), "");
     EXPECT_EQ(read(ideFile), kRewritten);
-    publishConfig(str(copy), str(ide_));
+    ASSERT_EQ(publish(copy, ide_), "");
     EXPECT_EQ(read(ideFile), read(copy));
-    // Nothing is left beside the files.
-    EXPECT_EQ(std::distance(fs::directory_iterator(ide_), fs::directory_iterator()), 1);
-    EXPECT_EQ(std::distance(fs::directory_iterator(prog_), fs::directory_iterator()), 1);
+    // Beside each file, nothing but the backup of the bytes it held before: no
+    // temporary file, and the second publication kept nothing again.
+    EXPECT_EQ(names(ide_), (std::vector<std::string>{"arduino-cli.yaml", kBackup}));
+    EXPECT_EQ(read(ide_ / kBackup), kConfig);
+    EXPECT_EQ(names(prog_), (std::vector<std::string>{"arduino-cli.yaml", kBackup}));
+    EXPECT_EQ(read(prog_ / kBackup), kConfig);
 }
 
 TEST_F(ConfigFiles, PermissionBitsTravelWithTheCopyButNotOverTheIdesFile) {
@@ -80,19 +156,19 @@ TEST_F(ConfigFiles, PermissionBitsTravelWithTheCopyButNotOverTheIdesFile) {
     write(ideFile, kConfig);
     fs::permissions(ideFile,
                     fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    makeProgramCopy(str(ideFile), str(prog_), "arduino-cli.yaml");
+    ASSERT_EQ(copyInto(ideFile, prog_, "arduino-cli.yaml"), "");
     const fs::path copy = prog_ / "arduino-cli.yaml";
     EXPECT_EQ(fs::status(copy).permissions(), fs::status(ideFile).permissions());
     fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_write);
-    rewriteConfigFile(str(copy), "/cartes/avr", "/applis/Blink");
+    ASSERT_EQ(rewrite(copy), "");
     EXPECT_EQ(fs::status(copy).permissions(), fs::perms::owner_read | fs::perms::owner_write);
     // The IDE's file keeps its own bits; a new one takes the copy's.
-    publishConfig(str(copy), str(ide_));
+    ASSERT_EQ(publish(copy, ide_), "");
     EXPECT_EQ(read(ideFile), kRewritten);
     EXPECT_EQ(fs::status(ideFile).permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     fs::remove(ideFile);
-    publishConfig(str(copy), str(ide_));
+    ASSERT_EQ(publish(copy, ide_), "");
     EXPECT_EQ(fs::status(ideFile).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
@@ -104,13 +180,13 @@ TEST_F(ConfigFiles, LinksStayLinksAndTheFileTheyNameIsReplaced) {
     fs::create_symlink(real, ideFile);
     const fs::path copy = prog_ / "arduino-cli.yaml";
     fs::create_symlink("../../real/arduino-cli.yaml", copy); // a relative link
-    rewriteConfigFile(str(copy), "/cartes/avr", "/applis/Blink");
+    ASSERT_EQ(rewrite(copy), "");
     EXPECT_TRUE(fs::is_symlink(copy));
     EXPECT_EQ(read(real), kRewritten);
     write(real, kConfig);
     fs::remove(copy);
     write(copy, kRewritten);
-    publishConfig(str(copy), str(ide_));
+    ASSERT_EQ(publish(copy, ide_), "");
     EXPECT_TRUE(fs::is_symlink(ideFile));
     EXPECT_EQ(read(real), kRewritten);
 }
@@ -118,7 +194,7 @@ TEST_F(ConfigFiles, LinksStayLinksAndTheFileTheyNameIsReplaced) {
 TEST_F(ConfigFiles, RewriteUsesThePlatformsLineEnd) {
     const fs::path file = prog_ / "arduino-cli.yaml";
     write(file, kConfig);
-    rewriteConfigFile(str(file), "/cartes/avr", "/applis/Blink");
+    ASSERT_EQ(rewrite(file), "");
 #ifdef _WIN32
     std::string expected;
     for (char c : kRewritten)
@@ -133,18 +209,56 @@ TEST_F(ConfigFiles, PublishingNeedsAnExistingFolder) {
     const fs::path copy = prog_ / "arduino-cli.yaml";
     write(copy, kRewritten);
     write(root_ / "a-file", "x");
-    for (const fs::path& folder : {root_ / "missing", root_ / "a-file", fs::path()}) {
+    // A folder that is not there is refused by the plan (the write's own reason); a file
+    // in its place lets the plan through, and the write then fails, making nothing.
+    const struct {
+        fs::path folder;
+        std::string message;
+    } cases[] = {
+        {root_ / "missing", "Erreur : la configuration de l'IDE « " +
+                                str(root_ / "missing" / "arduino-cli.yaml") +
+                                " » ne peut pas être remplacée : "},
+        {root_ / "a-file",
+         "publication impossible : le dossier « " + str(root_ / "a-file") + " » n'existe pas"},
+    };
+    for (const auto& c : cases) {
         const auto before = snapshot();
-        try {
-            publishConfig(str(copy), str(folder));
-            ADD_FAILURE() << "published into " << folder;
-        } catch (const FileError& e) {
-            EXPECT_NE(std::string(e.what()).find("publication impossible"), std::string::npos)
-                << e.what();
-            EXPECT_NE(std::string(e.what()).find("n'existe pas"), std::string::npos) << e.what();
-        }
+        const std::string refused = publish(copy, c.folder);
+        EXPECT_TRUE(refused.starts_with(c.message)) << refused;
         EXPECT_EQ(snapshot(), before);
     }
+    // Gone between the plan and the write: the write fails, and nothing is made.
+    const fs::path gone = root_ / "gone";
+    fs::create_directories(gone);
+    const KeepPlan keep = planKeep(gone / "arduino-cli.yaml", "", "arduino-cli.yaml");
+    Change change;
+    change.keepIdeFile(keep, kRewritten);
+    change.publish(keep, kRewritten, permissionsOf(copy));
+    ASSERT_EQ(checkChange(change), "");
+    fs::remove(gone);
+    const auto before = snapshot();
+    Journal journal;
+    try {
+        applyChange(change, journal, when());
+        ADD_FAILURE() << "published into a folder that is gone";
+    } catch (const FileError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "publication impossible : le dossier « " + str(gone) + " » n'existe pas");
+    }
+    EXPECT_TRUE(journal.revert().empty());
+    EXPECT_EQ(snapshot(), before);
+    // No folder named at all: the reopening refuses before any change.
+    ReopenRequest r{str(copy),
+                    "",
+                    str(prog_ / "Docs"),
+                    str(prog_),
+                    str(root_ / "applis"),
+                    "",
+                    str(root_ / "no-ide")};
+    const ReopenOutcome outcome = reopenProgram(r);
+    EXPECT_FALSE(outcome.done);
+    EXPECT_EQ(outcome.message, "Erreur : publication impossible : le dossier «  » n'existe pas");
+    EXPECT_EQ(snapshot(), before);
 }
 
 TEST_F(ConfigFiles, FailedWritesLeaveEveryFileAsItWas) {
@@ -155,37 +269,54 @@ TEST_F(ConfigFiles, FailedWritesLeaveEveryFileAsItWas) {
     write(copy, kRewritten);
     fs::create_directories(root_ / "other" / "arduino-cli.yaml");
     auto before = snapshot();
-    EXPECT_THROW(publishConfig(str(copy), str(root_ / "other")), FileError);
+    EXPECT_NE(publish(copy, root_ / "other"), "");
     EXPECT_EQ(snapshot(), before);
     // The program folder is a regular file.
     write(root_ / "applis" / "notafolder", "x");
     before = snapshot();
-    EXPECT_THROW(
-        makeProgramCopy(str(ideFile), str(root_ / "applis" / "notafolder"), "arduino-cli.yaml"),
-        FileError);
-    EXPECT_THROW(makeProgramCopy(str(root_ / "missing.yaml"), str(prog_), "x.yaml"), FileError);
+    EXPECT_NE(copyInto(ideFile, root_ / "applis" / "notafolder", "arduino-cli.yaml"), "");
+    EXPECT_NE(copyInto(root_ / "missing.yaml", prog_, "x.yaml"), "");
     EXPECT_EQ(snapshot(), before);
-    // A write cut short (a file-size limit stops root too): the rewrite reads the file,
-    // then fails to write and keeps it whole, under a name as long as a name may be.
+    // A write cut short (a file-size limit stops root too) keeps the file whole, under a
+    // name as long as a name may be.
     const fs::path longName = prog_ / (std::string(250, 'n') + ".yaml");
     std::ofstream(longName, std::ios::binary) << kConfig;
     before = snapshot();
     {
         test::FileSizeLimit limit(10);
-        EXPECT_THROW(rewriteConfigFile(str(longName), "/cartes/avr", "/applis/Blink"), FileError);
+        EXPECT_THROW(writeFileAtomic(longName, kRewritten), FileError);
     }
     EXPECT_EQ(snapshot(), before);
-    // Without the limit the same name takes its new text: the temporary name is short.
-    rewriteConfigFile(str(longName), "/cartes/avr", "/applis/Blink");
+    // The engine does not replace it: no backup name beside it would fit.
+    EXPECT_NE(rewrite(longName), "");
+    EXPECT_EQ(snapshot(), before);
+    // Written without the engine, the same name takes its new text: the temporary name
+    // is short.
+    writeFileAtomic(longName, kRewritten);
     EXPECT_NE(snapshot(), before);
 }
 
 TEST_F(ConfigFiles, CopyNameMustBeAPlainFileName) {
     const fs::path ideFile = ide_ / "arduino-cli.yaml";
     write(ideFile, kConfig);
+    fs::create_directories(root_ / "cartes" / "Uno");
     const auto before = snapshot();
-    for (const char* name : {"", ".", "..", "../escape.yaml", "sub/arduino-cli.yaml"})
-        EXPECT_THROW(makeProgramCopy(str(ideFile), str(prog_), name), FileError) << name;
+    for (const char* name : {"", ".", "..", "../escape.yaml", "sub/arduino-cli.yaml"}) {
+        CreationRequest r;
+        r.selection = "Uno";
+        r.CartesPath = str(root_ / "cartes");
+        r.RepertApplis = str(root_ / "applis");
+        r.NomProg = "Nouveau";
+        r.YamlFile = str(ideFile);
+        r.YamlPath = str(ide_);
+        r.YamlName = name;
+        r.PathExe = test::binDir().toStdString() + "/fake_ide";
+        r.Datjour = "16/12/2026";
+        const CreationPlan plan = planCreation(r);
+        EXPECT_EQ(plan.ErrMsg,
+                  "Erreur : nom de fichier de configuration invalide « " + std::string(name) + " »")
+            << name;
+    }
     EXPECT_EQ(snapshot(), before);
 }
 
@@ -194,10 +325,11 @@ TEST_F(ConfigFiles, ReadOnlyCopyIsNotRewritten) {
     const fs::path ideFile = ide_ / "arduino-cli.yaml";
     write(ideFile, kConfig);
     fs::permissions(ideFile, fs::perms::owner_read | fs::perms::group_read);
-    makeProgramCopy(str(ideFile), str(prog_), "arduino-cli.yaml");
+    ASSERT_EQ(copyInto(ideFile, prog_, "arduino-cli.yaml"), "");
     const fs::path copy = prog_ / "arduino-cli.yaml";
     const auto before = snapshot();
-    EXPECT_THROW(rewriteConfigFile(str(copy), "/cartes/avr", "/applis/Blink"), FileError);
+    EXPECT_EQ(rewrite(copy),
+              "Erreur : la configuration du programme « " + str(copy) + " » est en lecture seule");
     EXPECT_EQ(snapshot(), before);
 }
 
@@ -240,24 +372,20 @@ const Refusal kRefusals[] = {
             "dictionnaire ou liste de dictionnaires attendu (ligne 2, colonne 3)"},
 };
 
-// The creation path: copy, then rewrite, which refuses; the copy stays as copied and
-// the IDE's file is untouched.
+// A copy made of the IDE's file, then the plan of its reopening, which reads and
+// rewrites it and refuses: the copy stays as copied and the IDE's file is untouched.
 TEST_P(Refusals, LeaveEveryFileAsItWas) {
     const fs::path ideFile = ide_ / "arduino-cli.yaml";
     const fs::path source =
         toFsPath(test::dataDir().toStdString()) / "yaml" / "refuse" / GetParam().file;
     write(ideFile, read(source));
-    makeProgramCopy(str(ideFile), str(prog_), "arduino-cli.yaml");
+    ASSERT_EQ(copyInto(ideFile, prog_, "arduino-cli.yaml"), "");
     const fs::path copy = prog_ / "arduino-cli.yaml";
     const auto before = snapshot();
-    try {
-        rewriteConfigFile(str(copy), "/cartes/avr", "/applis/Blink");
-        ADD_FAILURE() << "accepted";
-    } catch (const ConfigError& e) {
-        const std::string what = e.what();
-        EXPECT_NE(what.find(GetParam().message), std::string::npos) << what;
-        EXPECT_NE(what.find(str(copy)), std::string::npos) << what;
-    }
+    const ReopenPlan plan = planReopen(
+        {str(copy), str(ide_), str(prog_ / "Docs"), str(prog_), str(root_ / "applis"), "", ""});
+    EXPECT_NE(plan.ErrMsg.find(GetParam().message), std::string::npos) << plan.ErrMsg;
+    EXPECT_NE(plan.ErrMsg.find(str(copy)), std::string::npos) << plan.ErrMsg;
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(read(copy), read(source));
     EXPECT_EQ(read(ideFile), read(source));

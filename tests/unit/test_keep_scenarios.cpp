@@ -4,10 +4,10 @@
 // bytes. Real files, the stand-in IDE, a recording file manager.
 
 #include "support/TestSupport.h"
+#include "workspace/change/Keep.h"
 #include "workspace/operations/Creation.h"
 #include "workspace/files/FileOps.h"
 #include "workspace/config/IdeConfig.h"
-#include "workspace/operations/KeepIdeConfig.h"
 #include "workspace/operations/Reopening.h"
 #include "workspace/platform/RunningIde.h"
 

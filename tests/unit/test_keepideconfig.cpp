@@ -1,12 +1,14 @@
 // Nothing of the IDE's configuration is lost when another program's configuration is
 // published over it: the file is written into the copy of the program that owns it
 // (same data, same user), whose earlier bytes are kept beside it, or backed up once
-// beside itself. Real files in a fresh world each.
+// beside itself. The keep step is an effect of the change engine, applied with its
+// journal as an operation applies it. Real files in a fresh world each.
 
 #include "support/TestSupport.h"
 #include "workspace/change/Change.h"
+#include "workspace/change/Keep.h"
 #include "workspace/files/FileOps.h"
-#include "workspace/operations/KeepIdeConfig.h"
+#include "workspace/files/Journal.h"
 #include "workspace/operations/Reopening.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 #include <QTest>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 using namespace orvelin;
@@ -83,10 +86,26 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<absent>");
     }
 
-    KeepOutcome keep(const QByteArray& incoming, std::tm when = at(2026, 12, 16, 10, 0, 0)) {
-        return keepIdeConfig(toFsPath(s(ideFile)), incoming.toStdString(), s(applis),
-                             "arduino-cli.yaml", when);
+    // The keep step alone, planned then applied: a failure takes back what it made.
+    KeepOutcome keepPlanned(const KeepPlan& plan, const std::string& incoming, std::tm when) {
+        Change change;
+        change.keepIdeFile(plan, incoming);
+        journal = std::make_unique<Journal>();
+        try {
+            return applyChange(change, *journal, when);
+        } catch (...) {
+            journal->revert();
+            throw;
+        }
     }
+
+    KeepOutcome keep(const QByteArray& incoming, std::tm when = at(2026, 12, 16, 10, 0, 0)) {
+        return keepPlanned(planKeep(toFsPath(s(ideFile)), s(applis), "arduino-cli.yaml"),
+                           incoming.toStdString(), when);
+    }
+
+    // The last keep step's journal, to take it back as a failure after it would.
+    std::unique_ptr<Journal> journal;
 
     QStringList backups(const QString& folder = {}) const {
         return QDir(folder.isEmpty() ? ideDir : folder)
@@ -169,7 +188,7 @@ TEST_F(Keep, ChangesOfTheOwnerGoIntoItsCopyWhoseEarlierBytesAreKeptBesideIt) {
     EXPECT_EQ(after, expected) << test::snapshotDifference(expected, after);
 
     // Taken back (what followed failed): the tree is as it was.
-    EXPECT_TRUE(undoKeep(outcome).empty());
+    EXPECT_TRUE(journal->revert().empty());
     const auto undone = test::treeSnapshot(world.root());
     EXPECT_EQ(undone, before) << test::snapshotDifference(before, undone);
 }
@@ -183,7 +202,7 @@ TEST_F(Keep, TheOwnerPlannedBeforeTheCopyWasMadeIsTheOnlyOneConsidered) {
     EXPECT_EQ(plan.owner, std::nullopt);
     world.makeFile("Applis/Famille/ProgA/arduino-cli.yaml", config(a));
 
-    const KeepOutcome outcome = keepIdeConfig(plan, s(config(a)), at(2026, 12, 16, 10, 0, 0));
+    const KeepOutcome outcome = keepPlanned(plan, s(config(a)), at(2026, 12, 16, 10, 0, 0));
 
     EXPECT_EQ(outcome.kind, KeepOutcome::Kind::BackedUp);
     EXPECT_EQ(bytes(a + "/arduino-cli.yaml"), config(a));

@@ -1,9 +1,11 @@
 // Reopening a program on a Windows file system, as "Oui" runs it (reopenProgram), and
-// what the IDE's file holds kept before any publication (keepIdeConfig). Names hold
-// spaces and accents.
+// what the IDE's file holds kept before any publication (the keep step of a change).
+// Names hold spaces and accents.
 
 #include "WinTestSupport.h"
-#include "workspace/operations/KeepIdeConfig.h"
+#include "workspace/change/Change.h"
+#include "workspace/change/Keep.h"
+#include "workspace/files/Journal.h"
 #include "workspace/operations/Reopening.h"
 
 #include <gtest/gtest.h>
@@ -195,8 +197,12 @@ protected:
         when.tm_hour = 3;
         when.tm_min = 4;
         when.tm_sec = second;
-        return keepIdeConfig(ideFile(), incoming, narrow(applis().wstring()), "arduino-cli.yaml",
-                             when);
+        // The keep step of a change, applied with its journal as an operation applies it.
+        Change change;
+        change.keepIdeFile(planKeep(ideFile(), narrow(applis().wstring()), "arduino-cli.yaml"),
+                           std::string(incoming));
+        Journal journal;
+        return applyChange(change, journal, when);
     }
 
     TempFolder temp_;

@@ -5,45 +5,126 @@
 // refusal changes nothing; apply runs the effects with one journal, and a late failure
 // takes the journal back, newest first.
 //
+// Each kind of effect is a type of its own with its own fields, its own check and its
+// own apply; what they share is one pass over the whole change, which refuses two
+// effects that write one file.
+//
 // One rule for replacing: bytes are never written over unless they can be found
 // elsewhere afterwards. Before a file is replaced by other bytes, its bytes are kept:
 // into the owner's copy (the IDE's file) or as a backup beside it, unless the newest
 // backup beside it holds them already, so that the newest backup is always the state
-// before the last change.
+// before the last change (Keep.h).
 
+#include "workspace/change/Keep.h"
 #include "workspace/files/Journal.h"
-#include "workspace/operations/KeepIdeConfig.h"
 
 #include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace orvelin {
 
-struct FileEffect {
-    enum class Kind {
-        MakeFolder,  // a folder that is not there yet (path)
-        WriteNew,    // a new file (path, bytes, perms)
-        Replace,     // a program's copy given new bytes (path, bytes); its bits kept
-        KeepIdeFile, // what the IDE's file (path) holds, kept before it is published over
-        Publish,     // a copy's bytes written over the IDE's file (path, bytes)
-        Decorate,    // the program folder (path) marked with the icon
-    };
-    Kind kind = Kind::MakeFolder;
-    std::filesystem::path path; // the place written, links followed
-    std::string shown;          // the path as the user knows it, for messages
-    std::string bytes;          // WriteNew, Replace, Publish; KeepIdeFile: what is published
-    std::optional<std::filesystem::perms> perms; // WriteNew; Publish: a new IDE file's bits
-    KeepPlan keep;                               // KeepIdeFile: the IDE's file and its owner
-    std::string ownerShown;                      // KeepIdeFile: the owner's copy as named
-    std::string icon;                            // Decorate
-    std::vector<std::string> traces;             // lines traced once the effect is made
+struct Change;
+
+// What an applying run shares between its effects.
+struct ApplyRun {
+    Journal& journal;
+    std::tm when;
+    // Bytes this run has put where they can be found afterwards: the IDE's bytes kept by
+    // the keep step, a copy's earlier and new bytes.
+    std::vector<std::string> findable;
+    KeepOutcome kept; // what the keep step did
 };
 
-FileEffect fileEffect(FileEffect::Kind kind, std::filesystem::path path, std::string shown,
-                      std::string bytes = {});
+// A file an effect writes, for the pass that refuses two effects writing one file.
+struct WrittenFile {
+    std::filesystem::path place; // links followed
+    std::string shown;           // as the user names it
+};
+
+namespace effect {
+
+// A folder that is not there yet.
+struct MakeFolder {
+    std::filesystem::path path;
+
+    std::optional<std::string> refusal() const;
+    std::vector<WrittenFile> writes(const Change&) const { return {}; }
+    void apply(ApplyRun& run) const;
+};
+
+// A new file with its bytes, and its bits when given.
+struct WriteNew {
+    std::filesystem::path path;
+    std::string bytes;
+    std::optional<std::filesystem::perms> perms;
+
+    std::optional<std::string> refusal() const;
+    std::vector<WrittenFile> writes(const Change&) const;
+    void apply(ApplyRun& run) const;
+};
+
+// A file given new bytes, its bits kept, its earlier bytes kept beside it first.
+struct Replace {
+    // What the file is, for the messages that name it.
+    enum class Role {
+        ProgramCopy, // "la configuration du programme"
+        File,        // any other file, named by its path
+    };
+    std::filesystem::path path; // the place written, links followed
+    std::string shown;          // the path as the user knows it
+    std::string bytes;
+    Role role = Role::ProgramCopy;
+    std::vector<std::string> traces; // lines traced once the bytes change
+
+    std::optional<std::string> refusal() const;
+    std::vector<WrittenFile> writes(const Change&) const;
+    void apply(ApplyRun& run) const;
+};
+
+// What the IDE's file (path) holds, kept before `incoming` is published over it: into
+// its owner's copy when that copy can be changed (its earlier bytes kept beside it
+// first), else beside the IDE's file.
+struct KeepIdeFile {
+    std::filesystem::path path; // the IDE's file, links followed
+    std::string incoming;
+    KeepPlan keep;          // owner: the copy's place, links followed; none when frozen
+    std::string ownerShown; // the owner's copy as named
+
+    std::optional<std::string> refusal() const;
+    std::vector<WrittenFile> writes(const Change& change) const;
+    void apply(ApplyRun& run) const;
+};
+
+// Bytes written over the IDE's file: it keeps its bits, a new one takes newPerms.
+struct Publish {
+    std::filesystem::path path; // links followed
+    std::string shown;          // the IDE's file as named
+    std::string bytes;
+    std::filesystem::perms newPerms = std::filesystem::perms::none;
+
+    std::optional<std::string> refusal() const;
+    std::vector<WrittenFile> writes(const Change&) const;
+    void apply(ApplyRun& run) const;
+};
+
+// The program folder marked with the icon.
+struct Decorate {
+    std::string folder;
+    std::string icon;
+
+    std::optional<std::string> refusal() const { return std::nullopt; }
+    std::vector<WrittenFile> writes(const Change&) const { return {}; }
+    void apply(ApplyRun& run) const;
+};
+
+} // namespace effect
+
+using FileEffect = std::variant<effect::MakeFolder, effect::WriteNew, effect::Replace,
+                                effect::KeepIdeFile, effect::Publish, effect::Decorate>;
 
 struct Change {
     std::vector<FileEffect> effects;
@@ -52,8 +133,11 @@ struct Change {
     void makeFolders(const std::string& folder);
     void writeNew(const std::filesystem::path& file, std::string bytes,
                   std::optional<std::filesystem::perms> perms = std::nullopt);
+    // A program's copy given new bytes; traces: lines traced when its bytes change.
     void replace(const std::filesystem::path& file, std::string bytes,
                  std::vector<std::string> traces = {});
+    // Any other file given new bytes, named by its path in messages.
+    void replaceFile(const std::filesystem::path& file, std::string bytes);
     // What the IDE's file holds kept before it is published over with `incoming`: into
     // its owner's copy when that copy can be changed (its earlier bytes kept beside it
     // first), else beside the IDE's file.
@@ -75,8 +159,15 @@ std::optional<std::string> ownCopyRefusal(const std::filesystem::path& copy,
                                           const std::string& repertApplis,
                                           const std::filesystem::path& ideFile);
 
-// The plan's checks of every effect, made as its write will meet it; writes nothing.
-// The French refusal, or "" when the change can be applied.
+// When two effects of the change write one file (through a link, or named twice): the
+// French refusal naming both, since one would lose the other's bytes. A program's copy
+// that the keep step writes and the change then replaces is written on purpose, in
+// that order.
+std::optional<std::string> twoWritesOfOneFile(const Change& change);
+
+// The plan's checks of every effect, made as its write will meet it, then
+// twoWritesOfOneFile; writes nothing. The French refusal, or "" when the change can be
+// applied.
 std::string checkChange(const Change& change);
 
 // Runs the effects in order, recording each change in journal. Throws (FileError,
@@ -102,17 +193,5 @@ struct ChangeRun {
 // in French for the line a recovery writes), the journal removed once all is made. A
 // failure takes the whole run back from the journal.
 ChangeRun runChange(const Change& change, const std::string& what);
-
-// The path of the newest backup of file beside it (by the stamp and number of its
-// name), if any.
-std::optional<std::filesystem::path> newestBackup(const std::filesystem::path& file);
-
-// Keeps bytes of file beside it under a new backup name with the bits perms, unless
-// the newest backup already holds them (AlreadyBackedUp). Records what it makes.
-KeepOutcome keepBesideOnce(const std::filesystem::path& file, const std::string& bytes,
-                           std::filesystem::perms perms, const std::tm& when, Journal* journal);
-
-// The longest backup name of a file named name: what the plan measures.
-std::string longestBackupName(const std::string& name);
 
 } // namespace orvelin

@@ -1,6 +1,7 @@
 #pragma once
-// The IDE's YAML configuration: the program's copy, its rewrite, and its publication
-// back over the IDE's own file. Every write replaces its target in one step.
+// The IDE's YAML configuration as text: read, and rewritten for a program. Nothing here
+// writes a file: the program's copy and its publication over the IDE's own file are
+// effects of the change engine (change/Change.h).
 
 #include "workspace/yaml/ConfigError.h"
 
@@ -30,19 +31,5 @@ ConfigDirectories readConfigDirectories(std::string_view yaml);
 // entry kept. Throws ConfigError.
 std::string rewriteSomeDirectories(std::string_view yaml, const ConfigDirectories& changes,
                                    std::string_view lineEnd);
-
-// Copies yamlFile (contents and permission bits) into programFolder under yamlName.
-void makeProgramCopy(const std::string& yamlFile, const std::string& programFolder,
-                     const std::string& yamlName);
-
-// Rewrites file in place (atomically). Throws ConfigError or FileError; the file is
-// then unchanged.
-void rewriteConfigFile(const std::string& file, const std::string& dataDir,
-                       const std::string& userDir);
-
-// Copies file into the folder yamlPath under its own name: a file already there keeps
-// its permission bits, a new one takes file's. Fails when yamlPath is not an existing
-// folder.
-void publishConfig(const std::string& file, const std::string& yamlPath);
 
 } // namespace orvelin

@@ -1,12 +1,12 @@
 #include "workspace/operations/Creation.h"
 
 #include "workspace/change/Change.h"
+#include "workspace/change/Keep.h"
 #include "workspace/config/IdeConfig.h"
 #include "workspace/files/FileOps.h"
 #include "workspace/files/Paths.h"
 #include "workspace/files/Trace.h"
 #include "workspace/operations/BoardChoice.h"
-#include "workspace/operations/KeepIdeConfig.h"
 #include "workspace/platform/Decoration.h"
 #include "workspace/platform/Launch.h"
 #include "workspace/platform/RunningIde.h"

@@ -1,13 +1,13 @@
 #include "workspace/operations/Reopening.h"
 
 #include "workspace/change/Change.h"
+#include "workspace/change/Keep.h"
 #include "workspace/change/ChangeLock.h"
 #include "workspace/config/IdeConfig.h"
 #include "workspace/files/FileOps.h"
 #include "workspace/files/Paths.h"
 #include "workspace/files/Resolve.h"
 #include "workspace/files/Trace.h"
-#include "workspace/operations/KeepIdeConfig.h"
 #include "workspace/platform/OpenPath.h"
 #include "workspace/platform/RunningIde.h"
 

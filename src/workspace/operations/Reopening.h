@@ -67,7 +67,7 @@ struct ReopenOutcome {
 
 // The whole reopening. Without a configuration copy, the program folder is shown and
 // the IDE's file is left alone. Otherwise, refused while the IDE runs or when the copy
-// is not usable; then what the IDE's file holds is kept (keepIdeConfig, which may
+// is not usable; then what the IDE's file holds is kept (the keep step of the change, which may
 // bring the IDE's changes into this very copy first), the copy (repaired when needed,
 // in one step) is published, and the Docs folder is shown, or the program folder when
 // Docs is gone.

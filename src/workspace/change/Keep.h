@@ -1,4 +1,7 @@
 #pragma once
+// What the change engine keeps before it writes over a file, and the names it keeps it
+// under.
+//
 // Before a program's configuration replaces the IDE's own file, whatever that file
 // holds and no program keeps is kept: the IDE writes every change of its Preferences
 // into its own file, not into the copy of the program it works on.
@@ -8,18 +11,20 @@
 // that program's own, and written into its copy (whose earlier bytes are kept beside it
 // first). Any other IDE file, or one whose owner's copy is read-only, is kept beside
 // itself. A backup is not made again when the newest backup beside the file holds the
-// same bytes, and no backup name is ever refused for being taken. The writes go through
-// the change engine (change/Change.h), whose journal undoKeep takes back.
+// same bytes, and no backup name is ever refused for being taken. The engine
+// (Change.h) makes these writes, each recorded in its journal.
+//
+// Backup names are written and read here only: "<name>.sauvegarde-AAAAMMJJ-HHMMSS",
+// then "-n" for the n-th made under the same stamp.
 
 #include "workspace/files/Journal.h"
 
 #include <ctime>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <utility>
 
 namespace orvelin {
 
@@ -38,6 +43,18 @@ std::optional<std::filesystem::path> owningProgramCopy(std::string_view ideBytes
 // "<yamlName>.sauvegarde-AAAAMMJJ-HHMMSS", and for the n-th backup made under the same
 // stamp (n >= 2, the same second or a local time that repeats) "…-HHMMSS-n".
 std::string backupName(const std::string& yamlName, const std::tm& when, int n = 1);
+
+// What a backup name of a file named `name` says: its stamp's text ("AAAAMMJJ-HHMMSS")
+// and its number (1 without "-n"), which order the backups; nothing for any other name.
+std::optional<std::pair<std::string, long>> backupNameOrder(const std::string& entry,
+                                                            const std::string& name);
+
+// The longest backup name of a file named name: what the plan measures.
+std::string longestBackupName(const std::string& name);
+
+// The path of the newest backup of file beside it (by the stamp and number of its
+// name), if any.
+std::optional<std::filesystem::path> newestBackup(const std::filesystem::path& file);
 
 // When the IDE's file, links resolved, lies inside the applications folder or the
 // board-versions folder (publishing would go through it into a program's or a board's
@@ -59,12 +76,13 @@ struct KeepPlan {
 KeepPlan planKeep(const std::filesystem::path& ideFile, const std::string& repertApplis,
                   const std::string& yamlName);
 
+// What a keep step did.
 struct KeepOutcome {
     enum class Kind {
         NoIdeFile,       // nothing to keep
         Unchanged,       // the IDE's file equals what is published, or its owner's copy
         IntoProgram,     // written over the copy of the program that owns it (path)
-        BackedUp,        // kept beside the IDE's file (path)
+        BackedUp,        // kept beside the file (path)
         AlreadyBackedUp, // a backup with the same bytes was already there (path)
     };
     Kind kind = Kind::NoIdeFile;
@@ -76,40 +94,17 @@ struct KeepOutcome {
     std::filesystem::perms earlierPerms = std::filesystem::perms::none;
     std::filesystem::path earlierBackup;
     bool earlierBackupMade = false;
-
-    // What the keep step changed, to take it back (undoKeep).
-    std::shared_ptr<Journal> journal;
 };
 
-// Keeps what publishing `incoming` over the IDE's file would lose. When the file is
-// the planned owner's (its bytes are still those planned), the owner's copy can be
-// written and differs, the copy's bytes are kept beside it (backupName of its file
-// name, its bits), then the IDE's bytes are written over the copy with the bits both
-// files share, the copy's owner write bit kept. Otherwise it is kept beside itself
-// under backupName (its own bits). A backup is not made when the newest one there holds
-// the same bytes. Each write is made in
-// one step, and a trace line names it. Throws FileError when what must be kept cannot
-// be written: then nothing was changed, and nothing may be published.
-KeepOutcome keepIdeConfig(const KeepPlan& plan, std::string_view incoming, const std::tm& when);
+// Keeps bytes of file beside it under a new backup name (backupName of its file name,
+// `when` or, when the newest backup's stamp is not earlier, one second after it) with
+// the bits perms, unless the newest backup already holds them: BackedUp with the new
+// backup's path, or AlreadyBackedUp with the newest one's. Records what it makes in
+// journal. Throws FileError when it cannot be written.
+KeepOutcome keepBesideOnce(const std::filesystem::path& file, const std::string& bytes,
+                           std::filesystem::perms perms, const std::tm& when, Journal& journal);
 
-// planKeep then keepIdeConfig, for a publication that makes nothing first.
-KeepOutcome keepIdeConfig(const std::filesystem::path& ideFile, std::string_view incoming,
-                          const std::string& repertApplis, const std::string& yamlName,
-                          const std::tm& when);
-
-// Takes back what keepIdeConfig did (when what followed failed): the owner's copy gets
-// its earlier bytes and bits again, and the backups made by it are removed. Returns
-// what could not be put back (UTF-8 paths).
-std::vector<std::string> undoKeep(const KeepOutcome& outcome) noexcept;
-
-// Keeps bytes beside file, under backupName(its file name, when) with the permission
-// bits perms, unless the newest backup of file holds the same bytes already: BackedUp
-// with the new backup's path, or AlreadyBackedUp with the newest one's. Throws
-// FileError when it cannot be written.
-KeepOutcome keepBeside(const std::filesystem::path& file, std::string_view bytes,
-                       std::filesystem::perms perms, const std::tm& when);
-
-// The local time now, for keepIdeConfig.
+// The local time now, which backups are stamped with.
 std::tm localTimeNow();
 
 } // namespace orvelin
