@@ -56,7 +56,9 @@ permissionLog="$stage/tmp/permission-tests"
 environment=(
   "PATH=/usr/local/bin:/usr/bin:/bin"
   "HOME=$stage/home"
-  "TMPDIR=$stage/tmp"
+  # The tests' own folders go where a root run puts them: the window tests compare the
+  # paths shown in a window of fixed width, and a longer temporary path is shortened there.
+  "TMPDIR=/tmp"
   "XDG_RUNTIME_DIR=$stage/runtime"
   "QT_QPA_PLATFORM=offscreen"
   "ORVELIN_TEST_BIN=$stage/bin"
