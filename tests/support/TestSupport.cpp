@@ -119,6 +119,11 @@ QString textOf(QWidget* w) {
     return {};
 }
 
+QString wholeText(const QLabel* label) {
+    const QVariant whole = label->property("orvelinWholeText");
+    return whole.isValid() ? whole.toString() : label->text();
+}
+
 QString fullTextOf(QLabel* label) {
     const QString tip = label->toolTip();
     if (!Qt::mightBeRichText(tip))

@@ -62,6 +62,9 @@ void typeText(QWidget* widget, const QString& text);
 // A label's whole text, as its tooltip shows it: a red message too long for the window
 // shows the middle of its paths elided, its tooltip all of it.
 QString fullTextOf(QLabel* label);
+// The whole text a label was given: a label that stays inside the window keeps it when
+// it shows a shortened one (a long temporary path, as under Wine or another user).
+QString wholeText(const QLabel* label);
 
 // What the fake IDE (tests/fakes/fake_ide.cpp) recorded at one start: its arguments,
 // and the text of the configuration file it was told to read (none when it could not).

@@ -190,7 +190,7 @@ class TestCorrect : public QObject {
             QVERIFY2(!c->isVisible(), qPrintable(c->objectName() + " shown"));
         QCOMPARE(control<QLineEdit>(w, "TBExeArd")->text(), exe);
         QCOMPARE(control<QPushButton>(w, "ButtonOK9")->pos(), QPoint(690, 10));
-        QCOMPARE(control<QLabel>(w, "LabYaml2")->text(), native(q(p.YamlFile)));
+        QCOMPARE(test::wholeText(control<QLabel>(w, "LabYaml2")), native(q(p.YamlFile)));
         QCOMPARE(control<QLabel>(w, "Labelb")->text(), native(q(p.CartesPath)));
         QCOMPARE(control<QLabel>(w, "Label1")->text(), native(q(p.RepertApplis)));
         // Each answer beside its question, not under it.

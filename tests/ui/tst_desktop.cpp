@@ -232,8 +232,8 @@ void TestDesktop::choosersAreFrenchAndListHiddenFolders() {
     QCOMPARE(seen.buttons, buttons);
     // The answer in the hidden folder was taken.
     const QString label = button == QLatin1String("BoutYaml")
-                              ? textOf(control<QLabel>(w, "LabYaml2"))
-                              : textOf(control<QLabel>(w, "Labelb"));
+                              ? test::wholeText(control<QLabel>(w, "LabYaml2"))
+                              : test::wholeText(control<QLabel>(w, "Labelb"));
     QCOMPARE(label, QDir::toNativeSeparators(world.work() + QLatin1Char('/') + answer));
 }
 

@@ -324,7 +324,7 @@ void TstMainWindow::returningMode() {
     QCOMPARE(control<QLabel>(w, "LabExeArd2")->text(), native(q(kSaved.PathExe)));
     QCOMPARE(control<QLabel>(w, "Labelb")->text(), native(q(kSaved.CartesPath)));
     QCOMPARE(control<QLabel>(w, "Label1")->text(), native(q(kSaved.RepertApplis)));
-    QCOMPARE(control<QLabel>(w, "LabYaml2")->text(), native(q(kSaved.YamlFile)));
+    QCOMPARE(test::wholeText(control<QLabel>(w, "LabYaml2")), native(q(kSaved.YamlFile)));
     QCOMPARE(control<QLabel>(w, "Labelc")->text(),
              QStringLiteral("(Paramètres ci-dessus issus de ") + native(world.paramFile()));
     QCOMPARE(control<QLabel>(w, "Messereur")->text(), QString());
@@ -363,7 +363,7 @@ void TstMainWindow::returningModeWithSkippedAnswers() {
     QVERIFY(control<QPushButton>(w, "ButtonOK0")->isVisible());
     QVERIFY(control<QLabel>(w, "LabExeArd2")->isVisible());
     QCOMPARE(control<QLabel>(w, "LabExeArd2")->text(), QString());
-    QCOMPARE(control<QLabel>(w, "LabYaml2")->text(), QString());
+    QCOMPARE(test::wholeText(control<QLabel>(w, "LabYaml2")), QString());
     QCOMPARE(q(w->state().YamlName), QString());
     QCOMPARE(control<QLabel>(w, "Messereur")->text(), QString());
 }

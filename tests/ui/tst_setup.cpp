@@ -172,7 +172,7 @@ void TestSetup::answersInAnyOrderAreTakenAndSaved() {
             QCOMPARE(q(w->state().YamlPath), ide + QStringLiteral("/./sous/.."));
             QCOMPARE(q(w->state().YamlFile), yamlFile);
             QCOMPARE(w->state().YamlName, std::string("arduino-cli.yaml"));
-            QCOMPARE(control<QLabel>(w, "LabYaml2")->text(), QDir::toNativeSeparators(chosenYaml));
+            QCOMPARE(test::wholeText(control<QLabel>(w, "LabYaml2")), QDir::toNativeSeparators(chosenYaml));
             QVERIFY(!control<QPushButton>(w, "BoutYaml")->isVisible());
             QVERIFY(control<QLabel>(w, "LabYaml1")->isVisible());
             QVERIFY(control<QLabel>(w, "LabYaml2")->isVisible());
@@ -433,7 +433,7 @@ void TestSetup::standardDialogsAnswerTheQuestions() {
     DialogAnswer seen;
     CLICK_ANSWERING(control<QPushButton>(w, "BoutYaml"), yaml, &seen);
     QCOMPARE(q(w->state().YamlFile), yaml);
-    QCOMPARE(control<QLabel>(w, "LabYaml2")->text(), QDir::toNativeSeparators(yaml));
+    QCOMPARE(test::wholeText(control<QLabel>(w, "LabYaml2")), QDir::toNativeSeparators(yaml));
     // No title of its own (the toolkit's default shows), no filter, no preset folder:
     // the dialog opens on the current folder.
     QCOMPARE(seen.title, QStringLiteral("Ouvrir"));

@@ -325,7 +325,7 @@ private slots:
             QVERIFY2(label->isVisible(), qPrintable(label->objectName()));
             if (label !=
                 control<QLabel>(f.w, "Messereur")) // which may elide the middle of the path
-                QCOMPARE(label->text(), text);
+                QCOMPARE(test::wholeText(label), text);
             QCOMPARE(shownSize(label), plainSize(label));
             QCOMPARE(test::fullTextOf(label), text);
         }
@@ -342,7 +342,7 @@ private slots:
         QVERIFY(f.start());
         QCOMPARE(control<QLabel>(f.w, "Label1")->text(), native(f.applis));
         QCOMPARE(control<QLabel>(f.w, "Labelb")->text(), native(f.cartes));
-        QCOMPARE(control<QLabel>(f.w, "LabYaml2")->text(), native(f.yamlFile));
+        QCOMPARE(test::wholeText(control<QLabel>(f.w, "LabYaml2")), native(f.yamlFile));
         f.confirmName(QStringLiteral("Test1"));
         test::chooseInList(control<QComboBox>(f.w, "ComboBox"), QStringLiteral("V1"));
         QTest::mouseClick(control<QPushButton>(f.w, "Boutonvalid"), Qt::LeftButton);
