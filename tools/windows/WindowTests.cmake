@@ -11,6 +11,8 @@ set(_data_z "Z:${ORVELIN_TESTS}/data")
 set(_source_z "Z:${ORVELIN_ROOT}")
 
 file(GLOB _support_sources CONFIGURE_DEPENDS ${ORVELIN_TESTS}/support/*.cpp)
+# The core tests' fixture is written for GoogleTest, which the window tests do not use.
+list(FILTER _support_sources EXCLUDE REGEX "/ProgramsWorld\\.cpp$")
 add_library(orvelin_test_support STATIC ${_support_sources})
 target_include_directories(orvelin_test_support PUBLIC ${ORVELIN_TESTS})
 target_link_libraries(orvelin_test_support PUBLIC orvelin_ui Qt6::Test)
