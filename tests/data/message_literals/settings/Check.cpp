@@ -1,0 +1,3 @@
+std::string problem() {
+    return "Le nom est vide";
+}
