@@ -13,7 +13,7 @@
 namespace {
 
 // Qt's messages while the application object starts are held back: a start that fails
-// (no display, a platform that cannot start) ends with the tool's French message alone,
+// (no display, a platform that cannot start) ends with the tool's message alone,
 // rather than Qt's English ones and an abort.
 struct HeldMessage {
     QtMsgType type;
@@ -24,12 +24,7 @@ std::vector<HeldMessage> g_held;
 
 void holdWhileStarting(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (type == QtFatalMsg) {
-        orvelin::showAnswer({},
-                            "orvelin : aucun affichage utilisable, la fenêtre ne peut pas "
-                            "s'ouvrir\n"
-                            "Lancer Orvelin depuis une session graphique (orvelin --help "
-                            "répond sans affichage).\n",
-                            true);
+        orvelin::showAnswer({}, orvelin::messageText(orvelin::Msg::NoDisplay), true);
         std::_Exit(1);
     }
     g_held.push_back({type, context.category ? context.category : "", text});

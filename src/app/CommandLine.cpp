@@ -2,6 +2,7 @@
 
 #include "app/AnswerOutput.h"
 #include "app/Arguments.h"
+#include "workspace/messages/Message.h"
 
 #include <ostream>
 #include <sstream>
@@ -10,21 +11,6 @@
 
 namespace orvelin {
 namespace {
-
-constexpr std::string_view kHelp =
-    "Utilisation : orvelin [OPTION]\n"
-    "\n"
-    "Orvelin donne à chaque programme Arduino son propre dossier dans le répertoire des\n"
-    "applications, un dossier Docs pour les versions de son croquis et sa propre copie de\n"
-    "la configuration de l'IDE Arduino ; avant que l'IDE travaille sur un programme, cette\n"
-    "copie redevient la configuration de l'IDE. Sans option, la fenêtre s'ouvre ; les\n"
-    "paramètres sont gardés dans Fiparam.json, dans le dossier courant.\n"
-    "\n"
-    "Options :\n"
-    "  -h, --help     afficher cette aide et quitter\n"
-    "      --version  afficher la version et quitter\n"
-    "\n"
-    "Les options de Qt (-platform, -style, ...) sont transmises à Qt.\n";
 
 // The options that the toolkit takes out of the command line itself, with one dash or
 // two, and the forms it takes them in. Any other form is left in the command line by
@@ -76,14 +62,14 @@ std::optional<ToolkitArgument> toolkitOption(std::string_view arg) {
         switch (form) {
         case Form::Flag:
             if (withEquals)
-                taken.refusal = "l'option de Qt « " + std::string(dashes) + std::string(name) +
-                                " » ne prend pas de valeur : « " + written + " »";
+                taken.refusal = messageText(Msg::ToolkitFlagTakesNoValue,
+                                            std::string(dashes) + std::string(name), written);
             break;
         case Form::Value:
             if (withEquals)
-                taken.refusal = "l'option de Qt « " + written + " » s'écrit sans « = » : « " +
-                                std::string(dashes) + std::string(name) + " " +
-                                std::string(rest.substr(equals + 1)) + " »";
+                taken.refusal = messageText(Msg::ToolkitValueWithoutEquals, written,
+                                            std::string(dashes) + std::string(name) + " " +
+                                                std::string(rest.substr(equals + 1)));
             else
                 taken.takesNext = true;
             break;
@@ -92,8 +78,7 @@ std::optional<ToolkitArgument> toolkitOption(std::string_view arg) {
             break;
         case Form::EqualsOnly:
             if (!withEquals)
-                taken.refusal =
-                    "l'option de Qt « " + written + " » s'écrit « " + written + "=valeur »";
+                taken.refusal = messageText(Msg::ToolkitEqualsOnly, written);
             break;
         }
         return taken;
@@ -102,8 +87,7 @@ std::optional<ToolkitArgument> toolkitOption(std::string_view arg) {
 }
 
 int refuse(std::ostream& err, const std::string& what) {
-    err << "orvelin : " << what << "\n"
-        << "Pour en savoir plus : orvelin --help\n";
+    err << messageText(Msg::CommandLineRefusal, what);
     return 2;
 }
 
@@ -114,7 +98,7 @@ std::optional<int> answerCommandLine(const std::vector<std::string>& args, std::
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
-            out << kHelp;
+            out << messageText(Msg::CommandLineHelp);
             return 0;
         }
         if (arg == "--version") {
@@ -125,12 +109,12 @@ std::optional<int> answerCommandLine(const std::vector<std::string>& args, std::
             if (!taken->refusal.empty())
                 return refuse(err, taken->refusal);
             if (taken->takesNext && ++i == args.size())
-                return refuse(err, "l'option de Qt « " + arg + " » attend une valeur");
+                return refuse(err, messageText(Msg::ToolkitNeedsValue, arg));
             continue;
         }
         if (arg.size() > 1 && arg[0] == '-')
-            return refuse(err, "option inconnue « " + arg + " »");
-        return refuse(err, "argument inattendu « " + arg + " »");
+            return refuse(err, messageText(Msg::UnknownOption, arg));
+        return refuse(err, messageText(Msg::UnexpectedArgument, arg));
     }
     return std::nullopt;
 }

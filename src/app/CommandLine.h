@@ -9,8 +9,8 @@
 namespace orvelin {
 
 // Reads args (the arguments after the program's name). --help (-h) and --version write
-// their French text to out and end the run with 0; any other option of the tool's own,
-// and any other argument, writes a French message to err and ends it with 2. The
+// their text to out and end the run with 0; any other option of the tool's own, and any
+// other argument, writes a message to err and ends it with 2. The
 // toolkit's own options (-platform, -style, ...) are left to it in the forms it takes;
 // a form it would ignore (-platform=offscreen) and a value-taking option given last are
 // refused the same way. Returns the exit status when the run ends here, nothing when the

@@ -420,13 +420,15 @@ TEST_F(Creation, RunningIdeNamedByABareNameIsSeen) {
     const std::string old = applis + "/Ancien";
     const auto before = snapshot();
 
+    const std::string ideOpen =
+        "Erreur : l'IDE Arduino est déjà ouvert, le fermer puis recommencer";
     CreationRequest r = request();
     r.PathExe = "arduino-ide";
-    EXPECT_EQ(planCreation(r).ErrMsg, std::string(kIdeRunningMessage));
+    EXPECT_EQ(planCreation(r).ErrMsg, ideOpen);
     const ReopenOutcome reopened = reopenProgram(
         {old + "/arduino-cli.yaml", ideDir, old + "/Docs", old, applis, cartes, "arduino-ide"});
     EXPECT_FALSE(reopened.done);
-    EXPECT_EQ(reopened.message, std::string(kIdeRunningMessage));
+    EXPECT_EQ(reopened.message, ideOpen);
 
     const auto after = snapshot();
     EXPECT_EQ(before, after) << test::snapshotDifference(before, after);

@@ -52,11 +52,23 @@ fs::perms ownerCopyBits(fs::perms copy, fs::perms ide) {
     return (copy & ide) | (copy & fs::perms::owner_write);
 }
 
-// How a replaced file is named in the trace of its backup.
+// How a replaced file is named in the trace of its backup: the line when a backup is
+// made, the line when the newest one holds its bytes already, and the arguments before
+// the backup's path.
 struct BackupTrace {
-    std::string made;    // "… sauvegardée dans "
-    std::string already; // "… déjà sauvegardée dans "
+    Msg made;
+    Msg already;
+    std::vector<std::string> args;
 };
+
+// The IDE's file, kept beside itself.
+const BackupTrace kIdeBackupTrace{Msg::TraceIdeBackedUp, Msg::TraceIdeAlreadyBackedUp, {}};
+
+std::string backupTraceLine(const BackupTrace& named, bool already, const fs::path& backup) {
+    Message line{already ? named.already : named.made, named.args};
+    line.args.push_back(shownPath(fromFsPath(backup)));
+    return render(line);
+}
 
 // Replaces file's bytes, keeping what it held beside it first (once).
 void replaceKeeping(const fs::path& file, const std::string& bytes, ApplyRun& run,
@@ -66,8 +78,7 @@ void replaceKeeping(const fs::path& file, const std::string& bytes, ApplyRun& ru
     if (earlier == bytes)
         return;
     const KeepOutcome kept = keepBesideOnce(file, earlier, earlierPerms, run.when, run.journal);
-    trace((kept.kind == KeepOutcome::Kind::AlreadyBackedUp ? named.already : named.made) +
-          shownPath(fromFsPath(kept.path)));
+    trace(backupTraceLine(named, kept.kind == KeepOutcome::Kind::AlreadyBackedUp, kept.path));
     run.journal.replacing(file, earlier, earlierPerms, bytes);
     writeFileAtomic(file, bytes, earlierPerms);
 }
@@ -82,7 +93,7 @@ std::optional<ReplaceRefusal> replaceRefusal(const fs::path& file) {
     std::error_code ec;
     const auto status = fs::status(file, ec);
     if (fs::is_directory(status))
-        return ReplaceRefusal{false, "c'est un dossier"};
+        return ReplaceRefusal{false, messageText(Msg::ReasonIsAFolder)};
     if (fs::exists(status) && (status.permissions() & fs::perms::owner_write) == fs::perms::none)
         return ReplaceRefusal{true, {}};
     if (fs::exists(status))
@@ -109,33 +120,32 @@ std::optional<std::string> madeLengthProblem(const fs::path& path, bool folder) 
 }
 
 std::string sameFileRefusal(const std::string& first, const std::string& second) {
-    return "Erreur : " + quotedPath(first) + " et " + quotedPath(second) +
-           " sont le même fichier (l'un est un lien vers l'autre) : chaque programme et "
-           "l'IDE ont besoin d'un fichier de configuration à eux, remplacer le lien par "
-           "une copie";
+    return messageText(Msg::SameFileTwice, quotedPath(first), quotedPath(second));
 }
 
-// How a Replace names its file: the subject of its refusals, and its backup's trace.
-std::string replacedSubject(const effect::Replace& e) {
-    switch (e.role) {
-    case effect::Replace::Role::ProgramCopy:
-        return "la configuration du programme " + quotedPath(e.shown);
-    case effect::Replace::Role::File:
-        return "le fichier " + quotedPath(e.shown);
-    }
-    return {};
-}
+// How a Replace names its file in its refusals (each with the file's quoted path) and
+// in its backup's trace.
+struct ReplacedWords {
+    Msg notAFile;
+    Msg readOnly;
+    Msg cannotReplace; // and why
+    BackupTrace backup;
+};
 
-BackupTrace replacedTrace(const effect::Replace& e) {
+ReplacedWords replacedWords(const effect::Replace& e) {
     switch (e.role) {
     case effect::Replace::Role::ProgramCopy:
-        return {"Configuration du programme sauvegardée dans ",
-                "Configuration du programme déjà sauvegardée dans "};
+        break;
     case effect::Replace::Role::File:
-        return {"Fichier " + quotedPath(e.shown) + " sauvegardé dans ",
-                "Fichier " + quotedPath(e.shown) + " déjà sauvegardé dans "};
+        return {Msg::ReplacedFileNotAFile,
+                Msg::ReplacedFileReadOnly,
+                Msg::ReplacedFileCannotReplace,
+                {Msg::TraceFileBackedUp, Msg::TraceFileAlreadyBackedUp, {quotedPath(e.shown)}}};
     }
-    return {};
+    return {Msg::CopyNotAFile,
+            Msg::CopyReadOnly,
+            Msg::CopyCannotReplace,
+            {Msg::TraceCopyBackedUp, Msg::TraceCopyAlreadyBackedUp, {}}};
 }
 
 } // namespace
@@ -177,26 +187,23 @@ void WriteNew::apply(ApplyRun& run) const {
 // Replace
 
 std::optional<std::string> Replace::refusal() const {
+    const ReplacedWords words = replacedWords(*this);
     std::error_code ec;
     if (!fs::is_regular_file(path, ec))
-        return "Erreur : " + replacedSubject(*this) + " n'est pas un fichier";
+        return messageText(words.notAFile, quotedPath(shown));
     // Published as it stands: nothing is written into it.
     std::string now;
     try {
         now = readFileBytes(path);
     } catch (const FileError& err) {
-        return std::string("Erreur : ") + err.what();
+        return messageText(Msg::ErrorPrefixed, err.what());
     }
     if (now == bytes)
         return std::nullopt;
-    if (auto refused = replaceRefusal(path)) {
-        const bool copy = role == Role::ProgramCopy;
-        return "Erreur : " + replacedSubject(*this) +
-               (refused->readOnly
-                    ? std::string(" est en lecture seule")
-                    : (copy ? " ne peut pas être remplacée : " : " ne peut pas être remplacé : ") +
-                          refused->why);
-    }
+    if (auto refused = replaceRefusal(path))
+        return refused->readOnly
+                   ? messageText(words.readOnly, quotedPath(shown))
+                   : messageText(words.cannotReplace, quotedPath(shown), refused->why);
     return backupLengthProblem(path);
 }
 
@@ -213,7 +220,7 @@ void Replace::apply(ApplyRun& run) const {
         for (const std::string& line : traces)
             trace(line);
     run.findable.push_back(earlier);
-    replaceKeeping(path, bytes, run, replacedTrace(*this));
+    replaceKeeping(path, bytes, run, replacedWords(*this).backup);
     run.findable.push_back(bytes);
 }
 
@@ -271,16 +278,14 @@ void KeepIdeFile::apply(ApplyRun& run) const {
             writeFileAtomic(copy, *current,
                             ownerCopyBits(outcome.earlierPerms, permissionsOf(path)));
             outcome.kind = KeepOutcome::Kind::IntoProgram;
-            trace("Configuration de " + shownPath(fromFsPath(copy)) + " sauvegardée dans " +
-                  shownPath(fromFsPath(earlier.path)));
-            trace("Configuration de l'IDE reportée dans " + shownPath(fromFsPath(copy)));
+            trace(messageText(Msg::TraceOwnerCopyBackedUp, shownPath(fromFsPath(copy)),
+                              shownPath(fromFsPath(earlier.path))));
+            trace(messageText(Msg::TraceIdeIntoCopy, shownPath(fromFsPath(copy))));
         }
     } else {
         outcome = keepBesideOnce(path, *current, permissionsOf(path), run.when, run.journal);
-        trace((outcome.kind == KeepOutcome::Kind::BackedUp
-                   ? "Configuration de l'IDE sauvegardée dans "
-                   : "Configuration de l'IDE déjà sauvegardée dans ") +
-              shownPath(fromFsPath(outcome.path)));
+        trace(backupTraceLine(kIdeBackupTrace, outcome.kind != KeepOutcome::Kind::BackedUp,
+                              outcome.path));
     }
     run.kept = outcome;
     // Whatever the IDE's file holds is now also in its owner's copy, in a backup, or is
@@ -292,9 +297,9 @@ void KeepIdeFile::apply(ApplyRun& run) const {
 
 std::optional<std::string> Publish::refusal() const {
     if (auto refused = replaceRefusal(path))
-        return "Erreur : la configuration de l'IDE " + quotedPath(fromFsPath(path)) +
-               (refused->readOnly ? std::string(" est en lecture seule")
-                                  : " ne peut pas être remplacée : " + refused->why);
+        return refused->readOnly ? messageText(Msg::IdeConfigReadOnly, quotedPath(fromFsPath(path)))
+                                 : messageText(Msg::IdeConfigCannotReplace,
+                                               quotedPath(fromFsPath(path)), refused->why);
     return std::nullopt;
 }
 
@@ -307,15 +312,13 @@ void Publish::apply(ApplyRun& run) const {
     if (!current) {
         std::error_code ec;
         if (!fs::is_directory(folderOf(path), ec))
-            throw FileError("publication impossible : le dossier " +
-                            quotedPath(fromFsPath(folderOf(path))) + " n'existe pas");
+            throw FileError(
+                messageText(Msg::PublishFolderMissing, quotedPath(fromFsPath(folderOf(path)))));
         run.journal.makingFile(path, bytes);
         writeFileNew(path, bytes, newPerms);
     } else if (*current != bytes) {
         if (!findable(run, *current)) {
-            replaceKeeping(path, bytes, run,
-                           {"Configuration de l'IDE sauvegardée dans ",
-                            "Configuration de l'IDE déjà sauvegardée dans "});
+            replaceKeeping(path, bytes, run, kIdeBackupTrace);
         } else {
             run.journal.replacing(path, *current, permissionsOf(path), bytes);
             writeFileAtomic(path, bytes);

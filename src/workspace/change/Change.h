@@ -153,20 +153,20 @@ struct Change {
 bool ownerCopyWritable(const std::filesystem::path& copy);
 
 // When a program's copy (links followed) is another program's copy or the IDE's file:
-// the French refusal naming both paths. programFolder: the program's own folder.
+// the refusal naming both paths. programFolder: the program's own folder.
 std::optional<std::string> ownCopyRefusal(const std::filesystem::path& copy,
                                           const std::string& programFolder,
                                           const std::string& repertApplis,
                                           const std::filesystem::path& ideFile);
 
 // When two effects of the change write one file (through a link, or named twice): the
-// French refusal naming both, since one would lose the other's bytes. A program's copy
+// refusal naming both, since one would lose the other's bytes. A program's copy
 // that the keep step writes and the change then replaces is written on purpose, in
 // that order.
 std::optional<std::string> twoWritesOfOneFile(const Change& change);
 
 // The plan's checks of every effect, made as its write will meet it, then
-// twoWritesOfOneFile; writes nothing. The French refusal, or "" when the change can be
+// twoWritesOfOneFile; writes nothing. The refusal, or "" when the change can be
 // applied.
 std::string checkChange(const Change& change);
 
@@ -189,9 +189,9 @@ struct ChangeRun {
 };
 
 // Runs a change whole: under the change lock (taken here, or held by the caller already),
-// each effect recorded in a journal on disk before it is made (`what` names the operation
-// in French for the line a recovery writes), the journal removed once all is made. A
-// failure takes the whole run back from the journal.
+// each effect recorded in a journal on disk before it is made (`what` names the operation,
+// in the run's language, for the line a recovery writes), the journal removed once all is
+// made. A failure takes the whole run back from the journal.
 ChangeRun runChange(const Change& change, const std::string& what);
 
 } // namespace orvelin

@@ -3,6 +3,7 @@
 #include "workspace/files/FileOps.h"
 #include "workspace/files/Paths.h"
 #include "workspace/files/Trace.h"
+#include "workspace/messages/Message.h"
 #include "workspace/platform/UserFolders.h"
 
 namespace fs = std::filesystem;
@@ -26,32 +27,27 @@ fs::path changeJournalFile() {
 std::string recoveryLine(const JournalRecovery& recovery) {
     if (!recovery.found)
         return {};
-    std::string line = "Opération interrompue d'Orvelin défaite" +
-                       (recovery.what.empty() ? std::string() : " : " + recovery.what);
-    if (!recovery.left.empty()) {
-        line += " ; laissés tels quels, modifiés depuis :";
-        for (const std::string& path : recovery.left)
-            line += " " + quotedPath(path);
-    }
-    return line;
+    const std::string line = recovery.what.empty()
+                                 ? messageText(Msg::RecoveryUndone)
+                                 : messageText(Msg::RecoveryUndoneWhat, recovery.what);
+    if (recovery.left.empty())
+        return line;
+    return messageText(Msg::RecoveryLeft, line, quotedPaths(recovery.left));
 }
 
 std::unique_ptr<ChangeLock> ChangeLock::take(std::string& refusal,
                                              std::chrono::milliseconds wait) {
     refusal.clear();
     if (orvelinStateFolder().empty()) {
-        refusal = "Erreur : aucun dossier personnel connu pour le verrou d'Orvelin "
-                  "(variable HOME absente)";
+        refusal = messageText(Msg::LockNoHome);
         return nullptr;
     }
     if (g_holders == 0) {
         std::string why;
         if (!lockFileTake(changeLockFile(), wait, why)) {
-            refusal = why.empty() ? "Erreur : une autre fenêtre d'Orvelin est en train de "
-                                    "modifier des fichiers ; attendre qu'elle ait fini, puis "
-                                    "recommencer"
-                                  : "Erreur : impossible de prendre le verrou d'Orvelin " +
-                                        quotedPath(fromFsPath(changeLockFile())) + " : " + why;
+            refusal = why.empty() ? messageText(Msg::LockBusy)
+                                  : messageText(Msg::LockCannotTake,
+                                                quotedPath(fromFsPath(changeLockFile())), why);
             return nullptr;
         }
     }

@@ -28,7 +28,7 @@ public:
     // Takes the lock, waiting up to `wait` while another process holds it; then takes
     // back what a killed run left. Taken again in a process that holds it already, it
     // is held once more (released with the last holder). Nothing when it could not be
-    // taken; `refusal` then holds the French message for the window.
+    // taken; `refusal` then holds the message for the window.
     static std::unique_ptr<ChangeLock> take(std::string& refusal,
                                             std::chrono::milliseconds wait = kLockWait);
     ~ChangeLock();
@@ -36,11 +36,11 @@ public:
     ChangeLock& operator=(const ChangeLock&) = delete;
 
     // The journal of the change about to be applied, written to the state folder as it
-    // goes. `what` names it in French ("création du programme « Test1 »"). Throws
+    // goes. `what` names it in the run's language (JournalCreation and the like). Throws
     // FileError.
     std::unique_ptr<Journal> journal(std::string_view what) const;
 
-    // The French line saying what was taken back when the lock was taken; "" when
+    // The line saying what was taken back when the lock was taken; "" when
     // nothing was left to take back.
     const std::string& recovered() const { return recovered_; }
 
@@ -50,7 +50,7 @@ private:
 };
 
 // At start-up: takes back what a killed run left, unless another window holds the lock
-// (its change is under way; it is not taken back). The French line saying what was
+// (its change is under way; it is not taken back). The line saying what was
 // taken back, or "".
 std::string recoverInterruptedChange();
 
@@ -58,12 +58,12 @@ std::string recoverInterruptedChange();
 std::filesystem::path changeLockFile();
 std::filesystem::path changeJournalFile();
 
-// The French line for what a recovery took back ("" when nothing was found).
+// The line for what a recovery took back ("" when nothing was found).
 std::string recoveryLine(const JournalRecovery& recovery);
 
 // The system lock on the lock file, held by this process or not. take() waits up to
 // `wait`; false when another process still holds it (or the file cannot be opened:
-// `why` then says so in French). One per system.
+// `why` then says why). One per system.
 bool lockFileTake(const std::filesystem::path& file, std::chrono::milliseconds wait,
                   std::string& why);
 void lockFileRelease();

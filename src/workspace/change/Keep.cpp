@@ -4,6 +4,7 @@
 #include "workspace/files/FileOps.h"
 #include "workspace/files/Paths.h"
 #include "workspace/files/Resolve.h"
+#include "workspace/messages/Message.h"
 
 #include <cstdio>
 
@@ -239,9 +240,9 @@ KeepOutcome keepBesideOnce(const fs::path& file, const std::string& bytes, fs::p
         outcome.path = candidate;
         return outcome;
     }
-    throw FileError("impossible de créer " +
-                    quotedPath(fromFsPath(folder / toFsPath(backupName(name, when)))) +
-                    " : trop de sauvegardes portent déjà ce nom");
+    throw FileError(messageText(Msg::FileCannotCreate,
+                                quotedPath(fromFsPath(folder / toFsPath(backupName(name, when)))),
+                                messageText(Msg::ReasonTooManyBackups)));
 }
 
 std::optional<std::string> ideFileIntoWorkspace(const fs::path& ideFile,
@@ -251,17 +252,14 @@ std::optional<std::string> ideFileIntoWorkspace(const fs::path& ideFile,
     const std::string file = fromFsPath(ideFile);
     const struct {
         const std::string& folder;
-        const char* what;
-    } roots[] = {{repertApplis, "dans le répertoire des applications"},
-                 {cartesPath, "dans le répertoire des versions de cartes"}};
+        Msg refusal;
+    } roots[] = {{repertApplis, Msg::IdeFileIntoApplications},
+                 {cartesPath, Msg::IdeFileIntoBoardVersions}};
     for (const auto& root : roots) {
         if (root.folder.empty() || !placeInside(file, root.folder))
             continue;
-        return "Erreur : le fichier de configuration de l'IDE " + quotedPath(file) + " mène à " +
-               quotedPath(nativeForm(resolvedPath(file, currentFolder()), rules)) + ", " +
-               root.what +
-               " ; le publier remplacerait la configuration d'un programme : choisir le "
-               "vrai fichier de l'IDE";
+        return messageText(root.refusal, quotedPath(file),
+                           quotedPath(nativeForm(resolvedPath(file, currentFolder()), rules)));
     }
     return std::nullopt;
 }

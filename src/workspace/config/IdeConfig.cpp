@@ -1,6 +1,7 @@
 #include "workspace/config/IdeConfig.h"
 
 #include "workspace/files/Utf8.h"
+#include "workspace/messages/Message.h"
 #include "workspace/yaml/Directories.h"
 #include "workspace/yaml/Reader.h"
 #include "workspace/yaml/Writer.h"
@@ -23,7 +24,7 @@ std::string rewriteSomeDirectories(std::string_view yaml, const ConfigDirectorie
     if (lineEnd != "\n" && lineEnd != "\r\n" && lineEnd != "\r")
         throw std::invalid_argument("rewriteConfigText: line end must be LF, CRLF or CR");
     if ((changes.data && !isUtf8(*changes.data)) || (changes.user && !isUtf8(*changes.user)))
-        throw ConfigError("chemin non UTF-8 : impossible de l'écrire dans la configuration");
+        throw ConfigError(messageText(Msg::ConfigPathNotUtf8));
     yaml::Document doc = yaml::readDocument(yaml);
     const yaml::NodeId dirs = yaml::directoriesOf(doc);
     if (changes.data)

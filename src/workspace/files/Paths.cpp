@@ -229,6 +229,13 @@ std::string quotedPath(std::string_view path) {
     return messageText(Msg::QuotedPath, shownPath(path));
 }
 
+std::string quotedPaths(const std::vector<std::string>& paths) {
+    std::string out;
+    for (const std::string& path : paths)
+        out += (out.empty() ? "" : " ") + quotedPath(path);
+    return out;
+}
+
 std::string absoluteNormalised(std::string_view path, std::string_view cwd, PathRules rules) {
     std::string full = isAbsolute(path, rules) ? std::string(path) : joinPath(cwd, path, rules);
     Parsed p = parse(full, rules, '/');

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvelin {
 
@@ -60,6 +61,9 @@ std::string shownPath(std::string_view path);
 
 // The shown path between the catalogue's quotes: "« path »" in French.
 std::string quotedPath(std::string_view path);
+
+// Each path quoted, one space between them: the list of a message's paths.
+std::string quotedPaths(const std::vector<std::string>& paths);
 
 // Absolute, normalised form: a relative path is taken from cwd; "." and ".."
 // components and doubled separators are resolved lexically.

@@ -194,7 +194,104 @@
     X(YamlMergeMapOrList) \
     X(YamlSeveralDocuments) \
     X(YamlNoDocument) \
-    X(CorrectSettings)
+    X(CorrectSettings) \
+    /* the change engine, the keep step and the change lock */ \
+    X(ErrorPrefixed) \
+    X(SameFileTwice) \
+    X(CopyNotAFile) \
+    X(CopyReadOnly) \
+    X(CopyCannotReplace) \
+    X(ReplacedFileNotAFile) \
+    X(ReplacedFileReadOnly) \
+    X(ReplacedFileCannotReplace) \
+    X(IdeConfigReadOnly) \
+    X(IdeConfigCannotReplace) \
+    X(PublishFolderMissing) \
+    X(TraceCopyBackedUp) \
+    X(TraceCopyAlreadyBackedUp) \
+    X(TraceFileBackedUp) \
+    X(TraceFileAlreadyBackedUp) \
+    X(TraceIdeBackedUp) \
+    X(TraceIdeAlreadyBackedUp) \
+    X(TraceOwnerCopyBackedUp) \
+    X(TraceIdeIntoCopy) \
+    X(ReasonTooManyBackups) \
+    X(IdeFileIntoApplications) \
+    X(IdeFileIntoBoardVersions) \
+    X(RecoveryUndone) \
+    X(RecoveryUndoneWhat) \
+    X(RecoveryLeft) \
+    X(LockNoHome) \
+    X(LockBusy) \
+    X(LockCannotTake) \
+    /* the operations: creating, moving, reopening a program */ \
+    X(JournalCreation) \
+    X(JournalMove) \
+    X(JournalReopen) \
+    X(IdeFileIsAFolder) \
+    X(IdeFileMissing) \
+    X(IdeConfigUnusable) \
+    X(IdeConfigNameInvalid) \
+    X(IdeConfigFolderMissing) \
+    X(IdeConfigIsAFolder) \
+    X(IdeConfigFolderCannotReplace) \
+    X(IdeExecutableNotGiven) \
+    X(IdeExecutableProblem) \
+    X(IdeRunning) \
+    X(CannotMakeProgramIn) \
+    X(CannotMakeBoardVersionIn) \
+    X(ProgramExists) \
+    X(ProgramNameTooShort) \
+    X(ApplicationsFolderNotGiven) \
+    X(ProgramNameNotGiven) \
+    X(CreationUndone) \
+    X(MoveUndone) \
+    X(UndoneExcept) \
+    X(TraceCreationUndone) \
+    X(TraceMoveUndone) \
+    X(CreationIdeNotStarted) \
+    X(MoveNoCopy) \
+    X(CopyUnusable) \
+    X(TraceMoveSameVersion) \
+    X(TraceMoved) \
+    X(TraceNoVersion) \
+    X(MoveFolderNotOpened) \
+    X(MoveIdeNotStarted) \
+    X(TraceRepairUser) \
+    X(TraceRepairData) \
+    X(ReopenUndoneLeft) \
+    /* the IDE's file and its YAML, the folder icon, the sketch */ \
+    X(ConfigPathNotUtf8) \
+    X(YamlValueTooLong) \
+    X(YamlDiffAt) \
+    X(YamlDiffKinds) \
+    X(YamlDiffValues) \
+    X(YamlDiffSharing) \
+    X(YamlDiffSizes) \
+    X(YamlDiffKey) \
+    X(TraceDecorationBadFolder) \
+    X(TraceDecorationNoIcon) \
+    X(TraceDecorationFailed) \
+    X(DecorationNoLocalAppData) \
+    X(SketchHeader) \
+    /* the command line and the start without a display */ \
+    X(CommandLineHelp) \
+    X(CommandLineRefusal) \
+    X(ToolkitFlagTakesNoValue) \
+    X(ToolkitValueWithoutEquals) \
+    X(ToolkitEqualsOnly) \
+    X(ToolkitNeedsValue) \
+    X(UnknownOption) \
+    X(UnexpectedArgument) \
+    X(NoDisplay) \
+    /* the sizes of the overview */ \
+    X(SizeWithTenths) \
+    X(SizeBytes) \
+    X(SizeKilobytes) \
+    X(SizeMegabytes) \
+    X(SizeGigabytes) \
+    X(SizeTerabytes) \
+    X(SizePetabytes)
 // clang-format on
 
 namespace orvelin {

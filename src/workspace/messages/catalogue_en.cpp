@@ -208,6 +208,141 @@ std::vector<CatalogueEntry> englishCatalogue() {
         {Msg::YamlSeveralDocuments, "the file holds several YAML documents{1}"},
         {Msg::YamlNoDocument, "the file holds no YAML document"},
         {Msg::CorrectSettings, "Param → Change the settings"},
+
+        // the change engine, the keep step and the change lock
+        {Msg::ErrorPrefixed, "Error: {1}"},
+        {Msg::SameFileTwice,
+         "Error: {1} and {2} are the same file (one is a link to the other): each program and "
+         "the IDE need a configuration file of their own; replace the link with a copy"},
+        {Msg::CopyNotAFile, "Error: the program's configuration {1} is not a file"},
+        {Msg::CopyReadOnly, "Error: the program's configuration {1} is read-only"},
+        {Msg::CopyCannotReplace, "Error: the program's configuration {1} cannot be replaced: {2}"},
+        {Msg::ReplacedFileNotAFile, "Error: the file {1} is not a regular file"},
+        {Msg::ReplacedFileReadOnly, "Error: the file {1} is read-only"},
+        {Msg::ReplacedFileCannotReplace, "Error: the file {1} cannot be replaced: {2}"},
+        {Msg::IdeConfigReadOnly, "Error: the IDE's configuration {1} is read-only"},
+        {Msg::IdeConfigCannotReplace, "Error: the IDE's configuration {1} cannot be replaced: {2}"},
+        {Msg::PublishFolderMissing, "cannot publish: the folder {1} does not exist"},
+        {Msg::TraceCopyBackedUp, "Program's configuration backed up in {1}"},
+        {Msg::TraceCopyAlreadyBackedUp, "Program's configuration already backed up in {1}"},
+        {Msg::TraceFileBackedUp, "File {1} backed up in {2}"},
+        {Msg::TraceFileAlreadyBackedUp, "File {1} already backed up in {2}"},
+        {Msg::TraceIdeBackedUp, "IDE's configuration backed up in {1}"},
+        {Msg::TraceIdeAlreadyBackedUp, "IDE's configuration already backed up in {1}"},
+        {Msg::TraceOwnerCopyBackedUp, "Configuration of {1} backed up in {2}"},
+        {Msg::TraceIdeIntoCopy, "IDE's configuration carried into {1}"},
+        {Msg::ReasonTooManyBackups, "too many backups already have this name"},
+        {Msg::IdeFileIntoApplications,
+         "Error: the IDE's configuration file {1} leads to {2}, in the applications folder; "
+         "publishing it would replace a program's configuration: choose the IDE's real file"},
+        {Msg::IdeFileIntoBoardVersions,
+         "Error: the IDE's configuration file {1} leads to {2}, in the board versions folder; "
+         "publishing it would replace a program's configuration: choose the IDE's real file"},
+        {Msg::RecoveryUndone, "Interrupted Orvelin operation undone"},
+        {Msg::RecoveryUndoneWhat, "Interrupted Orvelin operation undone: {1}"},
+        {Msg::RecoveryLeft, "{1}; left as they are, changed since: {2}"},
+        {Msg::LockNoHome, "Error: no home folder known for Orvelin's lock (HOME variable not set)"},
+        {Msg::LockBusy,
+         "Error: another Orvelin window is changing files; wait until it has finished, then "
+         "try again"},
+        {Msg::LockCannotTake, "Error: cannot take Orvelin's lock {1}: {2}"},
+
+        // the operations: creating, moving, reopening a program
+        {Msg::JournalCreation, "creation of the program {1}"},
+        {Msg::JournalMove, "change of board version of the program {1}"},
+        {Msg::JournalReopen, "reopening of the program {1}"},
+        {Msg::IdeFileIsAFolder, "Error: IDE configuration file {1}: it is a folder"},
+        {Msg::IdeFileMissing, "Error: IDE configuration file not found"},
+        {Msg::IdeConfigUnusable, "Error: unusable IDE configuration {1}: {2}"},
+        {Msg::IdeConfigNameInvalid, "Error: invalid configuration file name “{1}”"},
+        {Msg::IdeConfigFolderMissing,
+         "Error: the folder of the IDE's configuration {1} does not exist"},
+        {Msg::IdeConfigIsAFolder, "Error: the IDE's configuration {1} is a folder"},
+        {Msg::IdeConfigFolderCannotReplace,
+         "Error: the IDE's configuration cannot be replaced in its folder {1}: {2}"},
+        {Msg::IdeExecutableNotGiven, "Error: the IDE's executable is not given"},
+        {Msg::IdeExecutableProblem, "Error: the IDE's executable {1}: {2}"},
+        {Msg::IdeRunning, "Error: the Arduino IDE is already open; close it, then try again"},
+        {Msg::CannotMakeProgramIn, "Error: cannot create the program in {1}: {2}"},
+        {Msg::CannotMakeBoardVersionIn, "Error: cannot create the board version in {1}: {2}"},
+        {Msg::ProgramExists, "Error: this program already exists; answer Yes to change it"},
+        {Msg::ProgramNameTooShort, "The program's name must have more than 3 characters"},
+        {Msg::ApplicationsFolderNotGiven, "Error: type the path of the applications folder"},
+        {Msg::ProgramNameNotGiven, "Error: type a program name"},
+        {Msg::CreationUndone, "Error: {1}; creation cancelled"},
+        {Msg::MoveUndone, "Error: {1}; change of version cancelled"},
+        {Msg::UndoneExcept, "{1}, except: {2}"},
+        {Msg::TraceCreationUndone, "Creation cancelled: {1}"},
+        {Msg::TraceMoveUndone, "Change of version cancelled: {1}"},
+        {Msg::CreationIdeNotStarted,
+         "Error: the program is created but the Arduino IDE could not be started ({1}). To "
+         "open it, confirm its name, then answer Yes."},
+        {Msg::MoveNoCopy,
+         "Error: no configuration copy {1} in this program; answer Yes to open it"},
+        {Msg::CopyUnusable, "Error: unusable program configuration {1}: {2}"},
+        {Msg::TraceMoveSameVersion, "Program {1}: board version unchanged {2}"},
+        {Msg::TraceMoved, "Program {1} moved from the board version {2} to {3}"},
+        {Msg::TraceNoVersion, "(none)"},
+        {Msg::MoveFolderNotOpened,
+         "Error: the program uses the board version {1} but its folder could not be opened "
+         "({2})."},
+        {Msg::MoveIdeNotStarted,
+         "Error: the program uses the board version {1} but the Arduino IDE could not be "
+         "started ({2})."},
+        {Msg::TraceRepairUser, "user of {1} set back to the program's folder: {2}"},
+        {Msg::TraceRepairData, "data of {1} set back to the board version: {2}"},
+        {Msg::ReopenUndoneLeft, "Error: {1}; left: {2}"},
+
+        // the IDE's file and its YAML, the folder icon, the sketch
+        {Msg::ConfigPathNotUtf8, "path not in UTF-8: cannot write it into the configuration"},
+        {Msg::YamlValueTooLong, "value too long"},
+        {Msg::YamlDiffAt, "{1}: {2}"},
+        {Msg::YamlDiffKinds, "{1} vs {2}"},
+        {Msg::YamlDiffValues, "“{1}” vs “{2}”"},
+        {Msg::YamlDiffSharing, "different sharing"},
+        {Msg::YamlDiffSizes, "sizes {1} vs {2}"},
+        {Msg::YamlDiffKey, "key “{1}” vs “{2}”"},
+        {Msg::TraceDecorationBadFolder, "Invalid folder: {1}"},
+        {Msg::TraceDecorationNoIcon, "Icon not found: {1}"},
+        {Msg::TraceDecorationFailed, "Folder icon error: {1}"},
+        {Msg::DecorationNoLocalAppData, "environment variable LOCALAPPDATA not set"},
+        {Msg::SketchHeader, "// Written on {1} for board {2}"},
+
+        // the command line and the start without a display
+        {Msg::CommandLineHelp,
+         "Usage: orvelin [OPTION]\n"
+         "\n"
+         "Orvelin gives each Arduino program its own folder in the applications folder, a Docs\n"
+         "folder for the versions of its sketch and its own copy of the Arduino IDE's\n"
+         "configuration; before the IDE works on a program, that copy becomes the IDE's\n"
+         "configuration again. Without an option, the window opens; the settings are kept in\n"
+         "Fiparam.json, in the current folder.\n"
+         "\n"
+         "Options:\n"
+         "  -h, --help     show this help and exit\n"
+         "      --version  show the version and exit\n"
+         "\n"
+         "Qt's options (-platform, -style, ...) are passed on to Qt.\n"},
+        {Msg::CommandLineRefusal, "orvelin: {1}\n"
+                                  "To learn more: orvelin --help\n"},
+        {Msg::ToolkitFlagTakesNoValue, "the Qt option “{1}” takes no value: “{2}”"},
+        {Msg::ToolkitValueWithoutEquals, "the Qt option “{1}” is written without “=”: “{2}”"},
+        {Msg::ToolkitEqualsOnly, "the Qt option “{1}” is written “{1}=value”"},
+        {Msg::ToolkitNeedsValue, "the Qt option “{1}” needs a value"},
+        {Msg::UnknownOption, "unknown option “{1}”"},
+        {Msg::UnexpectedArgument, "unexpected argument “{1}”"},
+        {Msg::NoDisplay,
+         "orvelin: no usable display, the window cannot open\n"
+         "Start Orvelin from a graphical session (orvelin --help answers without a display).\n"},
+
+        // the sizes of the overview
+        {Msg::SizeWithTenths, "{1}.{2}"},
+        {Msg::SizeBytes, "{1} B"},
+        {Msg::SizeKilobytes, "{1} kB"},
+        {Msg::SizeMegabytes, "{1} MB"},
+        {Msg::SizeGigabytes, "{1} GB"},
+        {Msg::SizeTerabytes, "{1} TB"},
+        {Msg::SizePetabytes, "{1} PB"},
     };
 }
 

@@ -214,6 +214,153 @@ std::vector<CatalogueEntry> frenchCatalogue() {
         {Msg::YamlSeveralDocuments, "le fichier contient plusieurs documents YAML{1}"},
         {Msg::YamlNoDocument, "le fichier ne contient aucun document YAML"},
         {Msg::CorrectSettings, "Param → Modifier les paramètres"},
+
+        // the change engine, the keep step and the change lock
+        {Msg::ErrorPrefixed, "Erreur : {1}"},
+        {Msg::SameFileTwice,
+         "Erreur : {1} et {2} sont le même fichier (l'un est un lien vers l'autre) : chaque "
+         "programme et l'IDE ont besoin d'un fichier de configuration à eux, remplacer le "
+         "lien par une copie"},
+        {Msg::CopyNotAFile, "Erreur : la configuration du programme {1} n'est pas un fichier"},
+        {Msg::CopyReadOnly, "Erreur : la configuration du programme {1} est en lecture seule"},
+        {Msg::CopyCannotReplace,
+         "Erreur : la configuration du programme {1} ne peut pas être remplacée : {2}"},
+        {Msg::ReplacedFileNotAFile, "Erreur : le fichier {1} n'est pas un fichier"},
+        {Msg::ReplacedFileReadOnly, "Erreur : le fichier {1} est en lecture seule"},
+        {Msg::ReplacedFileCannotReplace, "Erreur : le fichier {1} ne peut pas être remplacé : {2}"},
+        {Msg::IdeConfigReadOnly, "Erreur : la configuration de l'IDE {1} est en lecture seule"},
+        {Msg::IdeConfigCannotReplace,
+         "Erreur : la configuration de l'IDE {1} ne peut pas être remplacée : {2}"},
+        {Msg::PublishFolderMissing, "publication impossible : le dossier {1} n'existe pas"},
+        {Msg::TraceCopyBackedUp, "Configuration du programme sauvegardée dans {1}"},
+        {Msg::TraceCopyAlreadyBackedUp, "Configuration du programme déjà sauvegardée dans {1}"},
+        {Msg::TraceFileBackedUp, "Fichier {1} sauvegardé dans {2}"},
+        {Msg::TraceFileAlreadyBackedUp, "Fichier {1} déjà sauvegardé dans {2}"},
+        {Msg::TraceIdeBackedUp, "Configuration de l'IDE sauvegardée dans {1}"},
+        {Msg::TraceIdeAlreadyBackedUp, "Configuration de l'IDE déjà sauvegardée dans {1}"},
+        {Msg::TraceOwnerCopyBackedUp, "Configuration de {1} sauvegardée dans {2}"},
+        {Msg::TraceIdeIntoCopy, "Configuration de l'IDE reportée dans {1}"},
+        {Msg::ReasonTooManyBackups, "trop de sauvegardes portent déjà ce nom"},
+        {Msg::IdeFileIntoApplications,
+         "Erreur : le fichier de configuration de l'IDE {1} mène à {2}, dans le répertoire "
+         "des applications ; le publier remplacerait la configuration d'un programme : "
+         "choisir le vrai fichier de l'IDE"},
+        {Msg::IdeFileIntoBoardVersions,
+         "Erreur : le fichier de configuration de l'IDE {1} mène à {2}, dans le répertoire "
+         "des versions de cartes ; le publier remplacerait la configuration d'un programme : "
+         "choisir le vrai fichier de l'IDE"},
+        {Msg::RecoveryUndone, "Opération interrompue d'Orvelin défaite"},
+        {Msg::RecoveryUndoneWhat, "Opération interrompue d'Orvelin défaite : {1}"},
+        {Msg::RecoveryLeft, "{1} ; laissés tels quels, modifiés depuis : {2}"},
+        {Msg::LockNoHome,
+         "Erreur : aucun dossier personnel connu pour le verrou d'Orvelin (variable HOME "
+         "absente)"},
+        {Msg::LockBusy,
+         "Erreur : une autre fenêtre d'Orvelin est en train de modifier des fichiers ; "
+         "attendre qu'elle ait fini, puis recommencer"},
+        {Msg::LockCannotTake, "Erreur : impossible de prendre le verrou d'Orvelin {1} : {2}"},
+
+        // the operations: creating, moving, reopening a program
+        {Msg::JournalCreation, "création du programme {1}"},
+        {Msg::JournalMove, "changement de version de carte du programme {1}"},
+        {Msg::JournalReopen, "réouverture du programme {1}"},
+        {Msg::IdeFileIsAFolder,
+         "Erreur : fichier de configuration de l'IDE {1} : c'est un dossier"},
+        {Msg::IdeFileMissing, "Erreur : fichier de configuration de l'IDE introuvable"},
+        {Msg::IdeConfigUnusable, "Erreur : configuration de l'IDE inutilisable {1} : {2}"},
+        {Msg::IdeConfigNameInvalid, "Erreur : nom de fichier de configuration invalide « {1} »"},
+        {Msg::IdeConfigFolderMissing,
+         "Erreur : le dossier de la configuration de l'IDE {1} n'existe pas"},
+        {Msg::IdeConfigIsAFolder, "Erreur : la configuration de l'IDE {1} est un dossier"},
+        {Msg::IdeConfigFolderCannotReplace,
+         "Erreur : la configuration de l'IDE ne peut pas être remplacée dans son dossier {1} "
+         ": {2}"},
+        {Msg::IdeExecutableNotGiven, "Erreur : exécutable de l'IDE non renseigné"},
+        {Msg::IdeExecutableProblem, "Erreur : exécutable de l'IDE {1} : {2}"},
+        {Msg::IdeRunning, "Erreur : l'IDE Arduino est déjà ouvert, le fermer puis recommencer"},
+        {Msg::CannotMakeProgramIn, "Erreur : impossible de créer le programme dans {1} : {2}"},
+        {Msg::CannotMakeBoardVersionIn,
+         "Erreur : impossible de créer la version de carte dans {1} : {2}"},
+        {Msg::ProgramExists, "Erreur : ce programme existe déjà, répondre Oui pour le modifier"},
+        {Msg::ProgramNameTooShort, "Le nom du programme doit avoir plus de 3 caractères"},
+        {Msg::ApplicationsFolderNotGiven,
+         "Erreur : saisir le chemin du répertoire des applications"},
+        {Msg::ProgramNameNotGiven, "Erreur : saisir un nom de programme"},
+        {Msg::CreationUndone, "Erreur : {1} ; création annulée"},
+        {Msg::MoveUndone, "Erreur : {1} ; changement de version annulé"},
+        {Msg::UndoneExcept, "{1}, sauf : {2}"},
+        {Msg::TraceCreationUndone, "Création annulée : {1}"},
+        {Msg::TraceMoveUndone, "Changement de version annulé : {1}"},
+        {Msg::CreationIdeNotStarted,
+         "Erreur : le programme est créé mais l'IDE Arduino n'a pas pu être lancé ({1}). Pour "
+         "l'ouvrir, confirmer son nom puis répondre Oui."},
+        {Msg::MoveNoCopy,
+         "Erreur : pas de copie de configuration {1} dans ce programme, répondre Oui pour "
+         "l'ouvrir"},
+        {Msg::CopyUnusable, "Erreur : configuration du programme inutilisable {1} : {2}"},
+        {Msg::TraceMoveSameVersion, "Programme {1} : version de carte inchangée {2}"},
+        {Msg::TraceMoved, "Programme {1} passé de la version de carte {2} à {3}"},
+        {Msg::TraceNoVersion, "(aucune)"},
+        {Msg::MoveFolderNotOpened,
+         "Erreur : le programme utilise la version de carte {1} mais son dossier n'a pas pu "
+         "être ouvert ({2})."},
+        {Msg::MoveIdeNotStarted,
+         "Erreur : le programme utilise la version de carte {1} mais l'IDE Arduino n'a pas pu "
+         "être lancé ({2})."},
+        {Msg::TraceRepairUser, "user de {1} remis sur le dossier du programme : {2}"},
+        {Msg::TraceRepairData, "data de {1} remis sur la version de carte : {2}"},
+        {Msg::ReopenUndoneLeft, "Erreur : {1} ; restés : {2}"},
+
+        // the IDE's file and its YAML, the folder icon, the sketch
+        {Msg::ConfigPathNotUtf8, "chemin non UTF-8 : impossible de l'écrire dans la configuration"},
+        {Msg::YamlValueTooLong, "valeur trop longue"},
+        {Msg::YamlDiffAt, "{1} : {2}"},
+        {Msg::YamlDiffKinds, "{1} / {2}"},
+        {Msg::YamlDiffValues, "« {1} » / « {2} »"},
+        {Msg::YamlDiffSharing, "partage différent"},
+        {Msg::YamlDiffSizes, "tailles {1} / {2}"},
+        {Msg::YamlDiffKey, "clé « {1} » / « {2} »"},
+        {Msg::TraceDecorationBadFolder, "Dossier invalide : {1}"},
+        {Msg::TraceDecorationNoIcon, "Icône introuvable : {1}"},
+        {Msg::TraceDecorationFailed, "Erreur icône dossier : {1}"},
+        {Msg::DecorationNoLocalAppData, "variable d'environnement LOCALAPPDATA absente"},
+        {Msg::SketchHeader, "// Ecrit le {1} pour carte {2}"},
+
+        // the command line and the start without a display
+        {Msg::CommandLineHelp,
+         "Utilisation : orvelin [OPTION]\n"
+         "\n"
+         "Orvelin donne à chaque programme Arduino son propre dossier dans le répertoire des\n"
+         "applications, un dossier Docs pour les versions de son croquis et sa propre copie de\n"
+         "la configuration de l'IDE Arduino ; avant que l'IDE travaille sur un programme, cette\n"
+         "copie redevient la configuration de l'IDE. Sans option, la fenêtre s'ouvre ; les\n"
+         "paramètres sont gardés dans Fiparam.json, dans le dossier courant.\n"
+         "\n"
+         "Options :\n"
+         "  -h, --help     afficher cette aide et quitter\n"
+         "      --version  afficher la version et quitter\n"
+         "\n"
+         "Les options de Qt (-platform, -style, ...) sont transmises à Qt.\n"},
+        {Msg::CommandLineRefusal, "orvelin : {1}\n"
+                                  "Pour en savoir plus : orvelin --help\n"},
+        {Msg::ToolkitFlagTakesNoValue, "l'option de Qt « {1} » ne prend pas de valeur : « {2} »"},
+        {Msg::ToolkitValueWithoutEquals, "l'option de Qt « {1} » s'écrit sans « = » : « {2} »"},
+        {Msg::ToolkitEqualsOnly, "l'option de Qt « {1} » s'écrit « {1}=valeur »"},
+        {Msg::ToolkitNeedsValue, "l'option de Qt « {1} » attend une valeur"},
+        {Msg::UnknownOption, "option inconnue « {1} »"},
+        {Msg::UnexpectedArgument, "argument inattendu « {1} »"},
+        {Msg::NoDisplay,
+         "orvelin : aucun affichage utilisable, la fenêtre ne peut pas s'ouvrir\n"
+         "Lancer Orvelin depuis une session graphique (orvelin --help répond sans affichage).\n"},
+
+        // the sizes of the overview
+        {Msg::SizeWithTenths, "{1},{2}"},
+        {Msg::SizeBytes, "{1} o"},
+        {Msg::SizeKilobytes, "{1} ko"},
+        {Msg::SizeMegabytes, "{1} Mo"},
+        {Msg::SizeGigabytes, "{1} Go"},
+        {Msg::SizeTerabytes, "{1} To"},
+        {Msg::SizePetabytes, "{1} Po"},
     };
 }
 

@@ -6,6 +6,7 @@
 #include "workspace/files/FileOps.h"
 #include "workspace/files/Paths.h"
 #include "workspace/files/Trace.h"
+#include "workspace/messages/Message.h"
 #include "workspace/operations/BoardChoice.h"
 #include "workspace/platform/Decoration.h"
 #include "workspace/platform/Launch.h"
@@ -27,11 +28,6 @@ bool somethingAt(const std::string& path) {
     return fs::exists(fs::symlink_status(toFsPath(path), ec));
 }
 
-// A name between French quotes, as it was typed.
-std::string quoted(const std::string& s) {
-    return "« " + s + " »";
-}
-
 std::string withoutSpaces(std::string s) {
     s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
     return s;
@@ -42,39 +38,34 @@ std::string withoutSpaces(std::string s) {
 std::string planConfiguration(const CreationRequest& r, CreationPlan& plan) {
     std::error_code ec;
     if (fs::is_directory(toFsPath(r.YamlFile), ec))
-        return "Erreur : fichier de configuration de l'IDE " + quotedPath(r.YamlFile) +
-               " : c'est un dossier";
+        return messageText(Msg::IdeFileIsAFolder, quotedPath(r.YamlFile));
     if (!fs::is_regular_file(toFsPath(r.YamlFile), ec))
-        return "Erreur : fichier de configuration de l'IDE introuvable";
+        return messageText(Msg::IdeFileMissing);
     try {
         const std::string bytes = readFileBytes(toFsPath(r.YamlFile));
         plan.configText = rewriteConfigText(bytes, plan.CarteSelPath.value_or(""),
                                             plan.layout.programFolder, nativeLineEnd());
         plan.configPerms = permissionsOf(toFsPath(r.YamlFile));
     } catch (const ConfigError& e) {
-        return "Erreur : configuration de l'IDE inutilisable " + quotedPath(r.YamlFile) + " : " +
-               e.what();
+        return messageText(Msg::IdeConfigUnusable, quotedPath(r.YamlFile), e.what());
     } catch (const FileError& e) {
-        return std::string("Erreur : ") + e.what();
+        return messageText(Msg::ErrorPrefixed, e.what());
     }
     if (r.YamlName.empty() || r.YamlName == "." || r.YamlName == ".." ||
         std::any_of(r.YamlName.begin(), r.YamlName.end(),
                     [](char c) { return isSeparator(c, hostRules()) || c == '\0'; }))
-        return "Erreur : nom de fichier de configuration invalide " + quoted(r.YamlName);
+        return messageText(Msg::IdeConfigNameInvalid, r.YamlName);
 
     // The publication replaces YamlPath/YamlName: its folder must be there, and the file
     // there must be one that may be replaced.
     plan.ideConfig = toFsPath(r.YamlPath) / toFsPath(r.YamlName);
     if (r.YamlPath.empty() || !fs::is_directory(toFsPath(r.YamlPath), ec))
-        return "Erreur : le dossier de la configuration de l'IDE " + quotedPath(r.YamlPath) +
-               " n'existe pas";
+        return messageText(Msg::IdeConfigFolderMissing, quotedPath(r.YamlPath));
     const auto target = fs::status(plan.ideConfig, ec);
     if (fs::is_directory(target))
-        return "Erreur : la configuration de l'IDE " + quotedPath(fromFsPath(plan.ideConfig)) +
-               " est un dossier";
+        return messageText(Msg::IdeConfigIsAFolder, quotedPath(fromFsPath(plan.ideConfig)));
     if (fs::exists(target) && ((target.permissions() & fs::perms::owner_write) == fs::perms::none))
-        return "Erreur : la configuration de l'IDE " + quotedPath(fromFsPath(plan.ideConfig)) +
-               " est en lecture seule";
+        return messageText(Msg::IdeConfigReadOnly, quotedPath(fromFsPath(plan.ideConfig)));
     // Published through a link (or read from a file) into a program's folder or a board
     // version, the configuration would replace that program's own copy.
     for (const fs::path& file : {plan.ideConfig, toFsPath(r.YamlFile)})
@@ -85,10 +76,10 @@ std::string planConfiguration(const CreationRequest& r, CreationPlan& plan) {
 
 std::string planExecutable(const CreationRequest& r, CreationPlan& plan) {
     if (r.PathExe.empty())
-        return "Erreur : exécutable de l'IDE non renseigné";
+        return messageText(Msg::IdeExecutableNotGiven);
     const ExecutableCheck check = checkExecutable(r.PathExe);
     if (!check.problem.empty())
-        return "Erreur : exécutable de l'IDE " + quotedPath(r.PathExe) + " : " + check.problem;
+        return messageText(Msg::IdeExecutableProblem, quotedPath(r.PathExe), check.problem);
     plan.executable = check.file;
     return {};
 }
@@ -133,15 +124,13 @@ std::string planIdeFileAccess(const CreationPlan& plan) {
     try {
         target = writeDestination(plan.ideConfig);
     } catch (const FileError& e) {
-        return std::string("Erreur : ") + e.what();
+        return messageText(Msg::ErrorPrefixed, e.what());
     }
     if (const auto why = writeRefusal(target))
-        return "Erreur : la configuration de l'IDE " + quotedPath(fromFsPath(target)) +
-               " ne peut pas être remplacée : " + *why;
+        return messageText(Msg::IdeConfigCannotReplace, quotedPath(fromFsPath(target)), *why);
     const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     if (const auto why = writeRefusal(folder))
-        return "Erreur : la configuration de l'IDE ne peut pas être remplacée dans son dossier " +
-               quotedPath(fromFsPath(folder)) + " : " + *why;
+        return messageText(Msg::IdeConfigFolderCannotReplace, quotedPath(fromFsPath(folder)), *why);
     return {};
 }
 
@@ -151,13 +140,11 @@ std::string planIdeFileAccess(const CreationPlan& plan) {
 std::string planFolderAccess(const CreationPlan& plan, bool existingProgram) {
     const std::string applis = nearestExistingFolder(plan.layout.programFolder);
     if (const auto why = existingProgram ? std::nullopt : writeRefusal(toFsPath(applis)))
-        return "Erreur : impossible de créer le programme dans " + quotedPath(applis) + " : " +
-               *why;
+        return messageText(Msg::CannotMakeProgramIn, quotedPath(applis), *why);
     if (plan.CreaCarte && plan.CarteSelPath) {
         const std::string cartes = nearestExistingFolder(*plan.CarteSelPath);
         if (const auto why = writeRefusal(toFsPath(cartes)))
-            return "Erreur : impossible de créer la version de carte dans " + quotedPath(cartes) +
-                   " : " + *why;
+            return messageText(Msg::CannotMakeBoardVersionIn, quotedPath(cartes), *why);
     }
     return {};
 }
@@ -198,7 +185,7 @@ CreationPlan planCreationChecks(const CreationRequest& r, bool existingProgram) 
         (somethingAt(plan.layout.programFolder) ||
          somethingAt(
              joinPath(r.RepertApplis, existingSpelling(r.RepertApplis, r.NomProg, rules), rules))))
-        failing("Erreur : ce programme existe déjà, répondre Oui pour le modifier");
+        failing(messageText(Msg::ProgramExists));
     if (const auto problem = r.NomProg.empty() ? std::nullopt : nameProblem(r.NomProg, rules))
         failing(programNameMessage(*problem));
     else if (!r.NomProg.empty() && !r.RepertApplis.empty()) {
@@ -206,7 +193,7 @@ CreationPlan planCreationChecks(const CreationRequest& r, bool existingProgram) 
         failing(planFolderAccess(plan, existingProgram));
     }
     if (visibleCharacterCount(r.NomProg) <= 3)
-        failing("Le nom du programme doit avoir plus de 3 caractères");
+        failing(messageText(Msg::ProgramNameTooShort));
     if (const std::string refused = planConfiguration(r, plan); !refused.empty())
         failing(refused);
     else
@@ -215,11 +202,11 @@ CreationPlan planCreationChecks(const CreationRequest& r, bool existingProgram) 
     // The IDE reads its configuration only when it starts: while it runs, a hand-over
     // would look like success and leave it on another program's boards and libraries.
     if (!r.PathExe.empty() && isIdeRunning(r.PathExe))
-        failing(std::string(kIdeRunningMessage));
+        failing(messageText(Msg::IdeRunning));
     if (r.RepertApplis.empty())
-        failing("Erreur : saisir le chemin du répertoire des applications");
+        failing(messageText(Msg::ApplicationsFolderNotGiven));
     if (r.NomProg.empty())
-        failing("Erreur : saisir un nom de programme");
+        failing(messageText(Msg::ProgramNameNotGiven));
 
     plan.ErrMsg = message;
     if (!plan.holds())
@@ -251,12 +238,12 @@ CreationPlan planCreationChecks(const CreationRequest& r, bool existingProgram) 
         plan.change.publish(keep, plan.configText, plan.configPerms);
         plan.ErrMsg = checkChange(plan.change);
     } catch (const std::exception& e) {
-        plan.ErrMsg = std::string("Erreur : ") + e.what();
+        plan.ErrMsg = messageText(Msg::ErrorPrefixed, e.what());
     }
     return plan;
 }
 
-CreationOutcome runOutcome(const ChangeRun& run, const std::string& undone) {
+CreationOutcome runOutcome(const ChangeRun& run, Msg undone) {
     CreationOutcome outcome;
     if (run.result == ChangeRun::Result::Refused) {
         outcome.result = CreationOutcome::Result::Refused;
@@ -265,32 +252,28 @@ CreationOutcome runOutcome(const ChangeRun& run, const std::string& undone) {
     }
     outcome.result = CreationOutcome::Result::Undone;
     outcome.left = run.left;
-    outcome.message = "Erreur : " + run.message + " ; " + undone;
-    if (!outcome.left.empty()) {
-        outcome.message += ", sauf :";
-        for (const std::string& path : outcome.left)
-            outcome.message += " " + quotedPath(path);
-    }
+    outcome.message = messageText(undone, run.message);
+    if (!outcome.left.empty())
+        outcome.message =
+            messageText(Msg::UndoneExcept, outcome.message, quotedPaths(outcome.left));
     return outcome;
 }
 
 CreationOutcome applyCreation(const CreationPlan& plan) {
     CreationOutcome outcome;
-    const ChangeRun run =
-        runChange(plan.change, "création du programme " + quotedPath(plan.layout.programFolder));
+    const ChangeRun run = runChange(
+        plan.change, messageText(Msg::JournalCreation, quotedPath(plan.layout.programFolder)));
     if (run.result != ChangeRun::Result::Done) {
         if (run.result == ChangeRun::Result::Undone)
-            trace("Création annulée : " + run.message);
-        return runOutcome(run, "création annulée");
+            trace(messageText(Msg::TraceCreationUndone, run.message));
+        return runOutcome(run, Msg::CreationUndone);
     }
 
     try {
         startDetached(plan.executable, {plan.layout.sketchFolder});
     } catch (const std::exception& e) {
         outcome.result = CreationOutcome::Result::StartFailed;
-        outcome.message = std::string("Erreur : le programme est créé mais l'IDE Arduino n'a pas "
-                                      "pu être lancé (") +
-                          e.what() + "). Pour l'ouvrir, confirmer son nom puis répondre Oui.";
+        outcome.message = messageText(Msg::CreationIdeNotStarted, e.what());
     }
     return outcome;
 }

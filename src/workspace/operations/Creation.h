@@ -5,6 +5,7 @@
 // a step that fails while it is applied takes back everything the run made.
 
 #include "workspace/change/Change.h"
+#include "workspace/messages/Codes.h"
 #include "workspace/program/Sketch.h"
 
 #include <filesystem>
@@ -80,13 +81,14 @@ struct CreationOutcome {
         StartFailed, // complete and published, but the IDE could not be started
     };
     Result result = Result::Started;
-    std::string message;           // Undone, StartFailed: the French text to show
+    std::string message;           // Undone, StartFailed: the text to show
     std::vector<std::string> left; // Undone: what could not be removed again
 };
 
 // The outcome of a change's run that was not done: Refused with the lock's message, or
-// Undone with "Erreur : <what failed> ; <undone>", naming what could not be taken back.
-CreationOutcome runOutcome(const ChangeRun& run, const std::string& undone);
+// Undone with `undone`'s text around what failed (CreationUndone: "Erreur : <what failed>
+// ; création annulée"), naming what could not be taken back.
+CreationOutcome runOutcome(const ChangeRun& run, Msg undone);
 
 // Applies a plan that holds: its change (the new board version's folder, the program
 // folder, Docs and the first sketch folder, the sketch, the folder's icon, the

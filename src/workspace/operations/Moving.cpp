@@ -22,7 +22,6 @@ namespace fs = std::filesystem;
 namespace orvelin {
 namespace {
 
-
 // The program's copy: present, a file, writable, and read as the rewrite reads it.
 // Fills the plan with what it holds and what it is to hold; returns the refusal.
 std::string planCopy(const CreationRequest& r, const CreationPlan& base, MovePlan& plan) {
@@ -32,14 +31,11 @@ std::string planCopy(const CreationRequest& r, const CreationPlan& base, MovePla
     std::error_code ec;
     const auto status = fs::status(plan.configCopy, ec);
     if (!fs::exists(status))
-        return "Erreur : pas de copie de configuration " + quotedPath(copy) +
-               " dans ce programme, répondre Oui pour l'ouvrir";
+        return messageText(Msg::MoveNoCopy, quotedPath(copy));
     if (!fs::is_regular_file(status))
-        return "Erreur : la configuration du programme " + quotedPath(copy) +
-               " n'est pas un fichier";
+        return messageText(Msg::CopyNotAFile, quotedPath(copy));
     if ((status.permissions() & fs::perms::owner_write) == fs::perms::none)
-        return "Erreur : la configuration du programme " + quotedPath(copy) +
-               " est en lecture seule";
+        return messageText(Msg::CopyReadOnly, quotedPath(copy));
 
     const ReopenRequest reopen{
         copy,         r.YamlPath, base.layout.docsFolder, plan.programFolder, r.RepertApplis,
@@ -83,10 +79,9 @@ std::string planCopy(const CreationRequest& r, const CreationPlan& base, MovePla
         if (std::string refused = checkChange(plan.change); !refused.empty())
             return refused;
     } catch (const ConfigError& e) {
-        return "Erreur : configuration du programme inutilisable " + quotedPath(copy) + " : " +
-               e.what();
+        return messageText(Msg::CopyUnusable, quotedPath(copy), e.what());
     } catch (const FileError& e) {
-        return std::string("Erreur : ") + e.what();
+        return messageText(Msg::ErrorPrefixed, e.what());
     }
     return {};
 }
@@ -135,19 +130,19 @@ MovePlan planMove(const CreationRequest& r) {
 
 CreationOutcome applyMove(const MovePlan& plan) {
     CreationOutcome outcome;
-    const ChangeRun run = runChange(plan.change, "changement de version de carte du programme " +
-                                                     quotedPath(plan.programFolder));
+    const ChangeRun run =
+        runChange(plan.change, messageText(Msg::JournalMove, quotedPath(plan.programFolder)));
     if (run.result != ChangeRun::Result::Done) {
         if (run.result == ChangeRun::Result::Undone)
-            trace("Changement de version annulé : " + run.message);
-        return runOutcome(run, "changement de version annulé");
+            trace(messageText(Msg::TraceMoveUndone, run.message));
+        return runOutcome(run, Msg::MoveUndone);
     }
-    trace(plan.sameVersion
-              ? "Programme " + shownPath(plan.programFolder) + " : version de carte inchangée " +
-                    shownPath(plan.dataFolder)
-              : "Programme " + shownPath(plan.programFolder) + " passé de la version de carte " +
-                    (plan.fromVersion.empty() ? "(aucune)" : shownPath(plan.fromVersion)) + " à " +
-                    shownPath(plan.dataFolder));
+    trace(plan.sameVersion ? messageText(Msg::TraceMoveSameVersion, shownPath(plan.programFolder),
+                                         shownPath(plan.dataFolder))
+                           : messageText(Msg::TraceMoved, shownPath(plan.programFolder),
+                                         plan.fromVersion.empty() ? messageText(Msg::TraceNoVersion)
+                                                                  : shownPath(plan.fromVersion),
+                                         shownPath(plan.dataFolder)));
 
     try {
         if (!plan.sketchFolder.empty())
@@ -156,11 +151,9 @@ CreationOutcome applyMove(const MovePlan& plan) {
             open_path(plan.shownFolder);
     } catch (const std::exception& e) {
         outcome.result = CreationOutcome::Result::StartFailed;
-        outcome.message =
-            "Erreur : le programme utilise la version de carte " + plan.NomCarte +
-            (plan.sketchFolder.empty() ? " mais son dossier n'a pas pu être ouvert ("
-                                       : " mais l'IDE Arduino n'a pas pu être lancé (") +
-            e.what() + ").";
+        outcome.message = messageText(plan.sketchFolder.empty() ? Msg::MoveFolderNotOpened
+                                                                : Msg::MoveIdeNotStarted,
+                                      plan.NomCarte, e.what());
     }
     return outcome;
 }

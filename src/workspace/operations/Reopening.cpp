@@ -1,13 +1,14 @@
 #include "workspace/operations/Reopening.h"
 
 #include "workspace/change/Change.h"
-#include "workspace/change/Keep.h"
 #include "workspace/change/ChangeLock.h"
+#include "workspace/change/Keep.h"
 #include "workspace/config/IdeConfig.h"
 #include "workspace/files/FileOps.h"
 #include "workspace/files/Paths.h"
 #include "workspace/files/Resolve.h"
 #include "workspace/files/Trace.h"
+#include "workspace/messages/Message.h"
 #include "workspace/platform/OpenPath.h"
 #include "workspace/platform/RunningIde.h"
 
@@ -29,8 +30,7 @@ ReopenPlan repairCopyText(const std::string& bytes, const ReopenRequest& r) {
     try {
         dirs = readConfigDirectories(bytes);
     } catch (const ConfigError& e) {
-        plan.ErrMsg = "Erreur : configuration du programme inutilisable " +
-                      quotedPath(r.YamlLocal) + " : " + e.what();
+        plan.ErrMsg = messageText(Msg::CopyUnusable, quotedPath(r.YamlLocal), e.what());
         return plan;
     }
 
@@ -38,8 +38,8 @@ ReopenPlan repairCopyText(const std::string& bytes, const ReopenRequest& r) {
     const std::string programFolder = nativeForm(r.AppliPath, rules);
     if (!dirs.user || !sameFolder(*dirs.user, programFolder)) {
         changes.user = programFolder;
-        plan.repairs.push_back("user de " + shownPath(r.YamlLocal) +
-                               " remis sur le dossier du programme : " + shownPath(programFolder));
+        plan.repairs.push_back(
+            messageText(Msg::TraceRepairUser, shownPath(r.YamlLocal), shownPath(programFolder)));
     }
     std::error_code ec;
     if (dirs.data && !dirs.data->empty() && !fs::exists(fs::status(toFsPath(*dirs.data), ec)) &&
@@ -49,8 +49,8 @@ ReopenPlan repairCopyText(const std::string& bytes, const ReopenRequest& r) {
         if (!last.empty() && last != "." && last != ".." &&
             fs::is_directory(toFsPath(candidate), ec)) {
             changes.data = candidate;
-            plan.repairs.push_back("data de " + shownPath(r.YamlLocal) +
-                                   " remis sur la version de carte : " + shownPath(candidate));
+            plan.repairs.push_back(
+                messageText(Msg::TraceRepairData, shownPath(r.YamlLocal), shownPath(candidate)));
         }
     }
 
@@ -61,8 +61,7 @@ ReopenPlan repairCopyText(const std::string& bytes, const ReopenRequest& r) {
     try {
         plan.text = rewriteSomeDirectories(bytes, changes, nativeLineEnd());
     } catch (const ConfigError& e) {
-        plan.ErrMsg = "Erreur : configuration du programme inutilisable " +
-                      quotedPath(r.YamlLocal) + " : " + e.what();
+        plan.ErrMsg = messageText(Msg::CopyUnusable, quotedPath(r.YamlLocal), e.what());
         return plan;
     }
     plan.repaired = true;
@@ -84,7 +83,7 @@ ReopenPlan planReopen(const ReopenRequest& r) {
     try {
         bytes = readFileBytes(toFsPath(r.YamlLocal));
     } catch (const FileError& e) {
-        plan.ErrMsg = std::string("Erreur : ") + e.what();
+        plan.ErrMsg = messageText(Msg::ErrorPrefixed, e.what());
         return plan;
     }
     return repairCopyText(bytes, r);
@@ -118,7 +117,7 @@ ReopenChange planReopenChange(const ReopenRequest& r) {
         planned.change.publish(keep, plan.text, permissionsOf(copy));
         plan.ErrMsg = checkChange(planned.change);
     } catch (const std::exception& e) {
-        plan.ErrMsg = std::string("Erreur : ") + e.what();
+        plan.ErrMsg = messageText(Msg::ErrorPrefixed, e.what());
     }
     return planned;
 }
@@ -139,30 +138,25 @@ ReopenOutcome reopenProgram(const ReopenRequest& r) {
     if (fs::exists(toFsPath(r.YamlLocal), ec)) {
         // A running IDE would keep the configuration it loaded: publish nothing then.
         if (isIdeRunning(r.PathExe))
-            return refused(std::string(kIdeRunningMessage));
+            return refused(messageText(Msg::IdeRunning));
         if (const ReopenPlan plan = planReopen(r); !plan.holds())
             return refused(plan.ErrMsg);
         if (r.YamlPath.empty() || !fs::is_directory(toFsPath(r.YamlPath), ec))
-            return refused("Erreur : publication impossible : le dossier " +
-                           quotedPath(r.YamlPath) + " n'existe pas");
+            return refused(messageText(Msg::ErrorPrefixed, messageText(Msg::PublishFolderMissing,
+                                                                       quotedPath(r.YamlPath))));
 
         const ReopenChange planned = planReopenChange(r);
         if (!planned.plan.holds())
             return refused(planned.plan.ErrMsg);
         const ChangeRun run =
-            runChange(planned.change, "réouverture du programme " + quotedPath(r.AppliPath));
+            runChange(planned.change, messageText(Msg::JournalReopen, quotedPath(r.AppliPath)));
         if (run.result == ChangeRun::Result::Refused)
             return refused(run.message);
         if (run.result != ChangeRun::Result::Done) {
             // Nothing published: the copies and backups went back to how they were.
-            std::string message = "Erreur : " + run.message;
-            const std::vector<std::string>& left = run.left;
-            if (!left.empty()) {
-                message += " ; restés :";
-                for (const std::string& path : left)
-                    message += " " + quotedPath(path);
-            }
-            return refused(message);
+            return refused(run.left.empty() ? messageText(Msg::ErrorPrefixed, run.message)
+                                            : messageText(Msg::ReopenUndoneLeft, run.message,
+                                                          quotedPaths(run.left)));
         }
         outcome.published = true;
         outcome.opened = fs::is_directory(toFsPath(r.ProgPath), ec) ? r.ProgPath : r.AppliPath;
@@ -173,7 +167,7 @@ ReopenOutcome reopenProgram(const ReopenRequest& r) {
     try {
         open_path(outcome.opened);
     } catch (const std::exception& e) {
-        return refused(std::string("Erreur : ") + e.what());
+        return refused(messageText(Msg::ErrorPrefixed, e.what()));
     }
     outcome.done = true;
     return outcome;

@@ -61,7 +61,7 @@ struct ReopenOutcome {
     bool done = false;      // published (when the copy is there) and the folder shown
     bool published = false; // the copy is the IDE's configuration now, even when the
                             // folder could not be shown afterwards
-    std::string message;    // otherwise the French text to show
+    std::string message;    // otherwise the text to show
     std::string opened;     // the folder shown in the file manager
 };
 

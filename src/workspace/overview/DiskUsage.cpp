@@ -1,11 +1,16 @@
 #include "workspace/overview/DiskUsage.h"
 
+#include "workspace/messages/Message.h"
+
+#include <array>
 #include <cmath>
 
 namespace orvelin {
 
 std::string sizeText(std::uint64_t bytes, SizeBase base) {
-    static const char* const kUnits[] = {"o", "ko", "Mo", "Go", "To", "Po"};
+    static constexpr std::array kUnits = {Msg::SizeBytes,     Msg::SizeKilobytes,
+                                          Msg::SizeMegabytes, Msg::SizeGigabytes,
+                                          Msg::SizeTerabytes, Msg::SizePetabytes};
     const double step = base == SizeBase::Binary ? 1024.0 : 1000.0;
     double value = static_cast<double>(bytes);
     std::size_t unit = 0;
@@ -22,11 +27,12 @@ std::string sizeText(std::uint64_t bytes, SizeBase base) {
     std::string text;
     if (decimal) {
         const auto tenths = static_cast<long long>(std::round(value * 10.0));
-        text = std::to_string(tenths / 10) + "," + std::to_string(tenths % 10);
+        text = messageText(Msg::SizeWithTenths, std::to_string(tenths / 10),
+                           std::to_string(tenths % 10));
     } else {
         text = std::to_string(static_cast<long long>(std::round(value)));
     }
-    return text + " " + kUnits[unit];
+    return messageText(kUnits[unit], text);
 }
 
 } // namespace orvelin

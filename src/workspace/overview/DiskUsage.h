@@ -29,8 +29,8 @@ DiskUsage diskUsage(std::string_view path, std::stop_token stop,
                     const DiskUsageProgress& progress = {});
 
 // The units a platform's file manager shows sizes in: powers of 1000 on Linux desktops
-// (GNOME Files, Nemo), powers of 1024 in Windows Explorer; the French unit names
-// ("o", "ko", "Mo", "Go", "To") either way.
+// (GNOME Files, Nemo), powers of 1024 in Windows Explorer; the catalogue's unit names
+// ("o", "ko", "Mo", "Go", "To" in French) either way.
 enum class SizeBase { Decimal, Binary };
 
 constexpr SizeBase hostSizeBase() {
@@ -41,8 +41,8 @@ constexpr SizeBase hostSizeBase() {
 #endif
 }
 
-// A size in French: "0 o", "850 o", "1,2 Go", "850 Mo", "12 Go": one decimal below 10
-// of the unit, none above, rounded to the nearest.
+// A size in the run's language, in French "0 o", "850 o", "1,2 Go", "850 Mo", "12 Go":
+// one decimal below 10 of the unit, none above, rounded to the nearest.
 std::string sizeText(std::uint64_t bytes, SizeBase base = hostSizeBase());
 
 } // namespace orvelin

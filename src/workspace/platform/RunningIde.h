@@ -13,11 +13,8 @@ namespace orvelin {
 // (checkExecutable: a bare name is looked up on PATH; links resolved on both sides),
 // or when its environment names pathExe as APPIMAGE (an IDE started from an AppImage
 // runs from a mounted copy). Processes whose details cannot be read are passed over.
+// "Valider" and "Oui" then change nothing and say so (Msg::IdeRunning).
 bool isIdeRunning(const std::string& pathExe);
-
-// What "Valider" and "Oui" say when isIdeRunning: they change nothing then.
-inline constexpr std::string_view kIdeRunningMessage =
-    "Erreur : l'IDE Arduino est déjà ouvert, le fermer puis recommencer";
 
 // Helpers of the check, shared by the platform files.
 

@@ -33,11 +33,11 @@ void set_folder_icon_windows(const std::string&, const std::string&, Journal*) {
 void set_folder_icon_linux(const std::string& DocuPath, const std::string& iconPath, Journal* log) {
     std::error_code ec;
     if (!fs::is_directory(toFsPath(DocuPath), ec)) {
-        trace("Dossier invalide : " + DocuPath);
+        trace(messageText(Msg::TraceDecorationBadFolder, DocuPath));
         return;
     }
     if (!fs::is_regular_file(toFsPath(iconPath), ec)) {
-        trace("Icône introuvable : " + iconPath);
+        trace(messageText(Msg::TraceDecorationNoIcon, iconPath));
         return;
     }
 

@@ -73,7 +73,7 @@ void addAttributes(const std::string& path, DWORD added) {
 void decorate(const std::string& programFolder, const std::string& iconPath, Journal* log) {
     const std::string localAppData = environmentValue(L"LOCALAPPDATA");
     if (localAppData.empty())
-        throw DecorationError("variable d'environnement LOCALAPPDATA absente");
+        throw DecorationError(messageText(Msg::DecorationNoLocalAppData));
 
     // One copy of the icon for every program, made the first time; an older copy is kept.
     const std::string iconFolder = joinPath(localAppData, "Tovique", PathRules::Windows);
@@ -112,7 +112,7 @@ void set_folder_icon_windows(const std::string& programFolder, const std::string
     try {
         decorate(programFolder, iconPath, log);
     } catch (const std::exception& e) {
-        trace(std::string("Erreur icône dossier : ") + e.what());
+        trace(messageText(Msg::TraceDecorationFailed, e.what()));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "workspace/files/FileOps.h"
 #include "workspace/files/Paths.h"
+#include "workspace/messages/Message.h"
 
 #include <algorithm>
 #include <array>
@@ -48,7 +49,7 @@ std::string sketchText(std::string_view nomProg, std::string_view datjour,
                        std::string_view nomCarte, std::string_view lineEnd) {
     const std::array<std::string, 14> lines = {
         "//" + std::string(nomProg) + "_v1.ino",
-        "// Ecrit le " + std::string(datjour) + " pour carte " + std::string(nomCarte),
+        messageText(Msg::SketchHeader, datjour, nomCarte),
         "",
         "",
         "void setup() {",

@@ -1,5 +1,7 @@
 #include "workspace/yaml/Document.h"
 
+#include "workspace/messages/Message.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -215,7 +217,7 @@ bool sameData(const Document& a, const Document& b, std::string* where) {
             std::string path;
             for (std::size_t v = at; v != static_cast<std::size_t>(-1); v = visits[v].parent)
                 path = visits[v].label + path;
-            *where = (path.empty() ? std::string("/") : path) + " : " + why;
+            *where = messageText(Msg::YamlDiffAt, path.empty() ? std::string("/") : path, why);
         }
         return false;
     };
@@ -228,33 +230,31 @@ bool sameData(const Document& a, const Document& b, std::string* where) {
         const Node& na = a[ia];
         const Node& nb = b[ib];
         if (na.kind != nb.kind)
-            return fail(at, std::string(kindName(na.kind)) + " / " + kindName(nb.kind));
+            return fail(at, messageText(Msg::YamlDiffKinds, kindName(na.kind), kindName(nb.kind)));
         if (na.isScalar()) {
             if (!sameScalar(na, nb))
-                return fail(at,
-                            "« " + std::string(na.text) + " » / « " + std::string(nb.text) + " »");
+                return fail(at, messageText(Msg::YamlDiffValues, na.text, nb.text));
             continue;
         }
         auto ab = aToB.find(ia);
         auto ba = bToA.find(ib);
         if (ab != aToB.end() || ba != bToA.end()) {
             if (ab == aToB.end() || ba == bToA.end() || ab->second != ib || ba->second != ia)
-                return fail(at, "partage différent");
+                return fail(at, messageText(Msg::YamlDiffSharing));
             continue;
         }
         aToB.emplace(ia, ib);
         bToA.emplace(ib, ia);
         if (na.items.size() != nb.items.size())
-            return fail(at, "tailles " + std::to_string(na.items.size()) + " / " +
-                                std::to_string(nb.items.size()));
+            return fail(at, messageText(Msg::YamlDiffSizes, std::to_string(na.items.size()),
+                                        std::to_string(nb.items.size())));
         const std::size_t first = visits.size();
         if (na.kind == Kind::Map) {
             for (std::size_t i = 0; i < na.items.size(); i += 2) {
                 const Node& ka = a[na.items[i]];
                 const Node& kb = b[nb.items[i]];
                 if (!sameScalar(ka, kb))
-                    return fail(at, "clé « " + std::string(ka.text) + " » / « " +
-                                        std::string(kb.text) + " »");
+                    return fail(at, messageText(Msg::YamlDiffKey, ka.text, kb.text));
                 visits.push_back(
                     {na.items[i + 1], nb.items[i + 1], at, "/" + std::string(ka.text)});
             }

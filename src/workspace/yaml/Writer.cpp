@@ -129,7 +129,7 @@ private:
         const bool text = n.kind == Kind::Str;
         const bool plainImplicit = !text || resolvePlain(n.text) == PlainType::Str;
         if (n.text.size() > static_cast<std::size_t>(INT_MAX))
-            throw ConfigError("valeur trop longue");
+            throw ConfigError(messageText(Msg::YamlValueTooLong));
         const int ok = yaml_scalar_event_initialize(
             event_.get(), nullptr, nullptr, bytes(n.text.data()), static_cast<int>(n.text.size()),
             plainImplicit ? 1 : 0, text ? 1 : 0, YAML_ANY_SCALAR_STYLE);
