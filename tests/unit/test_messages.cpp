@@ -376,7 +376,8 @@ protected:
         for (int i = 0; i < 500 && isIdeRunning(ideExe); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         // The driver's own words: its count of changes, "refusé : " and the like before
-        // what the core said, "fait" and "rien à reprendre" alone.
+        // what the core said, "fait" and "rien à reprendre" alone; and the shell's
+        // "Killed" for a driver killed part-way.
         static const std::regex count(" \\([0-9]+ changements\\)$");
         static const std::regex outcome(
             "^(fait, IDE non lancé : |fait : |refusé : |défait : |démarrage : )");
@@ -386,7 +387,7 @@ protected:
             const std::size_t end = std::min(out.find('\n', start), out.size());
             std::string line = std::regex_replace(out.substr(start, end - start), count, "");
             line = std::regex_replace(line, outcome, "");
-            if (line != "fait" && line != "rien à reprendre")
+            if (line != "fait" && line != "rien à reprendre" && line != "Killed")
                 said += line + "\n";
             start = end + 1;
         }
