@@ -445,6 +445,10 @@ Changed on 9 January 2026
         <source>Choisir d&apos;abord un programme dans la liste.</source>
         <translation>First choose a program in the list.</translation>
     </message>
+    <message>
+        <source>Erreur : calcul des tailles : %1</source>
+        <translation>Error: counting the sizes: %1</translation>
+    </message>
 </context>
 <context>
     <name>orvelin::Session</name>

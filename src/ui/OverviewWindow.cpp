@@ -264,7 +264,10 @@ void OverviewWindow::startSizes() {
                 post(usage, true);
             }
         } catch (const std::exception& e) {
-            std::cerr << "Erreur : calcul des tailles : " << e.what() << std::endl;
+            std::cerr << tr("Erreur : calcul des tailles : %1")
+                             .arg(QString::fromStdString(e.what()))
+                             .toStdString()
+                      << std::endl;
         }
     });
 }
