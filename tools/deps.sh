@@ -6,18 +6,20 @@ set -euo pipefail
 ORVELIN_BUILD_PACKAGES=(
   g++ cmake make pkg-config
   qt6-base-dev libgl-dev libyaml-dev nlohmann-json3-dev
-  fonts-liberation qt6-translations-l10n
+  fonts-liberation qt6-translations-l10n qt6-l10n-tools
 )
 ORVELIN_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64 googletest wine wine64
-  dpkg-dev strace desktop-file-utils appstream util-linux lintian man-db
+  dpkg-dev strace desktop-file-utils appstream util-linux lintian man-db qt6-l10n-tools
 )
-# The Windows build (tools/windows.sh): MinGW-w64, the host's Qt tools and Debian's
-# sources for Qt and libyaml, the installer maker, Wine to test it all.
+# The Windows build (tools/windows.sh): MinGW-w64, the host's Qt tools (lrelease among
+# them, for the window's translations) and Debian's sources for Qt and libyaml, the
+# installer maker, Wine to test it all.
 ORVELIN_WINDOWS_PACKAGES=(
-  cmake ninja-build qt6-base-dev nlohmann-json3-dev qt6-translations-l10n fonts-liberation
+  cmake ninja-build qt6-base-dev nlohmann-json3-dev qt6-translations-l10n qt6-l10n-tools
+  fonts-liberation
   g++-mingw-w64-x86-64 dpkg-dev xz-utils perl nsis zip wine wine64 xvfb
 )
 

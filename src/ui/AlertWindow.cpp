@@ -10,7 +10,7 @@
 namespace orvelin {
 
 AlertWindow::AlertWindow() {
-    setWindowTitle(QStringLiteral("===>  MESSAGE IMPORTANT <==="));
+    setWindowTitle(tr("===>  MESSAGE IMPORTANT <==="));
     // Closing the window destroys it; whoever keeps it holds a guarded pointer.
     setAttribute(Qt::WA_DeleteOnClose);
     QPalette background = palette();
@@ -18,7 +18,7 @@ AlertWindow::AlertWindow() {
     setPalette(background);
     setAutoFillBackground(true);
 
-    Messalert = new QLabel(QStringLiteral("Mettre à jour la carte : "), this);
+    Messalert = new QLabel(tr("Mettre à jour la carte : %1").arg(QString()), this);
     Messalert->setObjectName(QStringLiteral("Messalert"));
     // The board's name is shown as it is, never read as markup.
     Messalert->setTextFormat(Qt::PlainText);
@@ -43,7 +43,7 @@ AlertWindow::AlertWindow() {
 }
 
 void AlertWindow::showAlert(const QString& cartename) {
-    Messalert->setText(QStringLiteral("Mettre à jour la carte : ") + cartename);
+    Messalert->setText(tr("Mettre à jour la carte : %1").arg(cartename));
     show();
 }
 

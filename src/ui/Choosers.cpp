@@ -12,8 +12,8 @@ namespace {
 QString choose(QWidget* parent, QFileDialog::FileMode mode) {
     QFileDialog dialog(parent);
 #ifdef _WIN32
-    // Windows' own dialog speaks the system's language: the toolkit's speaks French, as
-    // the rest of the tool does, whatever the language of the machine.
+    // Windows' own dialog speaks the system's language: the toolkit's speaks the tool's
+    // (French unless the run is in English), whatever the language of the machine.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
 #endif
     dialog.setFileMode(mode);

@@ -6,6 +6,7 @@
 #include "workspace/files/FolderListing.h"
 #include "workspace/files/Paths.h"
 #include "workspace/files/SystemReason.h"
+#include "workspace/messages/Message.h"
 #include "workspace/program/Boards.h"
 
 #include <QAbstractItemView>
@@ -77,37 +78,37 @@ constexpr int kRightMargin = 10;
 std::span<const ControlRow> FormMain::controlRows() {
     // clang-format off
     static const ControlRow kControls[] = {
- {&FormMain::LabExArdui,  "LabExArdui",  "Fichier de l'exe de l'IDE Arduino ?", "White", "Teal", {10, 10}, 0, nullptr, true},
- {&FormMain::LabExeArd1,  "LabExeArd1",  "Fichier de l'exe de l'IDE Arduino : ", nullptr, "PapayaWhip", {15, 15}, 0, nullptr, true},
+ {&FormMain::LabExArdui,  "LabExArdui",  QT_TRANSLATE_NOOP("orvelin::FormMain", "Fichier de l'exe de l'IDE Arduino ?"), "White", "Teal", {10, 10}, 0, nullptr, true},
+ {&FormMain::LabExeArd1,  "LabExeArd1",  QT_TRANSLATE_NOOP("orvelin::FormMain", "Fichier de l'exe de l'IDE Arduino : "), nullptr, "PapayaWhip", {15, 15}, 0, nullptr, true},
  {&FormMain::LabExeArd2,  "LabExeArd2",  "", "RoyalBlue", "PapayaWhip", {250, 15}, 0, nullptr, true},
  {&FormMain::TBExeArd,    "TBExeArd",    "", nullptr, nullptr, {255, 15}, 53, nullptr, true},
- {&FormMain::ButtonOK9,   "ButtonOK9",   "OK", "Black", "PaleGreen", {690, 10}, 0, &FormMain::ClicButtonOk9, true},
- {&FormMain::Label0,      "Label0",      "Chemin complet à copier depuis la ligne \"Cible\" dans \"Propriétés\" de l'icone de l'IDE Arduino sur le bureau", "DarkOliveGreen", "PapayaWhip", {20, 40}, 0, nullptr, true},
- {&FormMain::BoutYaml,    "BoutYaml",    "Fichier 'arduino-cli.yaml' utilisé par l'IDE Arduino ?", "White", "Teal", {10, 75}, 0, &FormMain::ClicBoutYaml, true},
- {&FormMain::LabYaml1,    "LabYaml1",    "Fichier pref. de l'IDE Arduino : ", nullptr, "PapayaWhip", {15, 80}, 0, nullptr, true},
+ {&FormMain::ButtonOK9,   "ButtonOK9",   QT_TRANSLATE_NOOP("orvelin::FormMain", "OK"), "Black", "PaleGreen", {690, 10}, 0, &FormMain::ClicButtonOk9, true},
+ {&FormMain::Label0,      "Label0",      QT_TRANSLATE_NOOP("orvelin::FormMain", "Chemin complet à copier depuis la ligne \"Cible\" dans \"Propriétés\" de l'icone de l'IDE Arduino sur le bureau"), "DarkOliveGreen", "PapayaWhip", {20, 40}, 0, nullptr, true},
+ {&FormMain::BoutYaml,    "BoutYaml",    QT_TRANSLATE_NOOP("orvelin::FormMain", "Fichier 'arduino-cli.yaml' utilisé par l'IDE Arduino ?"), "White", "Teal", {10, 75}, 0, &FormMain::ClicBoutYaml, true},
+ {&FormMain::LabYaml1,    "LabYaml1",    QT_TRANSLATE_NOOP("orvelin::FormMain", "Fichier pref. de l'IDE Arduino : "), nullptr, "PapayaWhip", {15, 80}, 0, nullptr, true},
  {&FormMain::LabYaml2,    "LabYaml2",    "", "RoyalBlue", "PapayaWhip", {250, 80}, 0, nullptr, true},
- {&FormMain::BoutParam,   "BoutParam",   "Répertoire des dossiers de versions de cartes ?", "White", "Teal", {10, 110}, 0, &FormMain::ClicBoutParam, true},
- {&FormMain::Labela,      "Labela",      "Répertoire des versions de cartes : ", "Black", "PapayaWhip", {15, 115}, 0, nullptr, true},
- {&FormMain::Labelb,      "Labelb",      "Répertoire des versions de cartes : ", "RoyalBlue", "PapayaWhip", {250, 115}, 0, nullptr, true},
- {&FormMain::Labelc,      "Labelc",      "Les 3 questions ci-dessus ne sont posées que lors de la première utilisation de ce programme", "DarkOliveGreen", "PapayaWhip", {20, 145}, 0, nullptr, true},
- {&FormMain::ButtonSelect,"ButtonSelect","Répertoire des applications", "Black", "PaleGreen", {10, 180}, 0, &FormMain::ClicButtonSelect, true},
+ {&FormMain::BoutParam,   "BoutParam",   QT_TRANSLATE_NOOP("orvelin::FormMain", "Répertoire des dossiers de versions de cartes ?"), "White", "Teal", {10, 110}, 0, &FormMain::ClicBoutParam, true},
+ {&FormMain::Labela,      "Labela",      QT_TRANSLATE_NOOP("orvelin::FormMain", "Répertoire des versions de cartes : "), "Black", "PapayaWhip", {15, 115}, 0, nullptr, true},
+ {&FormMain::Labelb,      "Labelb",      QT_TRANSLATE_NOOP("orvelin::FormMain", "Répertoire des versions de cartes : "), "RoyalBlue", "PapayaWhip", {250, 115}, 0, nullptr, true},
+ {&FormMain::Labelc,      "Labelc",      QT_TRANSLATE_NOOP("orvelin::FormMain", "Les 3 questions ci-dessus ne sont posées que lors de la première utilisation de ce programme"), "DarkOliveGreen", "PapayaWhip", {20, 145}, 0, nullptr, true},
+ {&FormMain::ButtonSelect,"ButtonSelect",QT_TRANSLATE_NOOP("orvelin::FormMain", "Répertoire des applications"), "Black", "PaleGreen", {10, 180}, 0, &FormMain::ClicButtonSelect, true},
  {&FormMain::Label1,      "Label1",      "", "RoyalBlue", "PapayaWhip", {220, 185}, 0, nullptr, true},
- {&FormMain::ButtonOK0,   "ButtonOK0",   "OK", "Black", "PaleGreen", {670, 180}, 0, &FormMain::ClicButtonOk0, true},
- {&FormMain::Label2,      "Label2",      "Entrer le nom du programme (sans .ino)", "Black", "PapayaWhip", {20, 230}, 0, nullptr, true},
+ {&FormMain::ButtonOK0,   "ButtonOK0",   QT_TRANSLATE_NOOP("orvelin::FormMain", "OK"), "Black", "PaleGreen", {670, 180}, 0, &FormMain::ClicButtonOk0, true},
+ {&FormMain::Label2,      "Label2",      QT_TRANSLATE_NOOP("orvelin::FormMain", "Entrer le nom du programme (sans .ino)"), "Black", "PapayaWhip", {20, 230}, 0, nullptr, true},
  {&FormMain::TextBox1,    "TextBox1",    "", nullptr, nullptr, {320, 230}, 20, nullptr, false},
- {&FormMain::ButtonOK1,   "ButtonOK1",   "OK", "Black", "PaleGreen", {530, 228}, 0, &FormMain::ClicButtonOk1, true},
- {&FormMain::Label3,      "Label3",      "Choix de la version de carte à utiliser", "Black", "PapayaWhip", {20, 330}, 0, nullptr, true},
+ {&FormMain::ButtonOK1,   "ButtonOK1",   QT_TRANSLATE_NOOP("orvelin::FormMain", "OK"), "Black", "PaleGreen", {530, 228}, 0, &FormMain::ClicButtonOk1, true},
+ {&FormMain::Label3,      "Label3",      QT_TRANSLATE_NOOP("orvelin::FormMain", "Choix de la version de carte à utiliser"), "Black", "PapayaWhip", {20, 330}, 0, nullptr, true},
  {&FormMain::ComboBox,    "ComboBox",    "", nullptr, nullptr, {320, 330}, 20, &FormMain::on_select_carte, false},
  {&FormMain::MessModif,   "MessModif",   "", "Red", "PapayaWhip", {75, 275}, 0, nullptr, true, FontKind::Bold11},
- {&FormMain::RadioBout1,  "RadioBout1",  "Oui", nullptr, nullptr, {490, 273}, 0, &FormMain::BoutRad_sel, true},
- {&FormMain::RadioBout2,  "RadioBout2",  "Non", nullptr, nullptr, {560, 273}, 0, &FormMain::BoutRad_sel, true},
+ {&FormMain::RadioBout1,  "RadioBout1",  QT_TRANSLATE_NOOP("orvelin::FormMain", "Oui"), nullptr, nullptr, {490, 273}, 0, &FormMain::BoutRad_sel, true},
+ {&FormMain::RadioBout2,  "RadioBout2",  QT_TRANSLATE_NOOP("orvelin::FormMain", "Non"), nullptr, nullptr, {560, 273}, 0, &FormMain::BoutRad_sel, true},
  {&FormMain::Label4,      "Label4",      "", "Black", "PapayaWhip", {20, 380}, 0, nullptr, true},
  {&FormMain::TextBox,     "TextBox",     "", nullptr, nullptr, {320, 380}, 20, nullptr, true},
- {&FormMain::Boutonvalid, "Boutonvalid", "Valider", "Black", "PaleGreen", {350, 430}, 0, &FormMain::ClicButtonValid, false},
+ {&FormMain::Boutonvalid, "Boutonvalid", QT_TRANSLATE_NOOP("orvelin::FormMain", "Valider"), "Black", "PaleGreen", {350, 430}, 0, &FormMain::ClicButtonValid, false},
  {&FormMain::Messereur,   "Messereur",   "", "Red", "PapayaWhip", {150, 500}, 0, nullptr, true, FontKind::Bold12},
  {&FormMain::LabCarteActu,"LabCarteActu","", "RoyalBlue", "PapayaWhip", {75, 302}, 0, nullptr, true},
  {&FormMain::LabVerif,    "LabVerif",    "", "Red", "PapayaWhip", {20, 208}, 0, nullptr, true, FontKind::Bold11},
- {&FormMain::BoutAnnuler, "BoutAnnuler", "Annuler", "Black", "PaleGreen", {670, 215}, 0, &FormMain::ClicBoutAnnuler, true},
+ {&FormMain::BoutAnnuler, "BoutAnnuler", QT_TRANSLATE_NOOP("orvelin::FormMain", "Annuler"), "Black", "PaleGreen", {670, 215}, 0, &FormMain::ClicBoutAnnuler, true},
 };
     // clang-format on
     return kControls;
@@ -171,33 +172,54 @@ QString elideMiddle(const QString& text, qsizetype keep) {
     return headOf(text, keep / 2) + QChar(0x2026) + tailOf(text, keep - keep / 2);
 }
 
-// text with every part quoted between « and » longer than `keep` characters elided in
-// its middle.
+// What comes before and after a quoted path in the run's language ("« " and " »" in
+// French), as the catalogue quotes one.
+struct PathQuotes {
+    QString open, close;
+};
+const PathQuotes& pathQuotes() {
+    static const PathQuotes quotes = [] {
+        const QString quoted = QString::fromStdString(messageText(Msg::QuotedPath, "\x01"));
+        const qsizetype at = quoted.indexOf(QChar(1));
+        return at < 0 ? PathQuotes{} : PathQuotes{quoted.left(at), quoted.mid(at + 1)};
+    }();
+    return quotes;
+}
+
+// text with every quoted path longer than `keep` characters elided in its middle.
 QString elideQuoted(const QString& text, qsizetype keep) {
+    const PathQuotes& q = pathQuotes();
+    if (q.open.isEmpty() || q.close.isEmpty())
+        return text;
     QString out;
     qsizetype from = 0;
     while (true) {
-        const qsizetype open = text.indexOf(QStringLiteral("« "), from);
-        const qsizetype close = open < 0 ? -1 : text.indexOf(QStringLiteral(" »"), open + 2);
+        const qsizetype open = text.indexOf(q.open, from);
+        const qsizetype inside = open + q.open.size();
+        const qsizetype close = open < 0 ? -1 : text.indexOf(q.close, inside);
         if (close < 0)
             break;
-        out += text.mid(from, open + 2 - from);
-        out += elideMiddle(text.mid(open + 2, close - open - 2), keep);
+        out += text.mid(from, inside - from);
+        out += elideMiddle(text.mid(inside, close - inside), keep);
         from = close;
     }
     return out + text.mid(from);
 }
 
-// The length of the longest quoted part of text (0 when none).
+// The length of the longest quoted path of text (0 when none).
 qsizetype longestQuoted(const QString& text) {
+    const PathQuotes& q = pathQuotes();
+    if (q.open.isEmpty() || q.close.isEmpty())
+        return 0;
     qsizetype longest = 0;
     qsizetype from = 0;
     while (true) {
-        const qsizetype open = text.indexOf(QStringLiteral("« "), from);
-        const qsizetype close = open < 0 ? -1 : text.indexOf(QStringLiteral(" »"), open + 2);
+        const qsizetype open = text.indexOf(q.open, from);
+        const qsizetype inside = open + q.open.size();
+        const qsizetype close = open < 0 ? -1 : text.indexOf(q.close, inside);
         if (close < 0)
             return longest;
-        longest = std::max(longest, close - open - 2);
+        longest = std::max(longest, close - inside);
         from = close;
     }
 }
@@ -223,7 +245,7 @@ FormMain::FormMain(const StartupValues& values, QWidget* parent)
     m_state.FiParam = values.FiParam;
     m_state.Datjour = values.Datjour;
 
-    setWindowTitle(QStringLiteral("Orvelin : Création ou modification d'un programme Arduino"));
+    setWindowTitle(tr("Orvelin : Création ou modification d'un programme Arduino"));
     setFont(QFont(QStringLiteral("Arial"), 11));
     QPalette background = palette();
     background.setColor(QPalette::Window, QColor(QStringLiteral("PapayaWhip")));
@@ -259,7 +281,8 @@ void FormMain::createControls() {
     }
     m_client->setStyleSheet(sheet);
     for (const ControlRow& row : controlRows()) {
-        const QString text = QString::fromUtf8(row.text);
+        // The table's texts are the source texts of their translations (French).
+        const QString text = *row.text ? tr(row.text) : QString();
         QWidget* widget = std::visit(
             [&](auto member) -> QWidget* {
                 using W = std::remove_pointer_t<std::remove_reference_t<decltype(this->*member)>>;
@@ -574,21 +597,23 @@ void FormMain::guarded(void (FormMain::*handler)()) {
     } catch (const std::filesystem::filesystem_error& e) {
         // The library's own text is English: the path and a French reason instead.
         const std::string path = fromFsPath(e.path1());
-        reportFailure((path.empty() ? std::string("opération sur les fichiers impossible")
-                                    : "opération impossible sur " + quotedPath(path)) +
-                      " : " + systemReason(e.code()));
+        const QString reason = QString::fromStdString(systemReason(e.code()));
+        reportFailure(path.empty() ? tr("opération sur les fichiers impossible : %1").arg(reason)
+                                   : tr("opération impossible sur %1 : %2")
+                                         .arg(QString::fromStdString(quotedPath(path)), reason));
     } catch (const std::bad_alloc&) {
-        reportFailure("mémoire insuffisante");
+        reportFailure(tr("mémoire insuffisante"));
     } catch (const std::exception& e) {
-        reportFailure(e.what());
+        reportFailure(QString::fromStdString(e.what()));
     } catch (...) {
-        reportFailure("erreur inattendue");
+        reportFailure(tr("erreur inattendue"));
     }
 }
 
-void FormMain::reportFailure(const std::string& description) {
-    std::cerr << "Erreur : " << description << std::endl;
-    setText(Messereur, QStringLiteral("Erreur : ") + QString::fromStdString(description));
+void FormMain::reportFailure(const QString& description) {
+    const QString text = tr("Erreur : %1").arg(description);
+    std::cerr << text.toStdString() << std::endl;
+    setText(Messereur, text);
     visible(Messereur);
 }
 

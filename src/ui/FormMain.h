@@ -188,7 +188,7 @@ private:
     void destroyWindow();
     Choosers& choosers();
     // The failure rule's report: error output, and Messereur in red.
-    void reportFailure(const std::string& description);
+    void reportFailure(const QString& description);
     // text as a label that must stay inside the window shows it where it stands.
     QString fittedText(const QLabel* label, const QString& text) const;
     // A label that stays inside the window: its whole text fitted again where it stands.

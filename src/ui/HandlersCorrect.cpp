@@ -82,12 +82,11 @@ void FormMain::ModifParam() {
     // new answer as at first use.
     setPathText(LabYaml2, m_state.YamlFile);
     setPathText(Labelb, m_state.CartesPath);
-    setText(Labelc, updated
-                        ? QStringLiteral("Nouvelle version de l'IDE Arduino trouvée, proposée "
-                                         "ci-dessus : OK pour l'enregistrer, Annuler pour laisser "
-                                         "tout comme avant")
-                        : QStringLiteral("Changer un paramètre puis OK pour enregistrer ; Annuler "
-                                         "laisse tout comme avant"));
+    setText(Labelc, updated ? tr("Nouvelle version de l'IDE Arduino trouvée, proposée "
+                                 "ci-dessus : OK pour l'enregistrer, Annuler pour laisser "
+                                 "tout comme avant")
+                            : tr("Changer un paramètre puis OK pour enregistrer ; Annuler "
+                                 "laisse tout comme avant"));
     // Only the questions are in view: nothing of a later step can be pressed meanwhile.
     // What the start-up found stays in view while it is being corrected.
     showStep(Step::Correction);
@@ -208,25 +207,27 @@ void FormMain::shortenSettingsCheck() {
         return;
     const qsizetype variables = m_environmentChecks;
     const qsizetype settings = all.count(QLatin1Char('\n')) + 1 - variables;
-    const QString settingsPart =
-        settings == 1 ? QStringLiteral("Un paramètre ne tient plus")
-                      : QStringLiteral("%1 paramètres ne tiennent plus").arg(settings);
-    const QString detail = QStringLiteral(" (détail en info-bulle)");
+    // One and more than one as two texts: French says "0 paramètre" and "1 paramètre"
+    // alike, and the source texts are what a French run shows, with no translator.
+    const QString settingsPart = settings == 1
+                                     ? tr("Un paramètre ne tient plus")
+                                     : tr("%1 paramètres ne tiennent plus").arg(settings);
     QString shortened;
     if (variables == 0)
-        shortened = settingsPart + detail + QStringLiteral(" : ") + qs(correctSettingsText());
+        shortened = tr("%1 (détail en info-bulle) : %2")
+                        .arg(settingsPart, qs(correctSettingsText()));
     else if (settings == 0)
-        shortened =
-            (variables == 1 ? QStringLiteral("Une variable d'environnement ARDUINO_* est définie")
-                            : QStringLiteral("%1 variables d'environnement ARDUINO_* sont définies")
-                                  .arg(variables)) +
-            detail;
+        shortened = tr("%1 (détail en info-bulle)")
+                        .arg(variables == 1
+                                 ? tr("Une variable d'environnement ARDUINO_* est définie")
+                                 : tr("%1 variables d'environnement ARDUINO_* sont définies")
+                                       .arg(variables));
     else
-        shortened =
-            settingsPart +
-            (variables == 1 ? QStringLiteral(", une variable ARDUINO_* définie")
-                            : QStringLiteral(", %1 variables ARDUINO_* définies").arg(variables)) +
-            detail;
+        shortened = tr("%1 (détail en info-bulle)")
+                        .arg(settingsPart +
+                             (variables == 1 ? tr(", une variable ARDUINO_* définie")
+                                             : tr(", %1 variables ARDUINO_* définies")
+                                                   .arg(variables)));
     setText(LabVerif, shortened);
     LabVerif->setToolTip(all);
 }

@@ -25,7 +25,7 @@ void FormMain::on_select_carte() {
     s.selection = entry;
     s.VersionCarte = entry;
     if (entry == kAutreCarte) {
-        setText(Label4, QStringLiteral("Entrer le nom de la nouvelle version de carte"));
+        setText(Label4, tr("Entrer le nom de la nouvelle version de carte"));
         showStep(Step::OtherBoard);
         TextBox->clear();
         TextBox->setFocus();

@@ -26,10 +26,15 @@ void FormMain::RazParam() {
 
     // A folder of that name is no parameter file: it is left alone.
     if (fs::is_directory(st))
-        throw FileError("impossible de supprimer " + quotedPath(path) + " : c'est un dossier");
+        throw FileError(tr("impossible de supprimer %1 : c'est un dossier")
+                            .arg(QString::fromStdString(quotedPath(path)))
+                            .toStdString());
     const bool removed = fs::remove(file, ec);
     if (ec)
-        throw FileError("impossible de supprimer " + quotedPath(path) + " : " + systemReason(ec));
+        throw FileError(tr("impossible de supprimer %1 : %2")
+                            .arg(QString::fromStdString(quotedPath(path)),
+                                 QString::fromStdString(systemReason(ec)))
+                            .toStdString());
     if (!removed)
         return; // gone meanwhile: nothing was erased
 
@@ -49,8 +54,8 @@ void FormMain::saveParam() {
 
     saveParamFile(toFsPath(m_state.FiParam), m_state.settings());
 
-    setText(Labelc, QStringLiteral("Paramètres enregistrés dans : ") +
-                        QString::fromStdString(shownPath(m_state.FiParam)));
+    setText(Labelc,
+            tr("Paramètres enregistrés dans : %1").arg(QString::fromStdString(shownPath(m_state.FiParam))));
     visible(Labelc);
 }
 

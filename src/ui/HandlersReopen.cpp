@@ -20,8 +20,7 @@ void FormMain::BoutRad_sel() {
         return;
     setText(Messereur, QString());
     if (m_varbout != QStringLiteral("O")) {
-        setText(Messereur,
-                QStringLiteral("Choisir dans ce cas un autre nom pour cette application"));
+        setText(Messereur, tr("Choisir dans ce cas un autre nom pour cette application"));
         return;
     }
 

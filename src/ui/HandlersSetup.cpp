@@ -14,6 +14,7 @@
 #include "workspace/program/Sketch.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,8 +37,10 @@ bool somethingAt(const std::string& path) {
     std::error_code ec;
     const fs::file_status st = fs::symlink_status(toFsPath(path), ec);
     if (ec && st.type() != fs::file_type::not_found)
-        throw FileError("impossible de savoir si " + quotedPath(path) +
-                        " existe : " + systemReason(ec));
+        throw FileError(QCoreApplication::translate("orvelin::FormMain",
+                                                    "impossible de savoir si %1 existe : %2")
+                            .arg(qs(quotedPath(path)), qs(systemReason(ec)))
+                            .toStdString());
     return fs::exists(st);
 }
 
@@ -56,8 +59,7 @@ void FormMain::showSavedSettings(const Param& p) {
     setPathText(Labelb, m_state.CartesPath);
     setPathText(Label1, m_state.RepertApplis);
     setPathText(LabYaml2, p.YamlFile);
-    setText(Labelc,
-            QStringLiteral("(Paramètres ci-dessus issus de ") + qs(shownPath(m_state.FiParam)));
+    setText(Labelc, tr("(Paramètres ci-dessus issus de %1").arg(qs(shownPath(m_state.FiParam))));
     showStep(Step::SavedSettings);
 }
 
@@ -148,7 +150,7 @@ void FormMain::ClicButtonOk1() {
 
     // Counted as the user sees it: a decomposed accent is no character of its own.
     if (visibleCharacterCount(s.NomProg) <= 3) {
-        setText(MessModif, QStringLiteral("Le nom du programme doit avoir plus de 3 caractères"));
+        setText(MessModif, tr("Le nom du programme doit avoir plus de 3 caractères"));
         return;
     }
     // The name is joined to the applications folder: it must name a folder inside it.
@@ -193,12 +195,12 @@ void FormMain::ClicButtonOk1() {
         showStep(Step::ListedBoard);
 
     if (somethingAt(s.AppliPath)) {
-        setText(MessModif, QStringLiteral("Ce programme existe déjà, voulez-vous le modifier ?"));
+        setText(MessModif, tr("Ce programme existe déjà, voulez-vous le modifier ?"));
         // "Valider" moves it to the version chosen in the list: say which it uses now.
         setText(LabCarteActu, qs(currentBoardVersionText(s.YamlLocal, s.CartesPath)));
         showStep(Step::Question);
     } else {
-        setText(MessModif, QStringLiteral("Ceci est un nouveau programme"));
+        setText(MessModif, tr("Ceci est un nouveau programme"));
         showStep(Step::NewProgram);
         setText(Messereur, QString());
     }

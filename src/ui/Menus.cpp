@@ -12,60 +12,50 @@
 namespace orvelin {
 namespace {
 
-// The page of explanations, line by line; the final empty line follows the last break.
-const char* const kInfoLines[] = {
-    "Orvelin permet de créer un programme arduino encapsulé.",
-    "C'est à dire que les cartes et librairies utilisées resteront les mêmes tout au long de",
-    "la maintenance de ce programme sous réserve de ne pas les avoir mis à jour.",
-    "",
-    "Le répertoire des applications proposé est le dernier utilisé. Pour en changer il suffit",
-    "de cliquer sur le bouton 'Répertoire des applications' et d'en choisir un nouveau.",
-    "",
-    "Si c'est un nouveau programme, le dossier et le programme '.ino' sont automatiquement créés",
-    "et la main est passée automatiquement à l'IDE Arduino. ",
-    "Si une nouvelle version de carte est choisie, le répertoire de cette version est "
-    "automatiquement",
-    "créé mais il faudra installer cette carte dès le lancement de l'IDE Arduino.",
-    "",
-    "Si c'est une modif de programme (celui-ci existe donc dans le répertoire des applications) ",
-    "et la main est passé automatiquement à l'explorateur de fichiers pour choisir la version ",
-    "du programme que l'on souhaite modifier. ",
-    "",
-    "Le dossier 'Docs' du répertoire de ce programme contient les différentes versions du "
-    "programme",
-    "ainsi que tous les documents nécessaires (Schémas,photos d'écran, doc utilisateur... etc).",
-    "",
-    "Les chemins d'accès aux librairies et au cartes utilisées par le programme sont stockés dans",
-    "un fichier Fiparam.json créé à la première utilisation d'Orvelin. ",
-    "Celui-ci peut être effacé, si on le souhaite, par la fonction 'RAZ param' du menu.",
-    "",
-    "Pour conserver l'intégrité et le bon fonctionnement des programmes encapsulés, il faut passer",
-    "systématiquement par 'Orvelin' pour les modifier et les téléverser dans leur carte.",
-    ""};
+// The page of explanations; the final empty line follows the last break.
+const char* const kInfoText = QT_TRANSLATE_NOOP(
+    "orvelin::FormMain",
+    "Orvelin permet de créer un programme arduino encapsulé.\n"
+    "C'est à dire que les cartes et librairies utilisées resteront les mêmes tout au long de\n"
+    "la maintenance de ce programme sous réserve de ne pas les avoir mis à jour.\n"
+    "\n"
+    "Le répertoire des applications proposé est le dernier utilisé. Pour en changer il suffit\n"
+    "de cliquer sur le bouton 'Répertoire des applications' et d'en choisir un nouveau.\n"
+    "\n"
+    "Si c'est un nouveau programme, le dossier et le programme '.ino' sont automatiquement créés\n"
+    "et la main est passée automatiquement à l'IDE Arduino. \n"
+    "Si une nouvelle version de carte est choisie, le répertoire de cette version est automatiquement\n"
+    "créé mais il faudra installer cette carte dès le lancement de l'IDE Arduino.\n"
+    "\n"
+    "Si c'est une modif de programme (celui-ci existe donc dans le répertoire des applications) \n"
+    "et la main est passé automatiquement à l'explorateur de fichiers pour choisir la version \n"
+    "du programme que l'on souhaite modifier. \n"
+    "\n"
+    "Le dossier 'Docs' du répertoire de ce programme contient les différentes versions du programme\n"
+    "ainsi que tous les documents nécessaires (Schémas,photos d'écran, doc utilisateur... etc).\n"
+    "\n"
+    "Les chemins d'accès aux librairies et au cartes utilisées par le programme sont stockés dans\n"
+    "un fichier Fiparam.json créé à la première utilisation d'Orvelin. \n"
+    "Celui-ci peut être effacé, si on le souhaite, par la fonction 'RAZ param' du menu.\n"
+    "\n"
+    "Pour conserver l'intégrité et le bon fonctionnement des programmes encapsulés, il faut passer\n"
+    "systématiquement par 'Orvelin' pour les modifier et les téléverser dans leur carte.\n");
 
-// The about box, line by line. It is taller than its window on purpose: the block is
+// The about box. It is taller than its window on purpose: the block is
 // centred and cut evenly, so that the lines in the middle are the ones seen.
-const char* const kAboutLines[] = {
-    " Orvelin",
-    "",
-    "Prog développé sous C++ ",
-    "et compilé par GCC avec CMake et Qt 6",
-    "",
-    "Author : l'équipe Orvelin ",
-    "Tests : l'équipe Orvelin",
-    "Pour :  l'équipe Orvelin",
-    "Créé le 24 février 2025",
-    "Modifié le 09 Janvier 2026",
-    "",
-    "",
-};
-
-template <std::size_t N> QString joinLines(const char* const (&lines)[N]) {
-    QStringList list;
-    for (const char* line : lines)
-        list << QString::fromUtf8(line);
-    return list.join(QLatin1Char('\n'));
-}
+const char* const kAboutText = QT_TRANSLATE_NOOP(
+    "orvelin::FormMain",
+    " Orvelin\n"
+    "\n"
+    "Prog développé sous C++ \n"
+    "et compilé par GCC avec CMake et Qt 6\n"
+    "\n"
+    "Author : l'équipe Orvelin \n"
+    "Tests : l'équipe Orvelin\n"
+    "Pour :  l'équipe Orvelin\n"
+    "Créé le 24 février 2025\n"
+    "Modifié le 09 Janvier 2026\n"
+    "\n");
 
 // A modal child window of the main window: fixed client size, outer corner at a fixed
 // screen position, one background colour, the main window's font. Deleted when closed.
@@ -114,22 +104,22 @@ void FormMain::createMenus() {
         connect(action, &QAction::triggered, this, [this, handler] { guarded(handler); });
     };
 
-    QMenu* fichier = addMenu(QStringLiteral("Fichier"), "MenuFichier");
-    addEntry(fichier, QStringLiteral("Versions de cartes et programmes…"), "AffVersions",
+    QMenu* fichier = addMenu(tr("Fichier"), "MenuFichier");
+    addEntry(fichier, tr("Versions de cartes et programmes…"), "AffVersions",
              &FormMain::AffVersions);
     fichier->addSeparator();
-    addEntry(fichier, QStringLiteral("Quitter"), "Quitter", &FormMain::Quitter);
+    addEntry(fichier, tr("Quitter"), "Quitter", &FormMain::Quitter);
 
-    QMenu* param = addMenu(QStringLiteral("Param"), "MenuParam");
-    addEntry(param, QStringLiteral("Modifier les paramètres…"), "ModifParam",
+    QMenu* param = addMenu(tr("Param"), "MenuParam");
+    addEntry(param, tr("Modifier les paramètres…"), "ModifParam",
              &FormMain::ModifParam);
     watchCorrectionEntry(param->actions().constLast());
-    addEntry(param, QStringLiteral("Effacer fichier paramètres"), "RazParam", &FormMain::RazParam);
+    addEntry(param, tr("Effacer fichier paramètres"), "RazParam", &FormMain::RazParam);
 
-    QMenu* aide = addMenu(QStringLiteral("Aide"), "MenuAide");
-    addEntry(aide, QStringLiteral("Guide d'utilisation"), "AffGuide", &FormMain::AffGuide);
-    addEntry(aide, QStringLiteral("A propos"), "AffAbout", &FormMain::AffAbout);
-    addEntry(aide, QStringLiteral("Infos"), "AffInfo", &FormMain::AffInfo);
+    QMenu* aide = addMenu(tr("Aide"), "MenuAide");
+    addEntry(aide, tr("Guide d'utilisation"), "AffGuide", &FormMain::AffGuide);
+    addEntry(aide, tr("A propos"), "AffAbout", &FormMain::AffAbout);
+    addEntry(aide, tr("Infos"), "AffInfo", &FormMain::AffInfo);
 }
 
 // The user's guide, in the desktop's program for it; a guide that is not there (a
@@ -141,9 +131,9 @@ void FormMain::AffGuide() {
 void FormMain::AffInfo() {
     const QSize client(660, 490);
     QDialog* dialog =
-        fixedWindow(this, QStringLiteral("Infos"), client, QPoint(360, 250), "PowderBlue");
+        fixedWindow(this, tr("Infos"), client, QPoint(360, 250), "PowderBlue");
     dialog->setObjectName(QStringLiteral("Infos"));
-    QLabel* label = textLabel(dialog, joinLines(kInfoLines), "InfoText");
+    QLabel* label = textLabel(dialog, tr(kInfoText), "InfoText");
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     // As wide as the window, as tall as the text (its final empty line counts): equal
@@ -157,9 +147,9 @@ void FormMain::AffInfo() {
 void FormMain::AffAbout() {
     const QSize client(350, 150);
     QDialog* dialog =
-        fixedWindow(this, QStringLiteral("A propos"), client, QPoint(400, 300), "Yellow");
+        fixedWindow(this, tr("A propos"), client, QPoint(400, 300), "Yellow");
     dialog->setObjectName(QStringLiteral("APropos"));
-    QLabel* label = textLabel(dialog, joinLines(kAboutLines), "AboutText");
+    QLabel* label = textLabel(dialog, tr(kAboutText), "AboutText");
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     // The label is as tall as the whole text and centred on the window, which cuts the
     // block evenly at the top and at the bottom.

@@ -1,5 +1,7 @@
 #include "ui/OverviewWindow.h"
 
+#include "ui/Language.h"
+
 #include "workspace/platform/OpenPath.h"
 
 #include <QCloseEvent>
@@ -72,21 +74,21 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text) 
 OverviewWindow::OverviewWindow(const OverviewRequest& request, QWidget* parent)
     : QDialog(parent), m_request(request) {
     setObjectName(QStringLiteral("VersionsProgrammes"));
-    setWindowTitle(QStringLiteral("Versions de cartes et programmes"));
+    setWindowTitle(tr("Versions de cartes et programmes"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setModal(true);
     resize(900, 620);
 
     auto* layout = new QVBoxLayout(this);
-    auto* versionsTitle = new QLabel(QStringLiteral("Versions de cartes"), this);
+    auto* versionsTitle = new QLabel(tr("Versions de cartes"), this);
     QFont bold = versionsTitle->font();
     bold.setBold(true);
     versionsTitle->setFont(bold);
     layout->addWidget(versionsTitle);
     m_versions =
         makeList(this, "VersionsList",
-                 {QStringLiteral("Version"), QStringLiteral("Plateformes"),
-                  QStringLiteral("Taille"), QStringLiteral("Programmes"), QStringLiteral("IDE")});
+                 {tr("Version"), tr("Plateformes"),
+                  tr("Taille"), tr("Programmes"), tr("IDE")});
     layout->addWidget(m_versions, 3);
     m_detail = new QLabel(this);
     m_detail->setObjectName(QStringLiteral("VersionDetail"));
@@ -95,8 +97,8 @@ OverviewWindow::OverviewWindow(const OverviewRequest& request, QWidget* parent)
     layout->addWidget(m_detail);
 
     auto* versionButtons = new QHBoxLayout;
-    m_trash = makeButton(this, "BoutCorbeille", QStringLiteral("Mettre à la corbeille"));
-    m_openVersion = makeButton(this, "BoutOuvrirVersion", QStringLiteral("Ouvrir le dossier"));
+    m_trash = makeButton(this, "BoutCorbeille", tr("Mettre à la corbeille"));
+    m_openVersion = makeButton(this, "BoutOuvrirVersion", tr("Ouvrir le dossier"));
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("Progression"));
     m_progressText = new QLabel(this);
@@ -108,15 +110,15 @@ OverviewWindow::OverviewWindow(const OverviewRequest& request, QWidget* parent)
     versionButtons->addWidget(m_progress);
     layout->addLayout(versionButtons);
 
-    auto* programsTitle = new QLabel(QStringLiteral("Programmes"), this);
+    auto* programsTitle = new QLabel(tr("Programmes"), this);
     programsTitle->setFont(bold);
     layout->addWidget(programsTitle);
     m_programs = makeList(this, "ProgramsList",
-                          {QStringLiteral("Programme"), QStringLiteral("Version de carte"),
-                           QStringLiteral("Dernière version du croquis")});
+                          {tr("Programme"), tr("Version de carte"),
+                           tr("Dernière version du croquis")});
     layout->addWidget(m_programs, 3);
     auto* programButtons = new QHBoxLayout;
-    m_openProgram = makeButton(this, "BoutOuvrirProgramme", QStringLiteral("Ouvrir le dossier"));
+    m_openProgram = makeButton(this, "BoutOuvrirProgramme", tr("Ouvrir le dossier"));
     programButtons->addWidget(m_openProgram);
     programButtons->addStretch(1);
     layout->addLayout(programButtons);
@@ -135,8 +137,8 @@ OverviewWindow::OverviewWindow(const OverviewRequest& request, QWidget* parent)
         const BoardVersionEntry* v = selectedVersion();
         m_detail->setText(!v ? QString()
                           : v->users.empty()
-                              ? QStringLiteral("Aucun programme n'utilise %1.").arg(qs(v->name))
-                              : QStringLiteral("Programmes qui utilisent %1 : %2")
+                              ? tr("Aucun programme n'utilise %1.").arg(qs(v->name))
+                              : tr("Programmes qui utilisent %1 : %2")
                                     .arg(qs(v->name), joined(v->users)));
     });
 
@@ -176,9 +178,10 @@ void OverviewWindow::refresh() {
         item->setText(VersionName, qs(v->name));
         item->setToolTip(VersionName,
                          qs(v->folder) +
-                             (v->isLink ? QStringLiteral("\nun lien : sa taille et la corbeille "
-                                                         "ne concernent que le lien")
-                                        : QString()));
+                             (v->isLink ? QStringLiteral("\n") +
+                                             tr("un lien : sa taille et la corbeille ne "
+                                                "concernent que le lien")
+                                       : QString()));
         const QString platforms = qs(platformsText(v->platforms));
         item->setText(VersionPlatforms, platforms);
         item->setToolTip(VersionPlatforms, platforms);
@@ -188,8 +191,8 @@ void OverviewWindow::refresh() {
         item->setTextAlignment(VersionSize, Qt::AlignRight | Qt::AlignVCenter);
         item->setText(VersionUsers, QString::number(v->users.size()));
         item->setToolTip(VersionUsers,
-                         v->users.empty() ? QStringLiteral("aucun programme") : joined(v->users));
-        item->setText(VersionIde, v->namedByIde ? QStringLiteral("oui") : QString());
+                         v->users.empty() ? tr("aucun programme") : joined(v->users));
+        item->setText(VersionIde, v->namedByIde ? tr("oui") : QString());
         item->setData(VersionName, Qt::UserRole, qs(v->name));
     }
     m_programs->clear();
@@ -202,7 +205,7 @@ void OverviewWindow::refresh() {
         // The sketch folder's own name; its whole path in the tooltip.
         const std::string& sketchPath = p->newestSketch;
         const QString sketch = sketchPath.empty()
-                                   ? QStringLiteral("aucune")
+                                   ? tr("aucune")
                                    : qs(sketchPath.substr(sketchPath.find_last_of("/\\") + 1));
         item->setText(ProgramSketch, sketch);
         item->setToolTip(ProgramSketch, qs(p->newestSketch));
@@ -214,9 +217,9 @@ void OverviewWindow::refresh() {
 
     QStringList errors;
     if (!m_overview.versionsError.empty())
-        errors << QStringLiteral("Erreur : ") + qs(m_overview.versionsError);
+        errors << tr("Erreur : %1").arg(qs(m_overview.versionsError));
     if (!m_overview.programsError.empty())
-        errors << QStringLiteral("Erreur : ") + qs(m_overview.programsError);
+        errors << tr("Erreur : %1").arg(qs(m_overview.programsError));
     if (!errors.isEmpty())
         showMessage(errors.join(QLatin1Char('\n')), true);
     startSizes();
@@ -232,7 +235,7 @@ void OverviewWindow::startSizes() {
     m_progress->setRange(0, std::max(total, 1));
     m_progress->setValue(total - m_pending);
     m_progress->setVisible(m_pending > 0);
-    m_progressText->setText(m_pending > 0 ? QStringLiteral("Calcul des tailles…") : QString());
+    m_progressText->setText(m_pending > 0 ? tr("Calcul des tailles…") : QString());
     if (todo.empty())
         return;
     const unsigned generation = m_generation;
@@ -261,7 +264,10 @@ void OverviewWindow::startSizes() {
                 post(usage, true);
             }
         } catch (const std::exception& e) {
-            std::cerr << "Erreur : calcul des tailles : " << e.what() << std::endl;
+            std::cerr << tr("Erreur : calcul des tailles : %1")
+                             .arg(QString::fromStdString(e.what()))
+                             .toStdString()
+                      << std::endl;
         }
     });
 }
@@ -288,20 +294,20 @@ void OverviewWindow::showSize(unsigned generation, const std::string& version,
         if (!final)
             text = QStringLiteral("%1…").arg(text);
         else if (usage.unreadable > 0)
-            text = QStringLiteral("%1 (au moins)").arg(text);
+            text = tr("%1 (au moins)").arg(text);
         item->setText(VersionSize, text);
         item->setToolTip(
             VersionSize,
-            final ? QStringLiteral("%1 octets sur le disque, %2 entrées%3")
-                        .arg(QLocale(QLocale::French).toString(qulonglong(usage.bytes)))
+            final ? tr("%1 octets sur le disque, %2 entrées%3")
+                        .arg(shownLocale().toString(qulonglong(usage.bytes)))
                         .arg(usage.entries)
                         .arg(usage.unreadable > 0
-                                 ? QStringLiteral(", %1 illisibles").arg(usage.unreadable)
+                                 ? tr(", %1 illisibles").arg(usage.unreadable)
                                  : QString())
-                  : QStringLiteral("calcul en cours"));
+                  : tr("calcul en cours"));
     }
     if (final)
-        m_progressText->setText(m_pending > 0 ? QStringLiteral("Calcul des tailles : %1 / %2")
+        m_progressText->setText(m_pending > 0 ? tr("Calcul des tailles : %1 / %2")
                                                     .arg(m_progress->value())
                                                     .arg(m_progress->maximum())
                                               : QString());
@@ -332,21 +338,21 @@ void OverviewWindow::showMessage(const QString& text, bool error) {
 void OverviewWindow::ClicCorbeille() {
     const BoardVersionEntry* v = selectedVersion();
     if (!v) {
-        showMessage(QStringLiteral("Choisir d'abord une version de carte dans la liste."), true);
+        showMessage(tr("Choisir d'abord une version de carte dans la liste."), true);
         return;
     }
     const QString name = qs(v->name);
     if (!v->users.empty()) {
-        showMessage(QStringLiteral("Refusé : la version de carte « %1 » est utilisée par %2 %3.")
-                        .arg(name,
-                             v->users.size() == 1 ? QStringLiteral("le programme")
-                                                  : QStringLiteral("les programmes"),
-                             joined(v->users)),
+        showMessage((v->users.size() == 1
+                         ? tr("Refusé : la version de carte « %1 » est utilisée par le programme %2.")
+                         : tr("Refusé : la version de carte « %1 » est utilisée par les programmes "
+                              "%2."))
+                        .arg(name, joined(v->users)),
                     true);
         return;
     }
     if (v->namedByIde) {
-        showMessage(QStringLiteral("Refusé : la version de carte « %1 » est celle que nomme "
+        showMessage(tr("Refusé : la version de carte « %1 » est celle que nomme "
                                    "maintenant la configuration de l'IDE Arduino.")
                         .arg(name),
                     true);
@@ -355,27 +361,28 @@ void OverviewWindow::ClicCorbeille() {
 
     const auto known = m_sizes.find(v->name);
     QString question =
-        QStringLiteral("Mettre la version de carte « %1 » (%2) à la corbeille ?")
+        tr("Mettre la version de carte « %1 » (%2) à la corbeille ?")
             .arg(name, known != m_sizes.end() ? qs(sizeText(known->second.bytes))
-                                              : QStringLiteral("taille en cours de calcul"));
+                                              : tr("taille en cours de calcul"));
     QStringList unknown;
     for (const auto& p : m_overview.programs)
         if (p.use.kind == BoardVersionUse::Kind::Unreadable)
             unknown << qs(p.name);
     if (!unknown.isEmpty())
         question +=
-            QStringLiteral("\n\nAttention : la copie de configuration de %1 est illisible ; "
-                           "la version de carte qu'elle utilise n'est pas connue.")
+            QStringLiteral("\n\n") +
+            tr("Attention : la copie de configuration de %1 est illisible ; "
+               "la version de carte qu'elle utilise n'est pas connue.")
                 .arg(unknown.join(QStringLiteral(", ")));
-    question += QStringLiteral("\n\nElle pourra être restaurée depuis la corbeille.");
+    question += QStringLiteral("\n\n") + tr("Elle pourra être restaurée depuis la corbeille.");
 
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Mettre à la corbeille"), question,
+    QMessageBox box(QMessageBox::Question, tr("Mettre à la corbeille"), question,
                     QMessageBox::NoButton, this);
     box.setObjectName(QStringLiteral("ConfirmCorbeille"));
     QPushButton* yes =
-        box.addButton(QStringLiteral("Mettre à la corbeille"), QMessageBox::AcceptRole);
+        box.addButton(tr("Mettre à la corbeille"), QMessageBox::AcceptRole);
     yes->setObjectName(QStringLiteral("Confirmer"));
-    QPushButton* no = box.addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole);
+    QPushButton* no = box.addButton(tr("Annuler"), QMessageBox::RejectRole);
     no->setObjectName(QStringLiteral("Annuler"));
     box.setDefaultButton(no);
     box.exec();
@@ -393,26 +400,26 @@ void OverviewWindow::ClicCorbeille() {
 void OverviewWindow::ClicOuvrirVersion() {
     const BoardVersionEntry* v = selectedVersion();
     if (!v) {
-        showMessage(QStringLiteral("Choisir d'abord une version de carte dans la liste."), true);
+        showMessage(tr("Choisir d'abord une version de carte dans la liste."), true);
         return;
     }
     try {
         open_path(v->folder);
     } catch (const std::exception& e) {
-        showMessage(QStringLiteral("Erreur : ") + qs(e.what()), true);
+        showMessage(tr("Erreur : %1").arg(qs(e.what())), true);
     }
 }
 
 void OverviewWindow::ClicOuvrirProgramme() {
     const auto selected = m_programs->selectedItems();
     if (selected.isEmpty()) {
-        showMessage(QStringLiteral("Choisir d'abord un programme dans la liste."), true);
+        showMessage(tr("Choisir d'abord un programme dans la liste."), true);
         return;
     }
     try {
         open_path(selected.first()->data(ProgramName, Qt::UserRole).toString().toStdString());
     } catch (const std::exception& e) {
-        showMessage(QStringLiteral("Erreur : ") + qs(e.what()), true);
+        showMessage(tr("Erreur : %1").arg(qs(e.what())), true);
     }
 }
 

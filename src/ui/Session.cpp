@@ -3,7 +3,7 @@
 #include "settings/ParamFile.h"
 #include "ui/AlertWindow.h"
 #include "ui/FormMain.h"
-#include "ui/QtFrench.h"
+#include "ui/Language.h"
 #include "workspace/change/ChangeLock.h"
 #include "workspace/files/FileOps.h"
 #include "workspace/files/Paths.h"
@@ -36,7 +36,7 @@ AlertWindow* Session::alertWindow() const {
 }
 
 void Session::start() {
-    useFrenchQtTexts();
+    useRunLanguage();
     // The resource folder, the icon path, the date and the working folder were fixed
     // when the values were computed.
     trace("LocActu = " + shownPath(m_values.LocActu));
@@ -67,12 +67,11 @@ void Session::start() {
         break;
     case ParamLoad::Outcome::Unusable: {
         // Started as on first use; the file stays as it is until new settings are saved.
-        const std::string message =
-            "Fichier de paramètres inutilisable : " + shownPath(w.state().FiParam) + " (" +
-            load.reason + ")";
-        std::cerr << message << std::endl;
+        const QString message = tr("Fichier de paramètres inutilisable : %1 (%2)")
+                                    .arg(q(shownPath(w.state().FiParam)), q(load.reason));
+        std::cerr << message.toStdString() << std::endl;
         w.showFirstUse();
-        w.showMessage(q(message));
+        w.showMessage(message);
         break;
     }
     }

@@ -1,22 +1,29 @@
-// No text cut off: the walk goes through every step of the main window, in each language
-// the tool speaks, and at each one every label and button in view shows its whole text
-// inside the part of it the window shows (a label that wraps, within its height), or
-// shows it elided with the whole text as its tooltip.
+// No text cut off: the walk goes through every step of the main window and the tool's
+// other windows (the boxes of the menus, the board versions window, the alert after a
+// creation), in each language the tool speaks, and at each one every label and button in
+// view shows its whole text inside the part of it the window shows (a label that wraps,
+// within its height), or shows it elided with the whole text as its tooltip.
 
 #include "support/TestSupport.h"
+#include "ui/AlertWindow.h"
 #include "ui/FormMain.h"
+#include "ui/OverviewWindow.h"
 #include "ui/Session.h"
 #include "ui/support/WindowTest.h"
+#include "workspace/messages/Message.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScopeGuard>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <climits>
@@ -61,9 +68,46 @@ QString elisionProblem(const QString& shown, const QString& whole) {
     return {};
 }
 
-// What is cut off in the window now: each label or button in view whose text needs more
-// room than the window shows of it, unless a label shows it elided with the whole text as
-// its tooltip. One line per control, naming the step.
+// Whether control `c`, in view over `inView` (its own coordinates' size), shows its whole
+// text: a label or a button whose text needs more room than that is reported, unless a
+// label shows it elided with the whole text as its tooltip.
+void checkControl(QWidget* c, const QRect& inView, const QString& step, QStringList& found) {
+    const auto report = [&](const QString& text, const QString& what) {
+        found << QStringLiteral("%1: %2 «%3» %4").arg(step, c->objectName(), text, what);
+    };
+    if (auto* label = qobject_cast<QLabel*>(c)) {
+        const QString text = label->text();
+        if (text.isEmpty())
+            return;
+        if (text.contains(kEllipsis)) {
+            if (const QString problem = elisionProblem(text, test::fullTextOf(label));
+                !problem.isEmpty())
+                report(text, problem);
+        }
+        // As the label lays it out, in the width the window shows of it.
+        const QFontMetrics metrics(label->font());
+        const int flags =
+            Qt::AlignLeft | Qt::AlignTop | (label->wordWrap() ? int(Qt::TextWordWrap) : 0);
+        const int width = std::min(label->contentsRect().width(), inView.width());
+        const QRect used = metrics.boundingRect(
+            QRect(0, 0, label->wordWrap() ? width : INT_MAX / 2, INT_MAX / 2), flags, text);
+        if (used.width() > width)
+            report(text, QStringLiteral("needs %1 px, %2 shown").arg(used.width()).arg(width));
+        else if (label->wordWrap() && used.height() > inView.height())
+            report(text, QStringLiteral("needs %1 px high, %2 shown")
+                             .arg(used.height())
+                             .arg(inView.height()));
+    } else if (auto* button = qobject_cast<QAbstractButton*>(c)) {
+        const int needed = button->sizeHint().width();
+        if (needed > inView.width())
+            report(button->text(),
+                   QStringLiteral("needs %1 px, %2 shown").arg(needed).arg(inView.width()));
+    }
+}
+
+// What is cut off in the main window now: each label or button in view whose text needs
+// more room than the window shows of it, unless a label shows it elided with the whole
+// text as its tooltip. One line per control, naming the step.
 QStringList cutTexts(FormMain* w, const QString& step) {
     QStringList found;
     QWidget* client = control<QWidget>(w, "client");
@@ -72,37 +116,25 @@ QStringList cutTexts(FormMain* w, const QString& step) {
         const QRect inView = c->geometry() & client->rect();
         if (!c->isVisible() || inView.isEmpty())
             continue;
-        const auto report = [&](const QString& text, const QString& what) {
-            found << QStringLiteral("%1: %2 «%3» %4").arg(step, c->objectName(), text, what);
-        };
-        if (auto* label = qobject_cast<QLabel*>(c)) {
-            const QString text = label->text();
-            if (text.isEmpty())
-                continue;
-            if (text.contains(kEllipsis)) {
-                if (const QString problem = elisionProblem(text, test::fullTextOf(label));
-                    !problem.isEmpty())
-                    report(text, problem);
-            }
-            // As the label lays it out, in the width the window shows of it.
-            const QFontMetrics metrics(label->font());
-            const int flags =
-                Qt::AlignLeft | Qt::AlignTop | (label->wordWrap() ? int(Qt::TextWordWrap) : 0);
-            const int width = std::min(label->contentsRect().width(), inView.width());
-            const QRect used = metrics.boundingRect(
-                QRect(0, 0, label->wordWrap() ? width : INT_MAX / 2, INT_MAX / 2), flags, text);
-            if (used.width() > width)
-                report(text, QStringLiteral("needs %1 px, %2 shown").arg(used.width()).arg(width));
-            else if (label->wordWrap() && used.height() > inView.height())
-                report(text, QStringLiteral("needs %1 px high, %2 shown")
-                                 .arg(used.height())
-                                 .arg(inView.height()));
-        } else if (auto* button = qobject_cast<QAbstractButton*>(c)) {
-            const int needed = button->sizeHint().width();
-            if (needed > inView.width())
-                report(button->text(),
-                       QStringLiteral("needs %1 px, %2 shown").arg(needed).arg(inView.width()));
-        }
+        checkControl(c, inView, step, found);
+    }
+    return found;
+}
+
+// The same in another window of the tool (the alert, a box of the menus, the board
+// versions window), whose labels and buttons stand in layouts: each in view within every
+// widget around it.
+QStringList cutTextsIn(QWidget* window, const QString& step) {
+    QStringList found;
+    for (QWidget* c : window->findChildren<QWidget*>()) {
+        if (!c->isVisible() || !(qobject_cast<QLabel*>(c) || qobject_cast<QAbstractButton*>(c)))
+            continue;
+        QRect inView = c->rect();
+        for (QWidget* w = c; w != window && w->parentWidget(); w = w->parentWidget())
+            inView = inView.translated(w->pos()) & w->parentWidget()->rect();
+        if (inView.isEmpty())
+            continue;
+        checkControl(c, inView, step, found);
     }
     return found;
 }
@@ -112,21 +144,51 @@ QStringList cutTexts(FormMain* w, const QString& step) {
 class TestTextFit : public QObject {
     Q_OBJECT
 
+    // Runs the current row in this test program started again with ORVELIN_LANGUE set to
+    // `language` (unset when empty), and fails with its report when it fails.
+    void runAlone(const QString& language) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (language.isEmpty())
+            env.remove(QStringLiteral("ORVELIN_LANGUE"));
+        else
+            env.insert(QStringLiteral("ORVELIN_LANGUE"), language);
+        QProcess run;
+        run.setProcessEnvironment(env);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("%1:%2").arg(QLatin1String(QTest::currentTestFunction()),
+                                               QLatin1String(QTest::currentDataTag()))});
+        QVERIFY2(run.waitForFinished(300000), "the row's own run did not end");
+        const QString report = QString::fromUtf8(run.readAll());
+        QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0,
+                 qPrintable(report));
+        // A row that its own run did not find would pass without being walked.
+        QVERIFY2(report.contains(QStringLiteral("PASS   : TestTextFit::%1(%2)")
+                                     .arg(QLatin1String(QTest::currentTestFunction()),
+                                          QLatin1String(QTest::currentDataTag()))),
+                 qPrintable(report));
+    }
+
 private slots:
     // The languages the tool speaks: the walk runs once in each. An empty value leaves
     // ORVELIN_LANGUE unset, which is French.
     void everyStepShowsWholeTexts_data() {
         QTest::addColumn<QString>("language");
         QTest::newRow("français") << QString();
+        QTest::newRow("english") << QStringLiteral("en");
     }
 
     // From the first use to a correction that proposes an updated IDE, through the name,
     // the question about an existing program and the board choice.
     void everyStepShowsWholeTexts() {
         QFETCH(QString, language);
-        test::setEnvironmentVariable(QStringLiteral("ORVELIN_LANGUE"), language);
-        const auto unset = qScopeGuard(
-            [] { test::setEnvironmentVariable(QStringLiteral("ORVELIN_LANGUE"), QString()); });
+        // The run's language is read once per process: a row in another language than
+        // this program's runs in a program of its own, this one started on that row alone.
+        if (languageFor(language.isEmpty() ? nullptr : qPrintable(language)) !=
+            currentLanguage()) {
+            runAlone(language);
+            return;
+        }
 
         test::TestWorld world;
         const QString cartes = world.makeDir(kCartes);
@@ -198,6 +260,38 @@ private slots:
         QTest::keyClick(name, Qt::Key_Backspace);
         look(w, "name changed after its OK");
 
+        // The boxes of the menus, and the board versions window with a version's detail
+        // and a refusal.
+        const auto lookIn = [&](QWidget* window, const char* step) {
+            QCoreApplication::processEvents();
+            cut << cutTextsIn(window, QLatin1String(step));
+        };
+        for (const char* entry : {"AffAbout", "AffInfo"}) {
+            control<QAction>(w, entry)->trigger();
+            // The box closed before goes when the events are next processed.
+            QList<QPointer<QDialog>> boxes;
+            for (QDialog* box : w->findChildren<QDialog*>())
+                boxes << box;
+            for (const QPointer<QDialog>& box : boxes) {
+                if (!box || !box->isVisible())
+                    continue;
+                lookIn(box, entry);
+                if (box)
+                    box->close();
+            }
+        }
+        control<QAction>(w, "AffVersions")->trigger();
+        QPointer<OverviewWindow> overview = w->findChild<OverviewWindow*>();
+        QVERIFY(overview);
+        QTRY_COMPARE(overview->sizesPending(), 0);
+        lookIn(overview, "board versions window");
+        overview->versionsList()->setCurrentItem(overview->versionsList()->topLevelItem(0));
+        overview->programsList()->clearSelection();
+        QTest::mouseClick(overview->openProgramButton(), Qt::LeftButton);
+        lookIn(overview, "board versions window: a version's detail, a refusal");
+        overview->close();
+        QTRY_VERIFY(!overview);
+
         // A returning start, whose executable is gone: the check under the settings, then
         // the correction that proposes the updated IDE, left with Annuler, then saved.
         world.startSession();
@@ -215,6 +309,20 @@ private slots:
         look(w, "correction saved");
         correct->trigger();
         look(w, "correction, nothing proposed");
+
+        // A program made on a new board version: the alert naming the version.
+        world.startSession();
+        w = world.window();
+        QTest::mouseClick(control<QPushButton>(w, "ButtonOK0"), Qt::LeftButton);
+        name = control<QLineEdit>(w, "TextBox1");
+        nameOk = control<QPushButton>(w, "ButtonOK1");
+        giveName(QStringLiteral("Nouveau"));
+        list = control<QComboBox>(w, "ComboBox");
+        test::chooseInList(list, list->itemText(list->count() - 1));
+        QTest::keyClicks(control<QLineEdit>(w, "TextBox"), QStringLiteral("Mega"));
+        QTest::mouseClick(control<QPushButton>(w, "Boutonvalid"), Qt::LeftButton);
+        QTRY_VERIFY(world.session()->alertWindow() && world.session()->alertWindow()->isVisible());
+        lookIn(world.session()->alertWindow(), "creation: the alert");
 
         // One line each (a test's message is cut short when long).
         for (const QString& line : cut)
