@@ -5,10 +5,12 @@
 
 #include <QColor>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHash>
+#include <QImageReader>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +24,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 #include <string>
 #include <system_error>
@@ -124,6 +127,7 @@ GuideWindow::GuideWindow(const QString& guideFile, QWidget* parent)
     m_text->setOpenLinks(false);
     m_text->setOpenExternalLinks(false);
     connect(m_text, &QTextBrowser::anchorClicked, this, &GuideWindow::linkClicked);
+    m_text->viewport()->installEventFilter(this);
 
     auto* searchRow = new QHBoxLayout;
     searchRow->addWidget(searchLabel);
@@ -206,7 +210,22 @@ void GuideWindow::load() {
     const QFileInfo guide(QDir::fromNativeSeparators(m_guideFile));
     m_text->setSearchPaths({guide.absolutePath()});
     m_text->setMarkdown(QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    m_text->document()->setUndoRedoEnabled(false);
     anchorHeadings(m_text->document());
+    m_pictures.clear();
+    for (QTextBlock block = m_text->document()->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.charFormat().isImageFormat())
+                continue;
+            const QString name = fragment.charFormat().toImageFormat().name();
+            const QSize size = QImageReader(guide.absolutePath() + QLatin1Char('/') + name).size();
+            // An image format holds one character per picture.
+            for (int i = 0; i < fragment.length(); ++i)
+                if (size.isValid() && !size.isEmpty())
+                    m_pictures.append({fragment.position() + i, size});
+        }
+    fitPictures();
     m_text->setExtraSelections({});
     setStatus({}, false);
 
@@ -217,6 +236,35 @@ void GuideWindow::load() {
                        static_cast<QWidget*>(m_next)})
         w->setEnabled(true);
     m_loaded = true;
+}
+
+bool GuideWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_text->viewport() && event->type() == QEvent::Resize)
+        fitPictures();
+    return QWidget::eventFilter(watched, event);
+}
+
+void GuideWindow::fitPictures() {
+    if (m_pictures.isEmpty())
+        return;
+    QTextDocument* document = m_text->document();
+    // The room a block has: the field less the document's margins on both sides.
+    const int room = std::max(
+        32, m_text->viewport()->width() - 2 * static_cast<int>(document->documentMargin()) - 2);
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    for (const auto& [position, size] : std::as_const(m_pictures)) {
+        cursor.setPosition(position);
+        cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
+        QTextImageFormat format = cursor.charFormat().toImageFormat();
+        const int width = std::min(size.width(), room);
+        if (format.isValid() && qRound(format.width()) == width)
+            continue;
+        format.setWidth(width);
+        format.setHeight(static_cast<qreal>(size.height()) * width / size.width());
+        cursor.setCharFormat(format);
+    }
+    cursor.endEditBlock();
 }
 
 void GuideWindow::showFailure(const QString& text) {

@@ -4,10 +4,13 @@
 // headings, a search field, and links to web pages handed to the desktop's browser.
 // Nothing but the tool itself is needed to read it, on every system.
 
+#include <QList>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
 #include <filesystem>
+#include <utility>
 
 class QLabel;
 class QLineEdit;
@@ -41,8 +44,13 @@ public:
     // left out, each space turned into "-".
     static QString headingAnchor(const QString& headingText);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void load();
+    // Each picture drawn no wider than the text field, its proportions kept.
+    void fitPictures();
     void showFailure(const QString& text);
     void find(bool backward);
     void linkClicked(const QUrl& url);
@@ -52,6 +60,8 @@ private:
     // When the text shown was read: the file's last change then (unset: not read).
     std::filesystem::file_time_type m_loadedStamp{};
     bool m_loaded = false;
+    // The pictures of the text shown: where each is, and its own size.
+    QList<std::pair<int, QSize>> m_pictures;
 
     QLineEdit* m_search = nullptr;
     QPushButton* m_previous = nullptr;

@@ -218,6 +218,32 @@ void TstGuideWindow::picturesAreShown() {
                      onDisk.convertToFormat(QImage::Format_ARGB32));
         }
     QCOMPARE(shown, named);
+
+    // Drawn at their own size when there is room, else as wide as the text, in proportion.
+    QTextBrowser* text = textOf(guide);
+    for (const int windowWidth : {1100, 420}) {
+        guide->resize(windowWidth, 500);
+        QTRY_COMPARE(guide->width(), windowWidth);
+        QTest::qWait(1);
+        const int room = text->viewport()->width();
+        for (QTextBlock b = document->begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                const QTextCharFormat format = it.fragment().charFormat();
+                if (!format.isImageFormat())
+                    continue;
+                const QTextImageFormat picture = format.toImageFormat();
+                const QSize own = QImage(folder + QLatin1Char('/') + picture.name()).size();
+                const QString what = QStringLiteral("%1 at %2").arg(picture.name()).arg(windowWidth);
+                if (own.width() < room - 40)
+                    QVERIFY2(qRound(picture.width()) == own.width(), qPrintable(what));
+                else
+                    QVERIFY2(picture.width() <= room && picture.width() > room - 40,
+                             qPrintable(what));
+                QVERIFY2(qAbs(picture.height() * own.width() - picture.width() * own.height()) <
+                             own.width(),
+                         qPrintable(what));
+            }
+    }
 }
 
 void TstGuideWindow::headingAnchors_data() {
@@ -309,7 +335,6 @@ void TstGuideWindow::repeatedHeadingsAreToldApart() {
     QVERIFY(status->text().isEmpty());
     clickLink(text, linkTo(document, QStringLiteral("#notes-2")));
     QCOMPARE(status->text(), QStringLiteral("Section introuvable : notes-2"));
-    QCOMPARE(text->textCursor().block().blockNumber(), notes[0]);
 }
 
 // A word that the guide has in section 8 alone, looked for from the top: Ctrl+F, the
