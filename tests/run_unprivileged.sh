@@ -44,6 +44,8 @@ chmod 755 "$stage" &&
   mkdir "$stage/bin" "$stage/home" "$stage/tmp" "$stage/runtime" &&
   find "$bin" -maxdepth 1 -type f ! -name 'bench_*' ! -name 'fuzz_*' \
     -exec cp -p -t "$stage/bin/" {} + &&
+  # The guide's pictures, in their folder beside it, as the tool finds them.
+  { [[ ! -d "$bin/images" ]] || cp -R "$bin/images" "$stage/bin/images"; } &&
   cp -R "$data" "$stage/data" &&
   chmod -R a+rX "$stage/bin" "$stage/data" &&
   chown "$uid:$gid" "$stage/home" "$stage/tmp" "$stage/runtime" &&

@@ -33,6 +33,7 @@ namespace orvelin {
 
 class AlertWindow;
 class CorrectionSnapshot;
+class GuideWindow;
 struct ControlRow;
 
 class FormMain : public QMainWindow {
@@ -92,6 +93,8 @@ public:
     void RazParam();
     void AffAbout();
     void AffInfo();
+    // Opens the window "Guide d'utilisation" (one for the run, brought to the front when
+    // it is open already).
     void AffGuide();
     // Opens the window "Versions de cartes et programmes" (modal).
     void AffVersions();
@@ -199,6 +202,8 @@ private:
     StartupValues m_values;
     AppState m_state;
     QPointer<AlertWindow> m_alert;
+    // The guide's window, made at its first opening; closing it only hides it.
+    QPointer<GuideWindow> m_guide;
     std::unique_ptr<Choosers> m_choosers;
     std::chrono::milliseconds m_alertPause{4000};
     QString m_varbout = QStringLiteral("-1");

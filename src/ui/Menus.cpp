@@ -1,6 +1,6 @@
 #include "ui/FormMain.h"
 
-#include "workspace/platform/OpenPath.h"
+#include "ui/GuideWindow.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -122,10 +122,12 @@ void FormMain::createMenus() {
     addEntry(aide, tr("Infos"), "AffInfo", &FormMain::AffInfo);
 }
 
-// The user's guide, in the desktop's program for it; a guide that is not there (a
-// build without it, a removed file) is said in red like any failure.
+// The user's guide, in a window of the tool's own; a guide that is not there (a build
+// without it, a removed file) is said in that window.
 void FormMain::AffGuide() {
-    open_document(m_values.guideFile);
+    if (!m_guide)
+        m_guide = new GuideWindow(QString::fromStdString(m_values.guideFile), this);
+    m_guide->showGuide();
 }
 
 void FormMain::AffInfo() {

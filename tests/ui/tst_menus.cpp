@@ -20,6 +20,9 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
 #include <QTimer>
 
 using namespace orvelin;
@@ -300,16 +303,11 @@ void TstMenus::guideEntryOpensTheGuide_data() {
     QTest::newRow("guide absent") << false;
 }
 
-// "Guide d'utilisation" hands the guide to the desktop's program for it (xdg-open, a
-// stand-in first on PATH) and the window stays; a guide that is not there is said in
-// red and nothing is started.
+// "Guide d'utilisation" shows the guide in a window of the tool's own and the main
+// window stays; nothing is started (xdg-open, a stand-in first on PATH, is not called). A
+// guide that is not there is said in that window, in the words of any missing file.
 void TstMenus::guideEntryOpensTheGuide() {
     QFETCH(bool, present);
-#ifdef _WIN32
-    if (present)
-        QSKIP("Windows opens the guide with the program its shell associates with .md files, "
-              "which has no stand-in to record it");
-#endif
     TestWorld world;
     world.addRecordingTool(QStringLiteral("xdg-open"));
     StartupValues values = TestWorld::defaultStartupValues();
@@ -327,18 +325,24 @@ void TstMenus::guideEntryOpensTheGuide() {
     open->trigger();
 
     QVERIFY(w->isVisible());
+    QWidget* shown = control<QWidget>(w, "GuideUtilisation");
+    QVERIFY(shown->isVisible());
+    QCOMPARE(shown->windowTitle(), QStringLiteral("Guide d'utilisation"));
+    QVERIFY(control<QLabel>(w, "Messereur")->text().isEmpty());
+    QLabel* message = control<QLabel>(shown, "GuideMessage");
     if (present) {
-        QTRY_COMPARE(world.callsOf(QStringLiteral("xdg-open")), QList<QStringList>{{guide}});
-        QVERIFY(control<QLabel>(w, "Messereur")->text().isEmpty());
+        QCOMPARE(control<QTextBrowser>(shown, "GuideText")->document()->begin().text(),
+                 QStringLiteral("Guide"));
+        QVERIFY(!message->isVisible());
     } else {
-        QCOMPARE(orvelin::test::fullTextOf(control<QLabel>(w, "Messereur")),
+        QCOMPARE(message->text(),
                  QStringLiteral("Erreur : fichier introuvable « ") + guide + QStringLiteral(" »"));
-        QVERIFY(control<QLabel>(w, "Messereur")->isVisible());
-#ifndef _WIN32
-        const QString started = world.startedOnlyAtBarrier(QStringLiteral("xdg-open"));
-        QVERIFY2(started.isEmpty(), qPrintable(started));
-#endif
+        QVERIFY(message->isVisible());
     }
+#ifndef _WIN32
+    const QString started = world.startedOnlyAtBarrier(QStringLiteral("xdg-open"));
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+#endif
 }
 
 void TstMenus::modalWindowBlocksTheMainWindow_data() {

@@ -1,7 +1,7 @@
 #pragma once
-// Showing a folder in the desktop's file manager, or a document in its default program. The file
-// manager is started without waiting for it; that the folder then shows is its business, not
-// checked here.
+// Showing a folder in the desktop's file manager, a document in its default program, or a
+// web address in the browser. The program is started without waiting for it; that the
+// folder (or page) then shows is its business, not checked here.
 
 #include "workspace/files/FileOps.h"
 #include "workspace/platform/Launch.h"
@@ -23,6 +23,12 @@ void open_path(const std::string& path);
 // as its one argument. Only regular files are opened; anything else throws FileError.
 // Throws LaunchError when nothing can be started.
 void open_document(const std::string& path);
+
+// Opens the web address url (http, https or mailto; the caller checks which) in the
+// desktop's browser or mail program: on Windows through the shell's "open" action,
+// elsewhere by starting "xdg-open" with the address as its one argument. Throws
+// LaunchError when nothing can be started.
+void open_url(const std::string& url);
 
 // What open_path and open_document accept, checked alike on every system: an existing
 // folder, or an existing regular file. Throws FileError naming the path and why otherwise.

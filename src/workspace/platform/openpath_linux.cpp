@@ -21,4 +21,8 @@ void open_document(const std::string& path) {
     startDetached("xdg-open", {xdgArgument(path)});
 }
 
+void open_url(const std::string& url) {
+    startDetached("xdg-open", {xdgArgument(url)});
+}
+
 } // namespace orvelin

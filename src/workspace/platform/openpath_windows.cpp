@@ -86,4 +86,13 @@ void open_document(const std::string& path) {
             messageText(Msg::OpenFileFailed, quotedPath(path), describeShellError(code)));
 }
 
+void open_url(const std::string& url) {
+    const std::wstring wide = widen(url);
+    const INT_PTR code = reinterpret_cast<INT_PTR>(
+        ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    if (code <= 32)
+        throw LaunchError(
+            messageText(Msg::OpenFileFailed, quotedPath(url), describeShellError(code)));
+}
+
 } // namespace orvelin
