@@ -10,6 +10,19 @@
 //   BM_ValiderExistingProgram/<bytes>  "Valider" on an existing program, moved to the
 //                                      other of two board versions each time
 //   BM_Oui/<bytes>                     "Oui": a program's copy published again
+//
+// Release build, two cores shared with other builds (load average 15 to 20, so the
+// elapsed times are mostly waiting for a core; the CPU times are the tool's own work),
+// mean ± standard deviation over repetitions:
+//                                 before one read and one parse    after
+//   ValiderNewProgram/0           285 ± 16 ms, CPU  23 ± 1 ms      332 ± 83 ms, CPU  18 ± 0.4 ms
+//   ValiderNewProgram/1048576     730 ± 56 ms, CPU 175 ± 5 ms      847 ± 103 ms, CPU 130 ± 3 ms
+//   ValiderExistingProgram/0      231 ± 12 ms, CPU  28 ± 3 ms      229 ± 50 ms, CPU  17 ± 0.6 ms
+//   ValiderExistingProgram/1048576 1328 ± 124 ms, CPU 318 ± 7 ms   1525 ± 394 ms, CPU 203 ± 37 ms
+//   Oui/0                         169 ms, CPU 16 ms (one run)      177 ± 14 ms, CPU  17 ± 0.4 ms
+//   Oui/1048576                   799 ms, CPU 176 ms (one run)     659 ± 29 ms, CPU 151 ± 4 ms
+// (before: load 17, 5 repetitions of 2 s; after: load 20 with a build beside it, 3
+// repetitions of 0.3 s; a run at load 15 gave NewProgram/1048576 488 ms, CPU 126 ms.)
 
 #include "bench/BenchConfig.h"
 #include "bench/BenchRun.h"
