@@ -36,10 +36,36 @@ fs::path destination(const fs::path& p) {
     }
 }
 
-std::optional<std::string> readIfThere(const fs::path& file) {
-    if (!somethingAt(file))
-        return std::nullopt;
-    return readFileBytes(file);
+// The run's record of the bytes at file, if it read or wrote them.
+std::string* knownBytes(ApplyRun& run, const fs::path& file) {
+    for (auto& [path, bytes] : run.known)
+        if (path == file)
+            return &bytes;
+    return nullptr;
+}
+
+// What file holds now: read once by the run, then as the run last wrote it.
+const std::string& currentBytes(ApplyRun& run, const fs::path& file) {
+    if (const std::string* bytes = knownBytes(run, file))
+        return *bytes;
+    run.known.emplace_back(file, readFileBytes(file));
+    return run.known.back().second;
+}
+
+// currentBytes, or nothing when there is no file: valid until the run reads or writes
+// another file.
+const std::string* currentIfThere(ApplyRun& run, const fs::path& file) {
+    if (!knownBytes(run, file) && !somethingAt(file))
+        return nullptr;
+    return &currentBytes(run, file);
+}
+
+// Records that this run wrote bytes into file.
+void wrote(ApplyRun& run, const fs::path& file, std::string_view bytes) {
+    if (std::string* known = knownBytes(run, file))
+        known->assign(bytes);
+    else
+        run.known.emplace_back(file, std::string(bytes));
 }
 
 bool findable(const ApplyRun& run, const std::string& bytes) {
@@ -73,7 +99,7 @@ std::string backupTraceLine(const BackupTrace& named, bool already, const fs::pa
 // Replaces file's bytes, keeping what it held beside it first (once).
 void replaceKeeping(const fs::path& file, const std::string& bytes, ApplyRun& run,
                     const BackupTrace& named) {
-    const std::string earlier = readFileBytes(file);
+    const std::string& earlier = currentBytes(run, file);
     const fs::perms earlierPerms = permissionsOf(file);
     if (earlier == bytes)
         return;
@@ -81,6 +107,7 @@ void replaceKeeping(const fs::path& file, const std::string& bytes, ApplyRun& ru
     trace(backupTraceLine(named, kept.kind == KeepOutcome::Kind::AlreadyBackedUp, kept.path));
     run.journal.replacing(file, earlier, earlierPerms, bytes);
     writeFileAtomic(file, bytes, earlierPerms);
+    wrote(run, file, bytes);
 }
 
 // Why a file cannot be replaced in place, asked as the write will ask it.
@@ -194,7 +221,7 @@ std::optional<std::string> Replace::refusal() const {
     // Published as it stands: nothing is written into it.
     std::string now;
     try {
-        now = readFileBytes(path);
+        now = read ? *read : readFileBytes(path);
     } catch (const FileError& err) {
         return messageText(Msg::ErrorPrefixed, err.what());
     }
@@ -215,7 +242,7 @@ std::vector<WrittenFile> Replace::writes(const Change&) const {
 }
 
 void Replace::apply(ApplyRun& run) const {
-    const std::string earlier = readFileBytes(path);
+    const std::string earlier = currentBytes(run, path);
     if (earlier != bytes)
         for (const std::string& line : traces)
             trace(line);
@@ -249,11 +276,13 @@ std::vector<WrittenFile> KeepIdeFile::writes(const Change& change) const {
 
 void KeepIdeFile::apply(ApplyRun& run) const {
     KeepOutcome outcome;
-    const std::optional<std::string> current = readIfThere(path);
-    if (!current) {
+    const std::string* const found = currentIfThere(run, path);
+    if (!found) {
         run.kept = outcome;
         return;
     }
+    // Kept whole below, whatever the run reads next (the owner's copy).
+    const std::optional<std::string> current = *found;
     outcome.kind = KeepOutcome::Kind::Unchanged;
     // Published again, or already kept by this run (a copy's earlier bytes).
     if (*current == incoming || findable(run, *current)) {
@@ -267,7 +296,7 @@ void KeepIdeFile::apply(ApplyRun& run) const {
         // read.
         const fs::path copy = *keep.owner;
         outcome.path = copy;
-        outcome.earlierBytes = readFileBytes(copy);
+        outcome.earlierBytes = currentBytes(run, copy);
         outcome.earlierPerms = permissionsOf(copy);
         if (outcome.earlierBytes != *current) {
             const KeepOutcome earlier = keepBesideOnce(copy, outcome.earlierBytes,
@@ -277,6 +306,7 @@ void KeepIdeFile::apply(ApplyRun& run) const {
             run.journal.replacing(copy, outcome.earlierBytes, outcome.earlierPerms, *current);
             writeFileAtomic(copy, *current,
                             ownerCopyBits(outcome.earlierPerms, permissionsOf(path)));
+            wrote(run, copy, *current);
             outcome.kind = KeepOutcome::Kind::IntoProgram;
             trace(messageText(Msg::TraceOwnerCopyBackedUp, shownPath(fromFsPath(copy)),
                               shownPath(fromFsPath(earlier.path))));
@@ -308,7 +338,7 @@ std::vector<WrittenFile> Publish::writes(const Change&) const {
 }
 
 void Publish::apply(ApplyRun& run) const {
-    const std::optional<std::string> current = readIfThere(path);
+    const std::string* const current = currentIfThere(run, path);
     if (!current) {
         std::error_code ec;
         if (!fs::is_directory(folderOf(path), ec))
@@ -316,12 +346,14 @@ void Publish::apply(ApplyRun& run) const {
                 messageText(Msg::PublishFolderMissing, quotedPath(fromFsPath(folderOf(path)))));
         run.journal.makingFile(path, bytes);
         writeFileNew(path, bytes, newPerms);
+        wrote(run, path, bytes);
     } else if (*current != bytes) {
         if (!findable(run, *current)) {
             replaceKeeping(path, bytes, run, kIdeBackupTrace);
         } else {
             run.journal.replacing(path, *current, permissionsOf(path), bytes);
             writeFileAtomic(path, bytes);
+            wrote(run, path, bytes);
         }
     }
 }
@@ -367,14 +399,17 @@ void Change::writeNew(const fs::path& file, std::string bytes, std::optional<fs:
     effects.push_back(effect::WriteNew{file, std::move(bytes), perms});
 }
 
-void Change::replace(const fs::path& file, std::string bytes, std::vector<std::string> traces) {
+void Change::replace(const fs::path& file, std::string bytes, std::vector<std::string> traces,
+                     std::optional<std::string> read) {
     effects.push_back(effect::Replace{destination(file), fromFsPath(file), std::move(bytes),
-                                      effect::Replace::Role::ProgramCopy, std::move(traces)});
+                                      effect::Replace::Role::ProgramCopy, std::move(traces),
+                                      std::move(read)});
 }
 
 void Change::replaceFile(const fs::path& file, std::string bytes) {
     effects.push_back(effect::Replace{
-        destination(file), fromFsPath(file), std::move(bytes), effect::Replace::Role::File, {}});
+        destination(file), fromFsPath(file), std::move(bytes), effect::Replace::Role::File, {},
+        std::nullopt});
 }
 
 void Change::keepIdeFile(const KeepPlan& keep, std::string incoming) {
@@ -454,7 +489,7 @@ std::string checkChange(const Change& change) {
 }
 
 KeepOutcome applyChange(const Change& change, Journal& journal, const std::tm& when) {
-    ApplyRun run{journal, when, {}, {}};
+    ApplyRun run{journal, when, {}, {}, {}};
     for (const FileEffect& e : change.effects)
         std::visit([&](const auto& x) { x.apply(run); }, e);
     return run.kept;

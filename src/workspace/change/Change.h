@@ -37,6 +37,9 @@ struct ApplyRun {
     // the keep step, a copy's earlier and new bytes.
     std::vector<std::string> findable;
     KeepOutcome kept; // what the keep step did
+    // The bytes of each file this run read or wrote, links followed: each file is read
+    // once by a run, and compared with what its plan read before it is written over.
+    std::vector<std::pair<std::filesystem::path, std::string>> known;
 };
 
 // A file an effect writes, for the pass that refuses two effects writing one file.
@@ -79,6 +82,9 @@ struct Replace {
     std::string bytes;
     Role role = Role::ProgramCopy;
     std::vector<std::string> traces; // lines traced once the bytes change
+    // The file's bytes as the plan read them, when it did: the check compares with them
+    // rather than reading the file again.
+    std::optional<std::string> read;
 
     std::optional<std::string> refusal() const;
     std::vector<WrittenFile> writes(const Change&) const;
@@ -134,8 +140,10 @@ struct Change {
     void writeNew(const std::filesystem::path& file, std::string bytes,
                   std::optional<std::filesystem::perms> perms = std::nullopt);
     // A program's copy given new bytes; traces: lines traced when its bytes change.
+    // read: the file's bytes as the plan read them, if it did.
     void replace(const std::filesystem::path& file, std::string bytes,
-                 std::vector<std::string> traces = {});
+                 std::vector<std::string> traces = {},
+                 std::optional<std::string> read = std::nullopt);
     // Any other file given new bytes, named by its path in messages.
     void replaceFile(const std::filesystem::path& file, std::string bytes);
     // What the IDE's file holds kept before it is published over with `incoming`: into

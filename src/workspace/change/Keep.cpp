@@ -102,15 +102,12 @@ std::optional<std::tm> stampTime(const std::string& stamp) {
 
 } // namespace
 
-std::optional<fs::path> owningProgramCopy(std::string_view ideBytes,
-                                          const std::string& repertApplis,
-                                          const std::string& yamlName, const std::string& cwd) {
-    ConfigDirectories ide;
-    try {
-        ide = readConfigDirectories(ideBytes);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+namespace {
+
+// owningProgramCopy of the IDE's directories, and its bytes when the step has them.
+std::optional<fs::path> ownerOf(const ConfigDirectories& ide, const std::string* ideBytes,
+                                const std::string& repertApplis, const std::string& yamlName,
+                                const std::string& cwd, const ReadCopy& known) {
     if (!present(ide.user) || !present(ide.data) || repertApplis.empty() || yamlName.empty())
         return std::nullopt;
     const PathRules rules = hostRules();
@@ -125,10 +122,15 @@ std::optional<fs::path> owningProgramCopy(std::string_view ideBytes,
     // since, a program made again under an old name) or a sketchbook moved in the IDE's
     // Preferences is not that program's state.
     ConfigDirectories own;
-    try {
-        own = readConfigDirectories(readFileBytes(copy));
-    } catch (const std::exception&) {
-        return std::nullopt;
+    if (known.directories && samePlace(fromFsPath(known.path), fromFsPath(copy))) {
+        own = *known.directories;
+    } else {
+        try {
+            const std::string bytes = readFileBytes(copy);
+            own = ideBytes && bytes == *ideBytes ? ide : readConfigDirectories(bytes);
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
     }
     const auto same = [&](const std::string& x, const std::string& y) {
         return samePlace(absoluteNormalised(x, cwd, rules), absoluteNormalised(y, cwd, rules));
@@ -137,6 +139,26 @@ std::optional<fs::path> owningProgramCopy(std::string_view ideBytes,
         !same(*own.data, *ide.data))
         return std::nullopt;
     return copy;
+}
+
+} // namespace
+
+std::optional<fs::path> owningProgramCopy(std::string_view ideBytes,
+                                          const std::string& repertApplis,
+                                          const std::string& yamlName, const std::string& cwd) {
+    ConfigDirectories ide;
+    try {
+        ide = readConfigDirectories(ideBytes);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    return ownerOf(ide, nullptr, repertApplis, yamlName, cwd, {});
+}
+
+std::optional<fs::path> owningProgramCopy(const ParsedConfig& ide, const std::string& repertApplis,
+                                          const std::string& yamlName, const std::string& cwd,
+                                          const ReadCopy& known) {
+    return ownerOf(ide.directories(), &ide.bytes(), repertApplis, yamlName, cwd, known);
 }
 
 std::string backupName(const std::string& yamlName, const std::tm& when, int n) {
@@ -266,11 +288,30 @@ std::optional<std::string> ideFileIntoWorkspace(const fs::path& ideFile,
 
 KeepPlan planKeep(const fs::path& ideFile, const std::string& repertApplis,
                   const std::string& yamlName) {
+    return planKeep(ideFile, readIdeFile(ideFile), repertApplis, yamlName);
+}
+
+IdeFileRead readIdeFile(const fs::path& ideFile) {
+    IdeFileRead read;
+    read.bytes = readIfThere(ideFile);
+    if (read.bytes) {
+        try {
+            read.config.emplace(*read.bytes);
+        } catch (const std::exception&) {
+            // Not a configuration: kept as it is, owned by no program.
+        }
+    }
+    return read;
+}
+
+KeepPlan planKeep(const fs::path& ideFile, const IdeFileRead& read, const std::string& repertApplis,
+                  const std::string& yamlName, const ReadCopy& known) {
     KeepPlan plan;
     plan.ideFile = ideFile;
-    plan.ideBytes = readIfThere(ideFile);
-    if (plan.ideBytes)
-        plan.owner = owningProgramCopy(*plan.ideBytes, repertApplis, yamlName, currentFolder());
+    plan.ideBytes = read.bytes;
+    if (read.config)
+        plan.owner = owningProgramCopy(*read.config, repertApplis, yamlName, currentFolder(),
+                                       known);
     return plan;
 }
 

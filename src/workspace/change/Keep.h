@@ -17,6 +17,7 @@
 // Backup names are written and read here only: "<name>.sauvegarde-AAAAMMJJ-HHMMSS",
 // then "-n" for the n-th made under the same stamp.
 
+#include "workspace/config/IdeConfig.h"
 #include "workspace/files/Journal.h"
 
 #include <ctime>
@@ -38,6 +39,22 @@ std::optional<std::filesystem::path> owningProgramCopy(std::string_view ideBytes
                                                        const std::string& repertApplis,
                                                        const std::string& yamlName,
                                                        const std::string& cwd);
+
+// A program's copy that the step has read and parsed already: the owner's check takes
+// its directories from here rather than reading the file again.
+struct ReadCopy {
+    std::filesystem::path path;
+    const ConfigDirectories* directories = nullptr;
+};
+
+// The same from the IDE's file as the step read and parsed it; known: a copy the step
+// read already, when the owner is that copy. A copy that holds the IDE's very bytes (as
+// a publication leaves it) names the IDE's folders, and is not parsed again.
+std::optional<std::filesystem::path> owningProgramCopy(const ParsedConfig& ide,
+                                                       const std::string& repertApplis,
+                                                       const std::string& yamlName,
+                                                       const std::string& cwd,
+                                                       const ReadCopy& known = {});
 
 // The name of a backup of the file yamlName made at local time `when`:
 // "<yamlName>.sauvegarde-AAAAMMJJ-HHMMSS", and for the n-th backup made under the same
@@ -75,6 +92,23 @@ struct KeepPlan {
 // is there but cannot be read.
 KeepPlan planKeep(const std::filesystem::path& ideFile, const std::string& repertApplis,
                   const std::string& yamlName);
+
+// What the step read of the IDE's file, once: its bytes (nothing: there is no file) and
+// their document when they could be read as a configuration.
+struct IdeFileRead {
+    std::optional<std::string> bytes;
+    std::optional<ParsedConfig> config;
+};
+
+// Reads the IDE's file once and parses it once (a file that cannot be parsed is read
+// all the same: it is kept as it is). Throws FileError when it is there but cannot be
+// read.
+IdeFileRead readIdeFile(const std::filesystem::path& ideFile);
+
+// planKeep from the IDE's file as the step read it; known: a copy the step read already.
+KeepPlan planKeep(const std::filesystem::path& ideFile, const IdeFileRead& read,
+                  const std::string& repertApplis, const std::string& yamlName,
+                  const ReadCopy& known = {});
 
 // What a keep step did.
 struct KeepOutcome {

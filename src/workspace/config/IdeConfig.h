@@ -4,6 +4,7 @@
 // effects of the change engine (change/Change.h).
 
 #include "workspace/yaml/ConfigError.h"
+#include "workspace/yaml/Document.h"
 
 #include <optional>
 #include <string>
@@ -31,5 +32,34 @@ ConfigDirectories readConfigDirectories(std::string_view yaml);
 // entry kept. Throws ConfigError.
 std::string rewriteSomeDirectories(std::string_view yaml, const ConfigDirectories& changes,
                                    std::string_view lineEnd);
+
+// A configuration read once for a step: its bytes as they were read, and their
+// document, parsed once. Every check and the rewrite of a step work from it, so that a
+// file of a megabyte is neither read nor parsed twice; the engine compares the bytes on
+// disk with bytes() before it writes over the file.
+class ParsedConfig {
+public:
+    // Reads bytes as the rewrite does, and refuses what the rewrite refuses. Throws
+    // ConfigError.
+    explicit ParsedConfig(std::string bytes);
+
+    const std::string& bytes() const { return bytes_; }
+    const ConfigDirectories& directories() const { return directories_; }
+
+    // What rewriteSomeDirectories(bytes(), changes, lineEnd) returns, written from the
+    // document parsed once (which is as it was afterwards, for the next rewrite).
+    // Throws ConfigError.
+    std::string rewritten(const ConfigDirectories& changes, std::string_view lineEnd);
+
+private:
+    std::string bytes_;
+    yaml::Document doc_;
+    ConfigDirectories directories_;
+};
+
+// For tests only. From this call on, counts the configuration texts parsed (by
+// ParsedConfig and every function above); reading the count is all a step pays.
+void countConfigParses();
+int configParsesCounted();
 
 } // namespace orvelin

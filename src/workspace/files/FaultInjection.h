@@ -1,6 +1,7 @@
 #pragma once
 // One place that sees every change the file layer makes to the file system, so that a
-// test can make any one of them fail and check what the operation leaves behind.
+// test can make any one of them fail and check what the operation leaves behind; and
+// every whole-file read, so that a test can count how often a step reads one file.
 
 #include "workspace/messages/Message.h"
 
@@ -27,5 +28,16 @@ int changesCounted();
 // the message `action` ({1} the quoted path, {2} the reason: "accès refusé") when it is
 // the one chosen by failChange().
 void beforeChange(Msg action, const std::filesystem::path& path);
+
+// For tests only. true: from this call on, counts the whole-file reads of the file
+// layer (readFileBytes), file by file; false: stops and forgets. While nothing is
+// counted a read pays one relaxed atomic load.
+void countReads(bool on);
+
+// How many times file (links followed) was read since countReads(true).
+int readsCounted(const std::filesystem::path& file);
+
+// Called by the file layer just before each whole-file read.
+void beforeRead(const std::filesystem::path& file);
 
 } // namespace orvelin::faultinjection

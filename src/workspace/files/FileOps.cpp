@@ -205,10 +205,25 @@ std::string readFileBytes(const fs::path& file) {
     std::error_code ec;
     if (fs::is_directory(file, ec))
         fail(Msg::FileCannotRead, file, messageText(Msg::ReasonIsAFolder));
+    faultinjection::beforeRead(file);
     std::ifstream in(file, std::ios::binary);
     if (!in)
         fail(Msg::FileCannotRead, file, errnoReason(errno));
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read in large blocks, not a character at a time, into room made for the size the
+    // file has now: the IDE's file can be a megabyte.
+    std::string bytes;
+    std::size_t size = 0;
+    if (const auto n = fs::file_size(file, ec); !ec)
+        size = static_cast<std::size_t>(n);
+    bytes.resize(size + 1);
+    std::size_t got = 0;
+    while (in) {
+        if (got == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        in.read(bytes.data() + got, static_cast<std::streamsize>(bytes.size() - got));
+        got += static_cast<std::size_t>(in.gcount());
+    }
+    bytes.resize(got);
     if (in.bad())
         fail(Msg::FileCannotRead, file, messageText(Msg::ReasonReadError));
     return bytes;

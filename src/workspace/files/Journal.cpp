@@ -28,15 +28,23 @@ namespace orvelin {
 struct JournalFile {
     static constexpr std::string_view kHeader = "orvelin-journal-1";
 
-    static std::string hex(std::string_view bytes) {
+    // Appends bytes in hexadecimal to out, in place: a replaced file's earlier bytes can
+    // be a megabyte.
+    static void appendHex(std::string& out, std::string_view bytes) {
         static const char digits[] = "0123456789abcdef";
-        std::string out;
-        out.reserve(bytes.size() * 2);
+        const std::size_t at = out.size();
+        out.resize(at + bytes.size() * 2);
+        char* p = out.data() + at;
         for (const char c : bytes) {
             const auto b = static_cast<unsigned char>(c);
-            out += digits[b >> 4];
-            out += digits[b & 15];
+            *p++ = digits[b >> 4];
+            *p++ = digits[b & 15];
         }
+    }
+
+    static std::string hex(std::string_view bytes) {
+        std::string out;
+        appendHex(out, bytes);
         return out;
     }
 
@@ -78,11 +86,14 @@ struct JournalFile {
         return n;
     }
 
-    static std::string sealed(const std::string& fields) {
+    static std::string sealed(std::string fields) {
         char seal[20];
         std::snprintf(seal, sizeof seal, "%016llx",
                       static_cast<unsigned long long>(bytesHash(fields)));
-        return fields + '\t' + seal + '\n';
+        fields += '\t';
+        fields += seal;
+        fields += '\n';
+        return fields;
     }
 
     static std::string line(const Journal::Entry& e) {
@@ -100,8 +111,15 @@ struct JournalFile {
                           static_cast<unsigned>(e.earlierPerms),
                           static_cast<unsigned long long>(e.size),
                           static_cast<unsigned long long>(e.hash));
-            return sealed("R\t" + hex(fromFsPath(e.path)) + '\t' + numbers + '\t' +
-                          hex(e.earlierBytes.value_or("")));
+        {
+            // Built in one string: the earlier bytes are copied once, as hexadecimal.
+            const std::string_view earlier =
+                e.earlierBytes ? std::string_view(*e.earlierBytes) : std::string_view();
+            std::string fields = "R\t" + hex(fromFsPath(e.path)) + '\t' + numbers + '\t';
+            fields.reserve(fields.size() + earlier.size() * 2 + 20);
+            appendHex(fields, earlier);
+            return sealed(std::move(fields));
+        }
         case Journal::Entry::Kind::Moved:
             return sealed("M\t" + hex(fromFsPath(e.path)) + '\t' + hex(fromFsPath(e.to)));
         }

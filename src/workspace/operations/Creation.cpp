@@ -5,6 +5,7 @@
 #include "workspace/config/IdeConfig.h"
 #include "workspace/files/FileOps.h"
 #include "workspace/files/Paths.h"
+#include "workspace/files/Resolve.h"
 #include "workspace/files/Trace.h"
 #include "workspace/messages/Message.h"
 #include "workspace/operations/BoardChoice.h"
@@ -42,9 +43,13 @@ std::string planConfiguration(const CreationRequest& r, CreationPlan& plan) {
     if (!fs::is_regular_file(toFsPath(r.YamlFile), ec))
         return messageText(Msg::IdeFileMissing);
     try {
-        const std::string bytes = readFileBytes(toFsPath(r.YamlFile));
-        plan.configText = rewriteConfigText(bytes, plan.CarteSelPath.value_or(""),
-                                            plan.layout.programFolder, nativeLineEnd());
+        // Read and parsed once for the whole step: the keep step and a move start from
+        // this read too.
+        plan.ideRead = std::make_shared<IdeFileRead>();
+        plan.ideRead->bytes = readFileBytes(toFsPath(r.YamlFile));
+        ParsedConfig& ide = plan.ideRead->config.emplace(*plan.ideRead->bytes);
+        plan.configText = ide.rewritten(
+            {plan.CarteSelPath.value_or(""), plan.layout.programFolder}, nativeLineEnd());
         plan.configPerms = permissionsOf(toFsPath(r.YamlFile));
     } catch (const ConfigError& e) {
         return messageText(Msg::IdeConfigUnusable, quotedPath(r.YamlFile), e.what());
@@ -151,6 +156,14 @@ std::string planFolderAccess(const CreationPlan& plan, bool existingProgram) {
 
 } // namespace
 
+const IdeFileRead& ideFileRead(const CreationRequest& r, CreationPlan& plan) {
+    const std::string cwd = currentFolder();
+    if (!plan.ideRead || !plan.ideRead->bytes ||
+        !samePlace(resolvedPath(fromFsPath(plan.ideConfig), cwd), resolvedPath(r.YamlFile, cwd)))
+        plan.ideRead = std::make_shared<IdeFileRead>(readIdeFile(plan.ideConfig));
+    return *plan.ideRead;
+}
+
 CreationPlan planCreation(const CreationRequest& r) {
     return planCreationChecks(r, false);
 }
@@ -225,7 +238,8 @@ CreationPlan planCreationChecks(const CreationRequest& r, bool existingProgram) 
     // IDE's file is settled here, before anything of the new program exists: a program
     // made again under an old name is never taken for its owner.
     try {
-        const KeepPlan keep = planKeep(plan.ideConfig, r.RepertApplis, r.YamlName);
+        const KeepPlan keep = planKeep(plan.ideConfig, ideFileRead(r, plan), r.RepertApplis,
+                                       r.YamlName);
         if (plan.CreaCarte)
             plan.change.makeFolders(*plan.CarteSelPath);
         plan.change.makeFolders(plan.layout.programFolder);

@@ -9,6 +9,7 @@
 #include "workspace/program/Sketch.h"
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,6 +50,9 @@ struct CreationPlan {
     std::string configText;           // its rewritten text
     std::filesystem::perms configPerms = std::filesystem::perms::none;
     std::filesystem::path ideConfig; // the IDE's file that the copy replaces
+    // The IDE's file as this step read it, once, and parsed it, once: YamlFile, which is
+    // ideConfig unless the settings name two files (ideFileRead then reads ideConfig).
+    std::shared_ptr<IdeFileRead> ideRead;
     std::string executable;          // the IDE's executable file
     std::string iconFile;
     std::string RepertApplis;
@@ -72,6 +76,11 @@ CreationPlan planCreation(const CreationRequest& request);
 // The same checks for a program whose folder exists already, whose board version is
 // changed (Moving.h): an existing program folder is then expected, not refused.
 CreationPlan planCreationChecks(const CreationRequest& request, bool existingProgram);
+
+// The IDE's file that the publication replaces (plan.ideConfig) as this step read it:
+// the read of YamlFile when that is the same file, else ideConfig read now, once, and
+// kept in the plan for the rest of the step.
+const IdeFileRead& ideFileRead(const CreationRequest& request, CreationPlan& plan);
 
 struct CreationOutcome {
     enum class Result {

@@ -24,7 +24,7 @@ namespace {
 
 // The program's copy: present, a file, writable, and read as the rewrite reads it.
 // Fills the plan with what it holds and what it is to hold; returns the refusal.
-std::string planCopy(const CreationRequest& r, const CreationPlan& base, MovePlan& plan) {
+std::string planCopy(const CreationRequest& r, CreationPlan& base, MovePlan& plan) {
     plan.programFolder = base.layout.programFolder;
     plan.configCopy = toFsPath(plan.programFolder) / toFsPath(r.YamlName);
     const std::string copy = fromFsPath(plan.configCopy);
@@ -40,41 +40,51 @@ std::string planCopy(const CreationRequest& r, const CreationPlan& base, MovePla
     const ReopenRequest reopen{
         copy,         r.YamlPath, base.layout.docsFolder, plan.programFolder, r.RepertApplis,
         r.CartesPath, r.PathExe};
-    if (const ReopenPlan checked = planReopen(reopen); !checked.holds())
+    // The copy, read once and parsed once for the whole step.
+    std::optional<ParsedConfig> own;
+    if (const ReopenPlan checked = readProgramCopy(reopen, own); !checked.holds())
         return checked.ErrMsg;
     if (auto refusal =
             ownCopyRefusal(plan.configCopy, plan.programFolder, r.RepertApplis, base.ideConfig))
         return *refusal;
     try {
-        plan.copyBytes = readFileBytes(plan.configCopy);
-        plan.fromVersion = readConfigDirectories(plan.copyBytes).data.value_or("");
-        const KeepPlan keep = planKeep(base.ideConfig, r.RepertApplis, r.YamlName);
+        plan.copyBytes = own->bytes();
+        plan.fromVersion = own->directories().data.value_or("");
+        // The IDE's file as this step read it (once, with the checks of the creation).
+        const std::shared_ptr<IdeFileRead> yamlFileRead = base.ideRead;
+        const IdeFileRead& ide = ideFileRead(r, base);
+        const KeepPlan keep = planKeep(base.ideConfig, ide, r.RepertApplis, r.YamlName,
+                                       {plan.configCopy, &own->directories()});
         // The IDE's file holds this very program's newer state: the move starts from it.
-        std::string start = plan.copyBytes;
-        if (keep.owner && keep.ideBytes && samePlace(fromFsPath(*keep.owner), copy) &&
+        ParsedConfig* start = &*own;
+        if (keep.owner && base.ideRead->config && samePlace(fromFsPath(*keep.owner), copy) &&
             ownerCopyWritable(writeDestination(plan.configCopy)))
-            start = *keep.ideBytes;
+            start = &*base.ideRead->config;
         // As "Oui" would publish it: a moved program's `user` set back to its folder.
-        const ReopenPlan repaired = repairCopyText(start, reopen);
-        if (!repaired.holds())
-            return repaired.ErrMsg;
-        const std::optional<std::string> data = readConfigDirectories(repaired.text).data;
+        const CopyRepairs repairs = copyRepairs(start->directories(), reopen);
+        const std::optional<std::string> data =
+            repairs.changes.data ? repairs.changes.data : start->directories().data;
         plan.dataFolder = base.CarteSelPath.value_or("");
         plan.sameVersion = !base.CreaCarte && data && !plan.dataFolder.empty() &&
                            samePlace(*data, plan.dataFolder);
         if (plan.sameVersion) {
-            plan.configText = repaired.text;
-            plan.repairs = repaired.repairs;
+            plan.configText = repairs.any()
+                                  ? start->rewritten(repairs.changes, nativeLineEnd())
+                                  : start->bytes();
+            plan.repairs = repairs.repairs;
+        } else if (start != &*own && base.ideRead == yamlFileRead && !base.configText.empty()) {
+            // The creation's checks rewrote this very text with the same two folders.
+            plan.configText = base.configText;
         } else {
             plan.configText =
-                rewriteConfigText(start, plan.dataFolder, plan.programFolder, nativeLineEnd());
+                start->rewritten({plan.dataFolder, plan.programFolder}, nativeLineEnd());
         }
         if (!base.holds())
             return {}; // its message stands; nothing is planned
         if (base.CreaCarte && base.CarteSelPath)
             plan.change.makeFolders(*base.CarteSelPath);
         plan.change.keepIdeFile(keep, plan.configText);
-        plan.change.replace(plan.configCopy, plan.configText, plan.repairs);
+        plan.change.replace(plan.configCopy, plan.configText, plan.repairs, plan.copyBytes);
         plan.change.publish(keep, plan.configText, permissionsOf(plan.configCopy));
         if (std::string refused = checkChange(plan.change); !refused.empty())
             return refused;
@@ -97,7 +107,7 @@ bool programFolderExists(const CreationRequest& r) {
 }
 
 MovePlan planMove(const CreationRequest& r) {
-    const CreationPlan base = planCreationChecks(r, true);
+    CreationPlan base = planCreationChecks(r, true);
     MovePlan plan;
     plan.VersionCarte = base.VersionCarte;
     plan.CarteSelPath = base.CarteSelPath;

@@ -17,7 +17,14 @@
 namespace fs = std::filesystem;
 
 namespace orvelin {
-namespace {} // namespace
+namespace {
+
+// Why a program's copy cannot be published: what the rewrite refused in it.
+std::string unusableCopy(const ReopenRequest& r, const ConfigError& e) {
+    return messageText(Msg::CopyUnusable, quotedPath(r.YamlLocal), e.what());
+}
+
+} // namespace
 
 bool sameFolder(const std::string& a, const std::string& b) {
     return samePlace(a, b);
@@ -25,16 +32,20 @@ bool sameFolder(const std::string& a, const std::string& b) {
 
 ReopenPlan repairCopyText(const std::string& bytes, const ReopenRequest& r) {
     ReopenPlan plan;
-    const PathRules rules = hostRules();
-    ConfigDirectories dirs;
+    std::optional<ParsedConfig> config;
     try {
-        dirs = readConfigDirectories(bytes);
+        config.emplace(bytes);
     } catch (const ConfigError& e) {
-        plan.ErrMsg = messageText(Msg::CopyUnusable, quotedPath(r.YamlLocal), e.what());
+        plan.ErrMsg = unusableCopy(r, e);
         return plan;
     }
+    return repairCopy(*config, r);
+}
 
-    ConfigDirectories changes;
+CopyRepairs copyRepairs(const ConfigDirectories& dirs, const ReopenRequest& r) {
+    CopyRepairs plan;
+    const PathRules rules = hostRules();
+    ConfigDirectories& changes = plan.changes;
     const std::string programFolder = nativeForm(r.AppliPath, rules);
     if (!dirs.user || !sameFolder(*dirs.user, programFolder)) {
         changes.user = programFolder;
@@ -53,22 +64,28 @@ ReopenPlan repairCopyText(const std::string& bytes, const ReopenRequest& r) {
                 messageText(Msg::TraceRepairData, shownPath(r.YamlLocal), shownPath(candidate)));
         }
     }
+    return plan;
+}
 
-    if (!changes.user && !changes.data) {
-        plan.text = bytes;
+ReopenPlan repairCopy(ParsedConfig& config, const ReopenRequest& r) {
+    ReopenPlan plan;
+    CopyRepairs repairs = copyRepairs(config.directories(), r);
+    plan.repairs = std::move(repairs.repairs);
+    if (!repairs.any()) {
+        plan.text = config.bytes();
         return plan;
     }
     try {
-        plan.text = rewriteSomeDirectories(bytes, changes, nativeLineEnd());
+        plan.text = config.rewritten(repairs.changes, nativeLineEnd());
     } catch (const ConfigError& e) {
-        plan.ErrMsg = messageText(Msg::CopyUnusable, quotedPath(r.YamlLocal), e.what());
+        plan.ErrMsg = unusableCopy(r, e);
         return plan;
     }
     plan.repaired = true;
     return plan;
 }
 
-ReopenPlan planReopen(const ReopenRequest& r) {
+ReopenPlan readProgramCopy(const ReopenRequest& r, std::optional<ParsedConfig>& copy) {
     ReopenPlan plan;
     // Published through a link into a program's folder or a board version, this copy
     // would replace another program's.
@@ -86,15 +103,35 @@ ReopenPlan planReopen(const ReopenRequest& r) {
         plan.ErrMsg = messageText(Msg::ErrorPrefixed, e.what());
         return plan;
     }
-    return repairCopyText(bytes, r);
+    try {
+        copy.emplace(std::move(bytes));
+    } catch (const ConfigError& e) {
+        plan.ErrMsg = unusableCopy(r, e);
+    }
+    return plan;
+}
+
+ReopenPlan planReopen(const ReopenRequest& r) {
+    std::optional<ParsedConfig> copy;
+    if (ReopenPlan plan = readProgramCopy(r, copy); !plan.holds())
+        return plan;
+    return repairCopy(*copy, r);
 }
 
 ReopenChange planReopenChange(const ReopenRequest& r) {
+    std::optional<ParsedConfig> copy;
+    ReopenPlan plan = readProgramCopy(r, copy);
+    if (plan.holds())
+        plan = repairCopy(*copy, r);
+    if (!plan.holds())
+        return {plan, {}};
+    return planReopenChange(r, *copy, std::move(plan));
+}
+
+ReopenChange planReopenChange(const ReopenRequest& r, ParsedConfig& own, ReopenPlan base) {
     ReopenChange planned;
     ReopenPlan& plan = planned.plan;
-    plan = planReopen(r);
-    if (!plan.holds())
-        return planned;
+    plan = std::move(base);
     const fs::path copy = toFsPath(r.YamlLocal);
     const fs::path ideConfig = toFsPath(r.YamlPath) / copy.filename();
     if (auto refusal = ownCopyRefusal(copy, r.AppliPath, r.RepertApplis, ideConfig)) {
@@ -102,18 +139,22 @@ ReopenChange planReopenChange(const ReopenRequest& r) {
         return planned;
     }
     try {
-        const KeepPlan keep = planKeep(ideConfig, r.RepertApplis, fromFsPath(copy.filename()));
+        // The IDE's file, read once and parsed once; the owner's check takes this copy's
+        // directories from its read.
+        IdeFileRead ide = readIdeFile(ideConfig);
+        const KeepPlan keep = planKeep(ideConfig, ide, r.RepertApplis,
+                                       fromFsPath(copy.filename()), {copy, &own.directories()});
         // The IDE's file holds this very program's newer state (a saved preference): the
         // reopening starts from it, repaired as the copy would be.
         // It comes into the copy first (the copy's bytes of then kept beside it).
-        if (keep.owner && keep.ideBytes && samePlace(fromFsPath(*keep.owner), r.YamlLocal) &&
+        if (keep.owner && ide.config && samePlace(fromFsPath(*keep.owner), r.YamlLocal) &&
             ownerCopyWritable(writeDestination(copy))) {
-            plan = repairCopyText(*keep.ideBytes, r);
+            plan = repairCopy(*ide.config, r);
             if (!plan.holds())
                 return planned;
         }
         planned.change.keepIdeFile(keep, plan.text);
-        planned.change.replace(copy, plan.text, plan.repairs);
+        planned.change.replace(copy, plan.text, plan.repairs, own.bytes());
         planned.change.publish(keep, plan.text, permissionsOf(copy));
         plan.ErrMsg = checkChange(planned.change);
     } catch (const std::exception& e) {
@@ -139,13 +180,18 @@ ReopenOutcome reopenProgram(const ReopenRequest& r) {
         // A running IDE would keep the configuration it loaded: publish nothing then.
         if (isIdeRunning(r.PathExe))
             return refused(messageText(Msg::IdeRunning));
-        if (const ReopenPlan plan = planReopen(r); !plan.holds())
+        // The copy is read once and parsed once for the whole step.
+        std::optional<ParsedConfig> copy;
+        ReopenPlan plan = readProgramCopy(r, copy);
+        if (plan.holds())
+            plan = repairCopy(*copy, r);
+        if (!plan.holds())
             return refused(plan.ErrMsg);
         if (r.YamlPath.empty() || !fs::is_directory(toFsPath(r.YamlPath), ec))
             return refused(messageText(Msg::ErrorPrefixed, messageText(Msg::PublishFolderMissing,
                                                                        quotedPath(r.YamlPath))));
 
-        const ReopenChange planned = planReopenChange(r);
+        const ReopenChange planned = planReopenChange(r, *copy, std::move(plan));
         if (!planned.plan.holds())
             return refused(planned.plan.ErrMsg);
         const ChangeRun run =

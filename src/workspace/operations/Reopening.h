@@ -5,6 +5,7 @@
 
 #include "workspace/change/Change.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,24 @@ ReopenPlan planReopen(const ReopenRequest& request);
 // planReopen repairs the copy's.
 ReopenPlan repairCopyText(const std::string& bytes, const ReopenRequest& request);
 
+// The first half of planReopen: the IDE's file's place checked, then the program's copy
+// read once and parsed once into `copy`, for every later check and rewrite of the step.
+// Refused as planReopen refuses; writes nothing.
+ReopenPlan readProgramCopy(const ReopenRequest& request, std::optional<ParsedConfig>& copy);
+
+// What a reopening sets in a configuration: `user` set back to the program folder when
+// it names another, `data` set to the board version of the same last name when it names
+// a folder that is gone; with the trace lines that name each.
+struct CopyRepairs {
+    ConfigDirectories changes;
+    std::vector<std::string> repairs;
+    bool any() const { return changes.data || changes.user; }
+};
+CopyRepairs copyRepairs(const ConfigDirectories& directories, const ReopenRequest& request);
+
+// repairCopyText from a configuration the step parsed already.
+ReopenPlan repairCopy(ParsedConfig& config, const ReopenRequest& request);
+
 // planReopen, then every effect of the reopening, in order, checked: the copy (given its
 // repaired text, its earlier bytes kept beside it), what the IDE's file holds kept, the
 // copy published. When the IDE's file holds this program's own newer state, the
@@ -56,6 +75,10 @@ struct ReopenChange {
     Change change;
 };
 ReopenChange planReopenChange(const ReopenRequest& request);
+
+// The same from the copy as readProgramCopy read it and its plan (repairCopy of it).
+ReopenChange planReopenChange(const ReopenRequest& request, ParsedConfig& copy,
+                              ReopenPlan plan);
 
 struct ReopenOutcome {
     bool done = false;      // published (when the copy is there) and the folder shown
