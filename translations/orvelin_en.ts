@@ -304,6 +304,61 @@ Changed on 9 January 2026
     </message>
 </context>
 <context>
+    <name>orvelin::GuideWindow</name>
+    <message>
+        <source>Guide d&apos;utilisation</source>
+        <translation>User&apos;s guide</translation>
+    </message>
+    <message>
+        <source>Rechercher :</source>
+        <translation>Search:</translation>
+    </message>
+    <message>
+        <source>un mot du guide (Ctrl+F)</source>
+        <translation>a word of the guide (Ctrl+F)</translation>
+    </message>
+    <message>
+        <source>Précédent</source>
+        <translation>Previous</translation>
+    </message>
+    <message>
+        <source>Occurrence précédente (Maj+F3)</source>
+        <translation>Previous match (Shift+F3)</translation>
+    </message>
+    <message>
+        <source>Suivant</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>Occurrence suivante (Entrée, F3)</source>
+        <translation>Next match (Enter, F3)</translation>
+    </message>
+    <message>
+        <source>Erreur : %1</source>
+        <translation>Error: %1</translation>
+    </message>
+    <message>
+        <source>« %1 » introuvable dans le guide</source>
+        <translation>“%1” not found in the guide</translation>
+    </message>
+    <message>
+        <source>Reprise depuis la fin du guide</source>
+        <translation>Went on from the end of the guide</translation>
+    </message>
+    <message>
+        <source>Reprise depuis le début du guide</source>
+        <translation>Went on from the start of the guide</translation>
+    </message>
+    <message>
+        <source>Section introuvable : %1</source>
+        <translation>Section not found: %1</translation>
+    </message>
+    <message>
+        <source>Lien non suivi : %1</source>
+        <translation>Link not followed: %1</translation>
+    </message>
+</context>
+<context>
     <name>orvelin::OverviewWindow</name>
     <message>
         <source>Versions de cartes et programmes</source>
