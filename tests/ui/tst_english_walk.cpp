@@ -174,9 +174,13 @@ private:
         check(plainTip(w->toolTip()), step, where + QStringLiteral(" (tooltip)"));
         if (auto* label = qobject_cast<QLabel*>(w)) {
             // A label that stays inside the window may show its text elided: the whole
-            // text it was given is what is read.
-            check(test::wholeText(label), step, where);
-            check(label->text(), step, where);
+            // text it was given is what is read. The shortened text only leaves out
+            // characters of it, perhaps in the middle of the test's own folder, which would
+            // then no longer be recognised as ROOT: it is read only when nothing was left out.
+            const QString whole = test::wholeText(label);
+            check(whole, step, where);
+            if (label->text() == whole)
+                check(label->text(), step, where);
         } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
             check(button->text(), step, where);
         } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
