@@ -40,16 +40,10 @@
 
 using namespace orvelin;
 using orvelin::test::control;
+using orvelin::test::kNewIde;
+using orvelin::test::kOldIde;
 
 namespace {
-
-#ifdef _WIN32
-const char* const kOldIde = "arduino-ide_2.3.6_Windows_64bit.exe";
-const char* const kNewIde = "arduino-ide_2.3.7_Windows_64bit.exe";
-#else
-const char* const kOldIde = "arduino-ide_2.3.6_Linux_64bit.AppImage";
-const char* const kNewIde = "arduino-ide_2.3.7_Linux_64bit.AppImage";
-#endif
 
 // Common French words that English texts do not use: not "programme(s)", British English,
 // nor "non", the English prefix of "non-empty", nor words both languages share ("version",

@@ -30,16 +30,10 @@
 
 using namespace orvelin;
 using orvelin::test::control;
+using orvelin::test::kNewIde;
+using orvelin::test::kOldIde;
 
 namespace {
-
-#ifdef _WIN32
-const char* const kOldIde = "arduino-ide_2.3.6_Windows_64bit.exe";
-const char* const kNewIde = "arduino-ide_2.3.7_Windows_64bit.exe";
-#else
-const char* const kOldIde = "arduino-ide_2.3.6_Linux_64bit.AppImage";
-const char* const kNewIde = "arduino-ide_2.3.7_Linux_64bit.AppImage";
-#endif
 
 // Folders named as some users name theirs: long enough that a path runs past the
 // window's edge beside its question.

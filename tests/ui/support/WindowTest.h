@@ -22,6 +22,16 @@ class FormMain;
 
 namespace orvelin::test {
 
+// The IDE's executable as its download names it, an older and a newer release: the
+// settings check finds the newer one beside the older.
+#ifdef _WIN32
+inline constexpr const char* kOldIde = "arduino-ide_2.3.6_Windows_64bit.exe";
+inline constexpr const char* kNewIde = "arduino-ide_2.3.7_Windows_64bit.exe";
+#else
+inline constexpr const char* kOldIde = "arduino-ide_2.3.6_Linux_64bit.AppImage";
+inline constexpr const char* kNewIde = "arduino-ide_2.3.7_Linux_64bit.AppImage";
+#endif
+
 // The control named `name` in `window` (the main window, or any window of the tool). A
 // name that finds nothing is the test's own mistake: the test program stops, naming it.
 template <typename T = QWidget> T* control(const QWidget* window, const char* name) {
