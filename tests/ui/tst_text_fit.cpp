@@ -22,7 +22,7 @@
 #include <climits>
 
 using namespace orvelin;
-using orvelin::test::control;
+using namespace orvelin::test::window_helpers;
 
 namespace {
 
