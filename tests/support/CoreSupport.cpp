@@ -99,8 +99,8 @@ void setBits(std::string_view utf8Path, fs::perms perms) {
 }
 
 std::string configText(std::string_view data, std::string_view user, std::string_view more) {
-    return "directories:\n  data: " + std::string(data) + "\n  user: " + std::string(user) +
-           "\n" + std::string(more);
+    return "directories:\n  data: " + std::string(data) + "\n  user: " + std::string(user) + "\n" +
+           std::string(more);
 }
 
 std::tm localTime(int year, int month, int day, int hour, int minute, int second) {

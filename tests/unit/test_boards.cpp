@@ -71,7 +71,8 @@ TEST_F(BoardsTest, LinksCountByWhatTheyLeadTo) {
     dir("réelle");
     fs::create_directories(test::pathOf(root() + "/ailleurs/Ancienne"));
     std::ofstream(test::pathOf(root() + "/ailleurs/fichier")) << "x";
-    fs::create_directory_symlink(test::pathOf(root() + "/ailleurs/Ancienne"), at("lien vers dossier"));
+    fs::create_directory_symlink(test::pathOf(root() + "/ailleurs/Ancienne"),
+                                 at("lien vers dossier"));
     fs::create_symlink(test::pathOf(root() + "/ailleurs/fichier"), at("lien vers fichier"));
     fs::create_symlink(test::pathOf(root() + "/nulle part"), at("lien cassé"));
     dir("AUTRE CARTE");
@@ -111,9 +112,9 @@ TEST_F(BoardsTest, UnlistableFolderThrowsAFrenchFileError) {
             ADD_FAILURE() << "no error for «" << c.path << "»";
         } catch (const FileError& e) {
             const std::string what = e.what();
-            EXPECT_NE(what.find("répertoire des versions de cartes « " + test::systemForm(c.path) +
-                                " »"),
-                      std::string::npos)
+            EXPECT_NE(
+                what.find("répertoire des versions de cartes « " + test::systemForm(c.path) + " »"),
+                std::string::npos)
                 << what;
             EXPECT_NE(what.find(c.reason), std::string::npos) << what;
         }

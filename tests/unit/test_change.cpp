@@ -188,8 +188,7 @@ const Refusal kRefusals[] = {
          c.replaceFile(t.at("lien.txt"), "other\n");
          return c;
      },
-     [](const Engine& t) { return sameFile(t.shown("notes.txt"), t.shown("lien.txt")); },
-     true},
+     [](const Engine& t) { return sameFile(t.shown("notes.txt"), t.shown("lien.txt")); }, true},
     {"a program's copy that is a link to the IDE's file",
      [](const Engine& t) {
          t.put("ide/arduino-cli.yaml", "ide\n");

@@ -371,8 +371,7 @@ const Refusal kRefusals[] = {
 // rewrites it and refuses: the copy stays as copied and the IDE's file is untouched.
 TEST_P(Refusals, LeaveEveryFileAsItWas) {
     const fs::path ideFile = ide_ / "arduino-cli.yaml";
-    const fs::path source =
-        test::dataFolder() / "yaml" / "refuse" / GetParam().file;
+    const fs::path source = test::dataFolder() / "yaml" / "refuse" / GetParam().file;
     write(ideFile, read(source));
     ASSERT_EQ(copyInto(ideFile, prog_, "arduino-cli.yaml"), "");
     const fs::path copy = prog_ / "arduino-cli.yaml";
@@ -392,8 +391,7 @@ INSTANTIATE_TEST_SUITE_P(Files, Refusals, ::testing::ValuesIn(kRefusals), [](con
 });
 
 TEST(RefusalFiles, EveryFileHasACase) {
-    for (const auto& e :
-         fs::directory_iterator(test::dataFolder() / "yaml" / "refuse")) {
+    for (const auto& e : fs::directory_iterator(test::dataFolder() / "yaml" / "refuse")) {
         const std::string name = e.path().filename().string();
         EXPECT_TRUE(std::any_of(std::begin(kRefusals), std::end(kRefusals), [&](const Refusal& r) {
             return name == r.file;

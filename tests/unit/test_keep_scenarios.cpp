@@ -259,9 +259,8 @@ TEST_P(KeepScenario, GivesTheBoardAndLosesNothing) {
 
     const auto after = files();
     for (const auto& [path, earlier] : before) {
-        const bool mine =
-            path == "Applis/" + std::string(c.program) + "/arduino-cli.yaml" ||
-            path == "ide/arduino-cli.yaml";
+        const bool mine = path == "Applis/" + std::string(c.program) + "/arduino-cli.yaml" ||
+                          path == "ide/arduino-cli.yaml";
         const auto now = after.find(path);
         const bool changed = now == after.end() || now->second != earlier;
         // Every other program's copy stays as it was, but the owner's.
@@ -294,7 +293,8 @@ TEST_F(Scenario, TheEverydayCaseStaysQuiet) {
     EXPECT_EQ(test::bytesAt(ideFile), config("V2", "ProgB"));
     for (const std::string& name : namesIn(ideDir, ""))
         EXPECT_EQ(name.find(".sauvegarde-"), std::string::npos) << name;
-    const std::vector<std::string> kept = namesIn(applis + "/ProgA", "arduino-cli.yaml.sauvegarde-");
+    const std::vector<std::string> kept =
+        namesIn(applis + "/ProgA", "arduino-cli.yaml.sauvegarde-");
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(test::bytesAt(applis + "/ProgA/" + kept[0]), config("V1", "ProgA"));
 
@@ -326,7 +326,8 @@ TEST_F(Scenario, PermissionBitsNeverWiden) {
 
     EXPECT_EQ(bits(ideFile), privateBits);
     EXPECT_EQ(bits(applis + "/ProgA/arduino-cli.yaml"), privateBits);
-    const std::vector<std::string> kept = namesIn(applis + "/ProgA", "arduino-cli.yaml.sauvegarde-");
+    const std::vector<std::string> kept =
+        namesIn(applis + "/ProgA", "arduino-cli.yaml.sauvegarde-");
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(bits(applis + "/ProgA/" + kept[0]), openBits);
     EXPECT_EQ(bits(applis + "/ProgB/arduino-cli.yaml"), openBits);

@@ -76,8 +76,7 @@ protected:
     }
 
     KeepOutcome keep(const std::string& incoming, std::tm when = at(2026, 12, 16, 10, 0, 0)) {
-        return keepPlanned(planKeep(toFsPath(ideFile), applis, "arduino-cli.yaml"), incoming,
-                           when);
+        return keepPlanned(planKeep(toFsPath(ideFile), applis, "arduino-cli.yaml"), incoming, when);
     }
 
     // The last keep step's journal, to take it back as a failure after it would.
@@ -110,13 +109,12 @@ TEST_F(Keep, OwningProgramIsFoundAtAnyDepthInsideTheApplicationsFolder) {
     EXPECT_EQ(owner(world.text("Ailleurs/ProgA")), "<none>");
     EXPECT_EQ(owner(applis + "x/ProgA"), "<none>") << "a folder whose name only starts alike";
     EXPECT_EQ(owner(a, "/cartes/esp32"), "<none>") << "another board version than the copy's";
-    EXPECT_EQ(owningProgramCopy("directories: [", applis, "arduino-cli.yaml", cwd),
-              std::nullopt);
+    EXPECT_EQ(owningProgramCopy("directories: [", applis, "arduino-cli.yaml", cwd), std::nullopt);
     EXPECT_EQ(owningProgramCopy("board_manager: {}\n", applis, "arduino-cli.yaml", cwd),
               std::nullopt);
-    EXPECT_EQ(owningProgramCopy("directories:\n  user: " + a + "\n", applis,
-                                "arduino-cli.yaml", cwd),
-              std::nullopt)
+    EXPECT_EQ(
+        owningProgramCopy("directories:\n  user: " + a + "\n", applis, "arduino-cli.yaml", cwd),
+        std::nullopt)
         << "no data";
 
     // A copy whose user names another folder (a moved sketchbook, a copy edited by hand).
@@ -138,7 +136,7 @@ TEST_F(Keep, ChangesOfTheOwnerGoIntoItsCopyWhoseEarlierBytesAreKeptBesideIt) {
     test::setBits(ideFile, fs::perms::owner_read | fs::perms::owner_write);
     const std::string copyA = a + "/arduino-cli.yaml";
     test::setBits(copyA, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                       fs::perms::others_read);
+                             fs::perms::others_read);
     const auto before = test::treeSnapshot(world.root());
     const std::tm when = at(2026, 12, 16, 10, 0, 0);
 
@@ -158,7 +156,7 @@ TEST_F(Keep, ChangesOfTheOwnerGoIntoItsCopyWhoseEarlierBytesAreKeptBesideIt) {
     EXPECT_EQ(test::bytesAt(a + "/" + kept), config(a));
 #ifndef _WIN32
     EXPECT_EQ(test::bitsOf(a + "/" + kept), fs::perms::owner_read | fs::perms::owner_write |
-                                        fs::perms::group_read | fs::perms::others_read);
+                                                fs::perms::group_read | fs::perms::others_read);
 #endif
     // Only A's copy changed, and its backup appeared.
     auto after = test::treeSnapshot(world.root());
@@ -253,8 +251,8 @@ TEST_F(Keep, BackupsInTheSameSecondGetNamesOfTheirOwn) {
     const std::string contents[] = {config("/home/u/Arduino"), config("/home/u/Autre"),
                                     "locale: fr\n"};
     const std::string names[] = {"arduino-cli.yaml.sauvegarde-20261025-023001",
-                             "arduino-cli.yaml.sauvegarde-20261025-023002",
-                             "arduino-cli.yaml.sauvegarde-20261025-023003"};
+                                 "arduino-cli.yaml.sauvegarde-20261025-023002",
+                                 "arduino-cli.yaml.sauvegarde-20261025-023003"};
     std::vector<std::string> expected{"arduino-cli.yaml.sauvegarde-20261025-023000"};
     for (int i = 0; i < 3; ++i) {
         world.makeFile("ide/arduino-cli.yaml", contents[i]);
@@ -312,8 +310,7 @@ TEST_F(Keep, TheBackupMadeLastIsTheNewestWhateverTheClockSays) {
         removeFile(ideDir + "/" + old);
     world.makeFile("ide/arduino-cli.yaml.sauvegarde-20281231-235959", "older\n");
     const KeepOutcome rolled = keep(config(b), at(2028, 12, 31, 23, 0, 0));
-    EXPECT_EQ(fromFsPath(rolled.path),
-              ideDir + "/arduino-cli.yaml.sauvegarde-20290101-000000");
+    EXPECT_EQ(fromFsPath(rolled.path), ideDir + "/arduino-cli.yaml.sauvegarde-20290101-000000");
     world.makeFile("ide/arduino-cli.yaml", "locale: it\n");
     world.makeFile("ide/arduino-cli.yaml.sauvegarde-20280228-235959-3", "older\n");
     removeFile(ideDir + "/arduino-cli.yaml.sauvegarde-20281231-235959");

@@ -23,9 +23,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using test::configText;
-using test::bytesAt;
 using test::bitsOf;
+using test::bytesAt;
+using test::configText;
 using test::setBits;
 
 constexpr fs::perms kReadOnly =
