@@ -51,6 +51,13 @@ std::string slashed(std::string s) {
     return s;
 }
 
+std::string systemForm(std::string s) {
+#ifdef _WIN32
+    std::replace(s.begin(), s.end(), '/', '\\');
+#endif
+    return s;
+}
+
 std::string readBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in)
@@ -77,6 +84,34 @@ void setOwnerWrite(const fs::path& file, bool writable) {
     if (writable)
         fs::permissions(file, fs::perms::group_write | fs::perms::others_write,
                         fs::perm_options::remove);
+}
+
+std::string bytesAt(std::string_view utf8Path) {
+    return fileBytes(pathOf(utf8Path));
+}
+
+fs::perms bitsOf(std::string_view utf8Path) {
+    return fs::status(pathOf(utf8Path)).permissions();
+}
+
+void setBits(std::string_view utf8Path, fs::perms perms) {
+    fs::permissions(pathOf(utf8Path), perms);
+}
+
+std::string configText(std::string_view data, std::string_view user, std::string_view more) {
+    return "directories:\n  data: " + std::string(data) + "\n  user: " + std::string(user) + "\n" +
+           std::string(more);
+}
+
+std::tm localTime(int year, int month, int day, int hour, int minute, int second) {
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    return t;
 }
 
 fs::path binFolder() {
@@ -407,18 +442,27 @@ std::wstring wide(const std::string& s) {
     const fs::path p = pathOf(s);
     return p.wstring();
 }
+#else
+const char* const kIdeName = "arduino-ide";
 
-// The processes still running from `executable`, found by their executable's path.
-bool running(const fs::path& executable) {
-    const std::wstring wanted = fs::absolute(executable).wstring();
-    bool found = false;
+fs::path standIn() {
+    const char* bin = std::getenv("ORVELIN_TEST_BIN");
+    return fs::path(bin && *bin ? bin : ORVELIN_TEST_BIN_DIR) / "fake_ide";
+}
+#endif
+
+} // namespace
+
+#ifdef _WIN32
+std::vector<long> runningProcesses(const fs::path& executable) {
+    std::vector<long> found;
+    const std::wstring wanted = fs::absolute(executable).make_preferred().wstring();
     const HANDLE all = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (all == INVALID_HANDLE_VALUE)
-        return false;
+        return found;
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof entry;
-    for (BOOL more = Process32FirstW(all, &entry); more && !found;
-         more = Process32NextW(all, &entry)) {
+    for (BOOL more = Process32FirstW(all, &entry); more; more = Process32NextW(all, &entry)) {
         const HANDLE process =
             OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
         if (!process)
@@ -430,46 +474,64 @@ bool running(const fs::path& executable) {
             GetExitCodeProcess(process, &exitCode) && exitCode == STILL_ACTIVE &&
             CompareStringOrdinal(image, static_cast<int>(size), wanted.c_str(),
                                  static_cast<int>(wanted.size()), TRUE) == CSTR_EQUAL)
-            found = true;
+            found.push_back(static_cast<long>(entry.th32ProcessID));
         CloseHandle(process);
     }
     CloseHandle(all);
     return found;
 }
 #else
-const char* const kIdeName = "arduino-ide";
-
-fs::path standIn() {
-    const char* bin = std::getenv("ORVELIN_TEST_BIN");
-    return fs::path(bin && *bin ? bin : ORVELIN_TEST_BIN_DIR) / "fake_ide";
-}
-
-// A process (not a zombie) whose executable is `executable`, or that runs it as a
-// script (its command line names it).
-bool running(const fs::path& executable) {
+std::vector<long> runningProcesses(const fs::path& executable) {
+    std::vector<long> found;
     std::error_code ec;
     const fs::path wanted = fs::canonical(executable, ec);
+    const std::string named = textOf(executable);
     for (const auto& entry : fs::directory_iterator("/proc", ec)) {
         const std::string name = entry.path().filename().string();
         if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
             continue;
+        // "pid (name) state ...": the name may hold anything, so the state is read after
+        // its ")". An ended process not yet waited for (Z, X) runs no more.
+        std::ifstream statFile(entry.path() / "stat", std::ios::binary);
+        const std::string stat((std::istreambuf_iterator<char>(statFile)),
+                               std::istreambuf_iterator<char>());
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z' ||
+            stat[close + 2] == 'X')
+            continue;
         std::error_code linkError;
         const fs::path exe = fs::read_symlink(entry.path() / "exe", linkError);
         if (linkError)
-            continue; // gone, or a zombie
-        if (exe == wanted)
-            return true;
+            continue; // gone meanwhile
+        bool runs = !wanted.empty() && exe == wanted;
         std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
         std::string arg;
-        while (std::getline(cmdline, arg, '\0'))
-            if (arg == textOf(executable))
-                return true;
+        while (!runs && std::getline(cmdline, arg, '\0'))
+            runs = arg == named;
+        if (runs)
+            found.push_back(std::stol(name));
     }
-    return false;
+    return found;
 }
 #endif
 
-} // namespace
+bool linksPossible() {
+    static const bool possible = [] {
+#ifdef _WIN32
+        try {
+            const TempFolder probe("orvelin-lien");
+            std::error_code ec;
+            fs::create_symlink(probe.path() / "cible", probe.path() / "lien", ec);
+            return !ec && fs::is_symlink(fs::symlink_status(probe.path() / "lien", ec));
+        } catch (const std::exception&) {
+            return false;
+        }
+#else
+        return true;
+#endif
+    }();
+    return possible;
+}
 
 TempFolder::TempFolder(std::string_view stem) {
     static std::mt19937_64 rng{std::random_device{}()};
@@ -682,7 +744,7 @@ std::string joined(const std::vector<std::vector<std::string>>& starts) {
 std::string World::startsEnded(const std::string& program) const {
     const fs::path exe = at("outils") / pathOf(program + ORVELIN_EXE_SUFFIX);
     for (int i = 0; i < 3000; ++i) {
-        if (!running(exe))
+        if (runningProcesses(exe).empty())
             return {};
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

@@ -7,6 +7,7 @@
 
 #include "workspace/operations/Creation.h"
 
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -33,6 +34,9 @@ fs::path pathOf(std::string_view utf8);
 std::string textOf(const fs::path& p);
 // A path in "/"-form: every backslash replaced by "/".
 std::string slashed(std::string s);
+// A path of the test's own, written in "/"-form, as the system writes it and the tool
+// shows it: every "/" becomes "\\" on Windows; unchanged on Linux.
+std::string systemForm(std::string s);
 
 // The folder that holds the built executables (the tool's, the fakes', the icons), and
 // the folder of committed test input files (tests/data). The test run may name others
@@ -46,11 +50,23 @@ std::string readBytes(const fs::path& file);
 std::string fileBytes(const fs::path& file);
 void writeBytes(const fs::path& file, std::string_view bytes);
 bool ownerMayWrite(const fs::path& file);
+// The same for a path as UTF-8 text (as the tool's requests and messages hold paths):
+// its bytes or "<absent>", its permission bits, and setting them.
+std::string bytesAt(std::string_view utf8Path);
+fs::perms bitsOf(std::string_view utf8Path);
+void setBits(std::string_view utf8Path, fs::perms perms);
 // Clears (false) or sets (true) the owner's write bit; on Windows the read-only attribute.
 void setOwnerWrite(const fs::path& file, bool writable);
 
 // The names in a folder that start with `prefix`, sorted; none when it cannot be read.
 std::vector<std::string> namesIn(const fs::path& folder, std::string_view prefix = {});
+
+// An IDE configuration naming the board version folder `data` and the program folder
+// `user`, then `more`: "directories:\n  data: <data>\n  user: <user>\n<more>".
+std::string configText(std::string_view data, std::string_view user, std::string_view more = {});
+
+// A local time of the calendar (month 1 to 12), as the tests stamp backups.
+std::tm localTime(int year, int month, int day, int hour, int minute, int second);
 
 // text with every `from` replaced by `to`.
 std::string replaced(std::string text, std::string_view from, std::string_view to);
@@ -68,6 +84,24 @@ std::map<std::string, std::string> treeSnapshot(const fs::path& root,
 // The entries that differ between two snapshots, one per line, for a test's message.
 std::string snapshotDifference(const std::map<std::string, std::string>& before,
                                const std::map<std::string, std::string>& after);
+
+// The ids of the processes still running from `executable` (neither ended nor a zombie).
+// On Windows, a program started detached is nobody's child: the processes are found by
+// their executable's path. On Linux, by their executable or, for a script, by their
+// command line naming it.
+std::vector<long> runningProcesses(const fs::path& executable);
+
+// Whether this process can make symbolic links: Linux always can; Windows only with the
+// right to (developer mode or an administrator), and Wine makes none. Tried once.
+bool linksPossible();
+
+// At the start of a test that makes symbolic links: skipped where none can be made.
+#define ORVELIN_NEEDS_LINKS()                                                                      \
+    do {                                                                                           \
+        if (!::orvelin::test::linksPossible())                                                     \
+            GTEST_SKIP() << "this system makes no symbolic links for this process (Wine, or "      \
+                            "Windows without the right to)";                                       \
+    } while (0)
 
 // One start of the IDE's stand-in, as tests/fakes/ide_record.h records it.
 struct IdeStart {
@@ -203,6 +237,16 @@ private:
     long long m_soft = 0;
     void (*m_oldHandler)(int) = nullptr;
 };
+
+// At the start of a test that cuts writes short with a FileSizeLimit: skipped on Windows.
+#ifdef _WIN32
+#define ORVELIN_NEEDS_FILE_SIZE_LIMIT()                                                            \
+    GTEST_SKIP() << "Windows has no limit on a file's size to cut a write short with"
+#else
+#define ORVELIN_NEEDS_FILE_SIZE_LIMIT()                                                            \
+    do {                                                                                           \
+    } while (0)
+#endif
 
 #ifndef _WIN32
 // While it lives, a process of its own (util-linux's flock) holds the tool's change lock

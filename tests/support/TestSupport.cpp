@@ -41,8 +41,6 @@
 #include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
-
-#include <tlhelp32.h>
 #else
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -407,77 +405,17 @@ QList<FakeIdeRun> TestWorld::ideRuns() const {
     return readFakeIdeRuns(path(QStringLiteral("ide-record")));
 }
 
-namespace {
-
-#ifdef _WIN32
-// The processes still running from `executable`. A program started detached on Windows
-// is nobody's child: the processes are found by their executable's path.
-QList<int> runningChildren(const QString& executable) {
-    QList<int> found;
-    const QString wanted = QDir::toNativeSeparators(QFileInfo(executable).absoluteFilePath());
-    const HANDLE all = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (all == INVALID_HANDLE_VALUE)
-        return found;
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Process32FirstW(all, &entry); more; more = Process32NextW(all, &entry)) {
-        const HANDLE process =
-            OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
-        if (!process)
-            continue;
-        wchar_t image[MAX_PATH * 4];
-        DWORD size = MAX_PATH * 4;
-        DWORD exitCode = 0;
-        if (QueryFullProcessImageNameW(process, 0, image, &size) &&
-            GetExitCodeProcess(process, &exitCode) && exitCode == STILL_ACTIVE &&
-            QString::fromWCharArray(image, int(size)).compare(wanted, Qt::CaseInsensitive) == 0)
-            found.append(int(entry.th32ProcessID));
-        CloseHandle(process);
-    }
-    CloseHandle(all);
-    return found;
-}
-#else
-// The children of this process (detached programs included, see TestWorld) whose command
-// line holds `executable` and that are still running: neither ended (zombie) nor gone.
-QList<int> runningChildren(const QString& executable) {
-    QList<int> found;
-    const QByteArray wanted = QFile::encodeName(executable);
-    const QString self = QString::number(::getpid());
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool numeric = false;
-        const int pid = entry.toInt(&numeric);
-        if (!numeric)
-            continue;
-        QFile statFile(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!statFile.open(QIODevice::ReadOnly))
-            continue;
-        // "pid (name) state ppid ...": the name may hold anything, so read after its ")".
-        const QByteArray stat = statFile.readAll();
-        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() < 2 || fields[1] != self.toLatin1() || fields[0] == "Z" ||
-            fields[0] == "X")
-            continue;
-        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().split('\0').contains(wanted))
-            found.append(pid);
-    }
-    return found;
-}
-#endif
-
-} // namespace
-
 QString TestWorld::startsEnded(const QString& program) const {
     const QString executable = fakeBin() + QLatin1Char('/') + program + ORVELIN_EXE_SUFFIX;
     QElapsedTimer clock;
     clock.start();
-    QList<int> running;
-    while (!(running = runningChildren(executable)).isEmpty() && clock.elapsed() < 30000)
+    std::vector<long> running;
+    while (!(running = runningProcesses(pathOf(executable.toStdString()))).empty() &&
+           clock.elapsed() < 30000)
         QThread::msleep(10);
-    if (running.isEmpty())
+    if (running.empty())
         return {};
-    return QStringLiteral("%1 still runs after 30 s (pid %2)").arg(program).arg(running.first());
+    return QStringLiteral("%1 still runs after 30 s (pid %2)").arg(program).arg(running.front());
 }
 
 QString TestWorld::startedOnceOn(const QString& folder) const {

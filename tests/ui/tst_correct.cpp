@@ -23,21 +23,9 @@
 #include <QtTest>
 
 using namespace orvelin;
-using orvelin::test::control;
-using orvelin::test::menuEntry;
-using orvelin::test::TestWorld;
-using orvelin::test::textOf;
-using orvelin::test::typeText;
-
-using orvelin::test::bytesOf;
-using orvelin::test::native;
+using namespace orvelin::test::window_helpers;
 
 namespace {
-
-const QByteArray kIdeConfig = "directories:\n"
-                              "  data: /opt/arduino/data\n"
-                              "  user: /opt/arduino/user\n"
-                              "locale: fr\n";
 
 const QString kTail = QStringLiteral(" : Param → Modifier les paramètres");
 
@@ -52,10 +40,6 @@ const char* const kOldIde = "arduino-ide_2.3.6_Linux_64bit.AppImage";
 const char* const kNewIde = "arduino-ide_2.3.7_Linux_64bit.AppImage";
 const char* const kOtherIde = "arduino-ide_2.3.8_Linux_64bit.AppImage";
 #endif
-
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 // The parameter file as it must be written, line by line (values without quotes or
 // backslashes, as in these tests).
@@ -132,7 +116,7 @@ class TestCorrect : public QObject {
     // the IDE's configuration, the fake IDE (first on PATH, where the test waits for it).
     struct Fixture : test::WindowWorld {
         Fixture()
-            : WindowWorld({QStringLiteral("Uno")}, kIdeConfig,
+            : WindowWorld({QStringLiteral("Uno")}, test::kIdeConfigBeforeTool,
                           {QStringLiteral("gio"), QStringLiteral("nemo")}) {}
 
         QByteArray paramFile() const { return bytesOf(world.paramFile()); }

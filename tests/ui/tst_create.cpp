@@ -31,12 +31,7 @@
 #include <QtTest>
 
 using namespace orvelin;
-using orvelin::test::control;
-using orvelin::test::TestWorld;
-
-using orvelin::test::bytesOf;
-using orvelin::test::directoriesEntry;
-using orvelin::test::native;
+using namespace orvelin::test::window_helpers;
 
 namespace {
 

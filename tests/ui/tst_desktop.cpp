@@ -35,15 +35,9 @@
 #endif
 
 using namespace orvelin;
-using orvelin::test::control;
-using orvelin::test::TestWorld;
-using orvelin::test::textOf;
+using namespace orvelin::test::window_helpers;
 
 namespace {
-
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 // What a standard dialog showed while it was up.
 struct SeenDialog {

@@ -39,9 +39,7 @@
 #include <QtTest>
 
 using namespace orvelin;
-using orvelin::test::control;
-using orvelin::test::kNewIde;
-using orvelin::test::kOldIde;
+using namespace orvelin::test::window_helpers;
 
 namespace {
 

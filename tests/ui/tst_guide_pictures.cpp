@@ -53,9 +53,7 @@
 #endif
 
 using namespace orvelin;
-using orvelin::test::control;
-using orvelin::test::TestWorld;
-using orvelin::test::typeText;
+using namespace orvelin::test::window_helpers;
 
 namespace {
 

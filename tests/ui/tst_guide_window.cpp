@@ -27,9 +27,7 @@
 #include <QTextDocument>
 
 using namespace orvelin;
-using orvelin::test::control;
-using orvelin::test::menuEntry;
-using orvelin::test::TestWorld;
+using namespace orvelin::test::window_helpers;
 
 namespace {
 

@@ -29,12 +29,7 @@
 #include <QTest>
 
 using namespace orvelin;
-using orvelin::test::control;
-using orvelin::test::menuEntry;
-using orvelin::test::StreamCapture;
-using orvelin::test::TestWorld;
-
-using orvelin::test::native;
+using namespace orvelin::test::window_helpers;
 
 namespace {
 
@@ -99,12 +94,6 @@ const Param kSaved{ORVELIN_ROOT "/opt/arduino-ide/arduino-ide", ORVELIN_ROOT "/h
                    ORVELIN_ROOT "/home/éric/.arduinoIDE",
                    ORVELIN_ROOT "/home/éric/.arduinoIDE/arduino-cli.yaml",
                    ORVELIN_ROOT "/home/éric/Applis"};
-
-using orvelin::test::textOf;
-
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 // Names of the controls the user can see.
 QSet<QString> shownControls(FormMain* w) {

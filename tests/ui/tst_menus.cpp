@@ -26,8 +26,7 @@
 #include <QTimer>
 
 using namespace orvelin;
-using orvelin::test::control;
-using orvelin::test::TestWorld;
+using namespace orvelin::test::window_helpers;
 
 namespace {
 

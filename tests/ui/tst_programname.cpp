@@ -20,16 +20,9 @@
 #include <dirent.h>
 
 using namespace orvelin;
-using orvelin::test::control;
-using orvelin::test::TestWorld;
-
-using orvelin::test::native;
+using namespace orvelin::test::window_helpers;
 
 namespace {
-
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 #define CLICK(button)                                                                              \
     do {                                                                                           \

@@ -24,8 +24,7 @@
 #include <memory>
 
 using namespace orvelin;
-using orvelin::test::control;
-using orvelin::test::TestWorld;
+using namespace orvelin::test::window_helpers;
 
 namespace {
 
@@ -65,14 +64,6 @@ QByteArray repairedConfig(const QString& appli) {
 }
 
 } // namespace
-
-// Runs a checking helper and leaves the test at its first failure.
-#define CHECK(call)                                                                                \
-    do {                                                                                           \
-        call;                                                                                      \
-        if (QTest::currentTestFailed())                                                            \
-            return;                                                                                \
-    } while (false)
 
 class TestReopen : public QObject {
     Q_OBJECT

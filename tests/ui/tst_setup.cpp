@@ -21,16 +21,9 @@
 #include <QtTest>
 
 using namespace orvelin;
-using orvelin::test::control;
-using orvelin::test::TestWorld;
+using namespace orvelin::test::window_helpers;
 
 namespace {
-
-using orvelin::test::textOf;
-
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 // Everything a handler of this window may change: every control's place, visibility
 // and text, and the settings in the state.

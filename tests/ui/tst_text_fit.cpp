@@ -29,9 +29,7 @@
 #include <climits>
 
 using namespace orvelin;
-using orvelin::test::control;
-using orvelin::test::kNewIde;
-using orvelin::test::kOldIde;
+using namespace orvelin::test::window_helpers;
 
 namespace {
 

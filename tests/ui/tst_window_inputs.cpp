@@ -24,20 +24,9 @@
 #include <QtTest>
 
 using namespace orvelin;
-using orvelin::test::control;
-using orvelin::test::TestWorld;
-
-using orvelin::test::bytesOf;
-using orvelin::test::directoriesEntry;
-using orvelin::test::native;
+using namespace orvelin::test::window_helpers;
 
 namespace {
-
-// The IDE's configuration before the tool: it belongs to no program.
-const QByteArray kIdeConfig = "directories:\n"
-                              "  data: /opt/arduino/data\n"
-                              "  user: /opt/arduino/user\n"
-                              "locale: fr\n";
 
 // The tool's world: board versions V1 and V2, the applications folder with Prog1 on V1
 // (its folder, its sketch and its own configuration), the IDE's configuration, the fake
@@ -46,7 +35,7 @@ struct World : test::WindowWorld {
     QString prog1Copy;
 
     World()
-        : WindowWorld({QStringLiteral("V1"), QStringLiteral("V2")}, kIdeConfig,
+        : WindowWorld({QStringLiteral("V1"), QStringLiteral("V2")}, test::kIdeConfigBeforeTool,
                       {QStringLiteral("gio"), QStringLiteral("nemo"), QStringLiteral("xdg-open")}) {
         world.makeFile(QStringLiteral("Applis/Prog1/Docs/Prog1_v1/Prog1_v1.ino"),
                        "//Prog1_v1.ino\n");
@@ -116,7 +105,7 @@ private slots:
         }
 
         QCOMPARE(bytesOf(f.prog1Copy), copyBefore);
-        QCOMPARE(bytesOf(f.yamlFile), kIdeConfig);
+        QCOMPARE(bytesOf(f.yamlFile), test::kIdeConfigBeforeTool);
         const auto after = test::treeSnapshot(f.world.root(), {"fakebin", "work"});
         QVERIFY2(before == after, test::snapshotDifference(before, after).c_str());
         QCOMPARE(f.world.startedOnlyAtBarrier(QStringLiteral("arduino-ide")), QString());
@@ -436,7 +425,7 @@ private slots:
                      native(QString::fromStdString(f.param.YamlFile)) +
                      QStringLiteral(" » : c'est un dossier"));
         QVERIFY(!QFileInfo::exists(f.applis + QStringLiteral("/Nouveau")));
-        QCOMPARE(bytesOf(f.yamlFile), kIdeConfig);
+        QCOMPARE(bytesOf(f.yamlFile), test::kIdeConfigBeforeTool);
     }
 
     // 7. The command line: forms of Qt's options that Qt ignores, and a value-taking

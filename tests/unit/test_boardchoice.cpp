@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 using namespace orvelin;
 namespace fs = std::filesystem;
@@ -88,6 +89,10 @@ protected:
     void SetUp() override { fs::create_directories(cartes()); }
     std::string root() const { return dir.text(); }
     std::string cartes() const { return root() + "/Cartes"; }
+    // A folder of Cartes as the system writes it ("\\" on Windows).
+    std::string in(const std::string& name) const {
+        return test::systemForm(cartes() + "/" + name);
+    }
     static std::optional<std::string> autre() { return std::string(kAutreCarte); }
     test::TempFolder dir;
 };
@@ -96,26 +101,31 @@ TEST_F(ResolveBoardChoice, NewVersionIsResolvedButNotYetMade) {
     const BoardResolution r = resolveBoardChoice(autre(), " ESP32 v3 ", cartes());
     EXPECT_EQ(r.ErrMsg, "");
     EXPECT_TRUE(r.CreaCarte);
-    EXPECT_EQ(r.VersionCarte, cartes() + "/ESP32v3");
-    EXPECT_EQ(r.CarteSelPath, cartes() + "/ESP32v3");
+    EXPECT_EQ(r.VersionCarte, in("ESP32v3"));
+    EXPECT_EQ(r.CarteSelPath, in("ESP32v3"));
     EXPECT_TRUE(fs::is_empty(cartes())) << "the caller makes it once the validation passed";
 }
 
 TEST_F(ResolveBoardChoice, TakenNameIsReportedWithoutSpacesAndCreatesNothing) {
-    fs::create_directories(cartes() + "/Uno");
-    std::ofstream(cartes() + "/Fichier") << "x";
-    fs::create_symlink(root() + "/nulle-part", cartes() + "/Lien");
-    for (const char* typed : {"U n o", "Fichier", "Lien"}) {
+    fs::create_directories(test::pathOf(cartes() + "/Uno"));
+    std::ofstream(test::pathOf(cartes() + "/Fichier")) << "x";
+    std::vector<const char*> taken = {"U n o", "Fichier"};
+    // A dangling link is taken too, where the system makes links.
+    if (test::linksPossible()) {
+        fs::create_symlink(test::pathOf(root() + "/nulle-part"), test::pathOf(cartes() + "/Lien"));
+        taken.push_back("Lien");
+    }
+    for (const char* typed : taken) {
         SCOPED_TRACE(typed);
         const BoardResolution r = resolveBoardChoice(autre(), typed, cartes());
         std::string name(typed);
         std::erase(name, ' ');
         EXPECT_EQ(r.ErrMsg, "La version de carte " + name + " existe déjà !");
         EXPECT_FALSE(r.CreaCarte);
-        EXPECT_EQ(r.VersionCarte, cartes() + "/" + name);
+        EXPECT_EQ(r.VersionCarte, in(name));
         EXPECT_FALSE(r.CarteSelPath.has_value()) << "the folder of the last choice stays";
     }
-    EXPECT_FALSE(fs::exists(root() + "/nulle-part"));
+    EXPECT_FALSE(fs::exists(test::pathOf(root() + "/nulle-part")));
 }
 
 TEST_F(ResolveBoardChoice, EmptyNameLeavesTheChoiceAsItWas) {
@@ -132,6 +142,6 @@ TEST_F(ResolveBoardChoice, ExistingVersionIsTakenAsListedWithoutLooking) {
     EXPECT_EQ(r.ErrMsg, "");
     EXPECT_FALSE(r.CreaCarte);
     EXPECT_EQ(r.VersionCarte, "ESP32");
-    EXPECT_EQ(r.CarteSelPath, cartes() + "/ESP32");
+    EXPECT_EQ(r.CarteSelPath, in("ESP32"));
     EXPECT_TRUE(fs::is_empty(cartes()));
 }

@@ -6,10 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -25,22 +21,17 @@ class BoardsTest : public ::testing::Test {
 protected:
     std::string root() const { return tmp_.text(); }
     std::string cartes() const { return root() + "/Cartes"; }
-    fs::path at(const std::string& name) const { return toFsPath(cartes() + "/" + name); }
+    fs::path at(const std::string& name) const { return test::pathOf(cartes() + "/" + name); }
     void dir(const std::string& name) const { fs::create_directories(at(name)); }
     void file(const std::string& name) const { std::ofstream(at(name)) << "x"; }
 
-    // The names in the order the system's own listing gives them, "." and ".." left out.
+    // The names (UTF-8) in the order the system's own listing gives them (readdir on
+    // Linux, FindNextFile on Windows), "." and ".." left out.
     std::vector<std::string> readdirOrder() const {
         std::vector<std::string> names;
-        DIR* d = ::opendir(cartes().c_str());
-        if (!d)
-            return names;
-        while (dirent* e = ::readdir(d)) {
-            std::string n = e->d_name;
-            if (n != "." && n != "..")
-                names.push_back(n);
-        }
-        ::closedir(d);
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(test::pathOf(cartes()), ec))
+            names.push_back(test::textOf(e.path().filename()));
         return names;
     }
 
@@ -76,12 +67,14 @@ TEST_F(BoardsTest, KeepsTheSystemListingOrderWithoutSorting) {
 }
 
 TEST_F(BoardsTest, LinksCountByWhatTheyLeadTo) {
+    ORVELIN_NEEDS_LINKS();
     dir("réelle");
-    fs::create_directories(toFsPath(root() + "/ailleurs/Ancienne"));
-    std::ofstream(toFsPath(root() + "/ailleurs/fichier")) << "x";
-    fs::create_directory_symlink(toFsPath(root() + "/ailleurs/Ancienne"), at("lien vers dossier"));
-    fs::create_symlink(toFsPath(root() + "/ailleurs/fichier"), at("lien vers fichier"));
-    fs::create_symlink(toFsPath(root() + "/nulle part"), at("lien cassé"));
+    fs::create_directories(test::pathOf(root() + "/ailleurs/Ancienne"));
+    std::ofstream(test::pathOf(root() + "/ailleurs/fichier")) << "x";
+    fs::create_directory_symlink(test::pathOf(root() + "/ailleurs/Ancienne"),
+                                 at("lien vers dossier"));
+    fs::create_symlink(test::pathOf(root() + "/ailleurs/fichier"), at("lien vers fichier"));
+    fs::create_symlink(test::pathOf(root() + "/nulle part"), at("lien cassé"));
     dir("AUTRE CARTE");
 
     std::vector<std::string> expected;
@@ -103,7 +96,7 @@ TEST_F(BoardsTest, FolderWithTrailingSeparatorListsTheSame) {
 
 TEST_F(BoardsTest, UnlistableFolderThrowsAFrenchFileError) {
     // Cartes itself is never made here.
-    std::ofstream(toFsPath(root() + "/unfichier")) << "x";
+    std::ofstream(test::pathOf(root() + "/unfichier")) << "x";
     struct Case {
         std::string path;
         std::string reason;
@@ -119,8 +112,9 @@ TEST_F(BoardsTest, UnlistableFolderThrowsAFrenchFileError) {
             ADD_FAILURE() << "no error for «" << c.path << "»";
         } catch (const FileError& e) {
             const std::string what = e.what();
-            EXPECT_NE(what.find("répertoire des versions de cartes « " + c.path + " »"),
-                      std::string::npos)
+            EXPECT_NE(
+                what.find("répertoire des versions de cartes « " + test::systemForm(c.path) + " »"),
+                std::string::npos)
                 << what;
             EXPECT_NE(what.find(c.reason), std::string::npos) << what;
         }
@@ -130,9 +124,11 @@ TEST_F(BoardsTest, UnlistableFolderThrowsAFrenchFileError) {
 TEST_F(BoardsTest, UnreadableFolderThrows) {
     ORVELIN_NEEDS_PERMISSION_BITS();
     dir("a");
-    ::chmod(cartes().c_str(), 0);
+    fs::permissions(test::pathOf(cartes()), fs::perms::none);
     EXPECT_THROW(listBoardVersions(cartes()), FileError);
-    ::chmod(cartes().c_str(), 0755);
+    fs::permissions(test::pathOf(cartes()), fs::perms::owner_all | fs::perms::group_read |
+                                                fs::perms::group_exec | fs::perms::others_read |
+                                                fs::perms::others_exec);
 }
 
 } // namespace

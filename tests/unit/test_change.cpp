@@ -3,7 +3,7 @@
 // bytes), and that a failure at any write of a change, taken back from its journal,
 // leaves the disk as it was. Real files in a fresh world each.
 
-#include "support/TestSupport.h"
+#include "support/CoreSupport.h"
 #include "workspace/change/Change.h"
 #include "workspace/change/Keep.h"
 #include "workspace/files/FaultInjection.h"
@@ -12,8 +12,6 @@
 #include "workspace/files/Paths.h"
 
 #include <gtest/gtest.h>
-
-#include <QFile>
 
 #include <ctime>
 #include <filesystem>
@@ -27,15 +25,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A stamp of December 2026.
 std::tm stamp(int day, int hour, int minute, int second) {
-    std::tm t{};
-    t.tm_year = 2026 - 1900;
-    t.tm_mon = 11;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    return t;
+    return test::localTime(2026, 12, day, hour, minute, second);
 }
 
 const std::tm kWhen = stamp(16, 10, 0, 0);
@@ -45,12 +37,10 @@ class Engine : public ::testing::Test {
 public:
     void TearDown() override { faultinjection::failChange(0); }
 
-    fs::path at(const std::string& relative) const {
-        return toFsPath(world.path(QString::fromStdString(relative)).toStdString());
-    }
+    fs::path at(const std::string& relative) const { return world.at(relative); }
     std::string shown(const std::string& relative) const { return fromFsPath(at(relative)); }
     void put(const std::string& relative, const std::string& bytes) const {
-        world.makeFile(QString::fromStdString(relative), QByteArray::fromStdString(bytes));
+        world.makeFile(relative, bytes);
     }
     std::string bytesAt(const std::string& relative) const {
         std::error_code ec;
@@ -78,7 +68,7 @@ public:
         return {};
     }
 
-    test::TestWorld world;
+    test::World world;
     KeepOutcome kept;
     std::vector<std::string> left;
 };
@@ -88,6 +78,7 @@ struct Refusal {
     const char* what;
     std::function<Change(const Engine&)> arrange;
     std::function<std::string(const Engine&)> message; // "" when the plan holds
+    bool links = false;                                // it makes a symbolic link
 };
 
 class EngineRefusals : public Engine, public ::testing::WithParamInterface<Refusal> {};
@@ -197,7 +188,7 @@ const Refusal kRefusals[] = {
          c.replaceFile(t.at("lien.txt"), "other\n");
          return c;
      },
-     [](const Engine& t) { return sameFile(t.shown("notes.txt"), t.shown("lien.txt")); }},
+     [](const Engine& t) { return sameFile(t.shown("notes.txt"), t.shown("lien.txt")); }, true},
     {"a program's copy that is a link to the IDE's file",
      [](const Engine& t) {
          t.put("ide/arduino-cli.yaml", "ide\n");
@@ -212,7 +203,8 @@ const Refusal kRefusals[] = {
      },
      [](const Engine& t) {
          return sameFile(t.shown("prog/arduino-cli.yaml"), t.shown("ide/arduino-cli.yaml"));
-     }},
+     },
+     true},
     {"a new file made where the IDE's file leads",
      [](const Engine& t) {
          fs::create_directories(t.at("prog"));
@@ -226,7 +218,8 @@ const Refusal kRefusals[] = {
      },
      [](const Engine& t) {
          return sameFile(t.shown("prog/arduino-cli.yaml"), t.shown("ide/arduino-cli.yaml"));
-     }},
+     },
+     true},
     {"the owner's copy kept into, then replaced: written twice on purpose",
      [](const Engine& t) {
          fs::create_directories(t.at("Applis/ProgA"));
@@ -247,6 +240,8 @@ const Refusal kRefusals[] = {
 
 TEST_P(EngineRefusals, AreGivenBeforeAnyWrite) {
     const Refusal& r = GetParam();
+    if (r.links)
+        ORVELIN_NEEDS_LINKS();
     const Change change = r.arrange(*this);
     const auto before = snapshot();
     const std::string refused = checkChange(change);
@@ -407,8 +402,8 @@ TEST_F(Engine, TheNewestBackupIsTheLastByStampThenNumber) {
          "20261216-100000"},
     };
     for (const auto& c : cases) {
-        const test::TestWorld fresh;
-        const fs::path folder = toFsPath(fresh.path("f").toStdString());
+        const test::TempFolder fresh;
+        const fs::path folder = fresh.path() / "f";
         fs::create_directories(folder);
         writeFileNew(folder / "notes.txt", "x");
         for (const std::string& e : c.entries)
@@ -435,12 +430,7 @@ TEST(BackupNames, AreReadAsTheyAreWritten) {
         {2, "cfg.yaml.sauvegarde-20261025-023000-2"},
         {1000, "cfg.yaml.sauvegarde-20261025-023000-1000"},
     };
-    std::tm when{};
-    when.tm_year = 2026 - 1900;
-    when.tm_mon = 9;
-    when.tm_mday = 25;
-    when.tm_hour = 2;
-    when.tm_min = 30;
+    const std::tm when = test::localTime(2026, 10, 25, 2, 30, 0);
     for (const auto& c : cases) {
         EXPECT_EQ(backupName("cfg.yaml", when, c.n), c.name);
         const auto order = backupNameOrder(c.name, "cfg.yaml");

@@ -2,7 +2,7 @@
 // rewrite and its publication over the IDE's file, each a change planned then applied as
 // an operation applies one; and the refusals, which leave every file as it was.
 
-#include "support/TestSupport.h"
+#include "support/CoreSupport.h"
 #include "workspace/change/Change.h"
 #include "workspace/change/Keep.h"
 #include "workspace/config/IdeConfig.h"
@@ -14,15 +14,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
-#ifndef _WIN32
-#include <unistd.h>
-#endif
 
 namespace fs = std::filesystem;
 using namespace orvelin;
@@ -36,20 +31,14 @@ const std::string kRewritten = "daemon:\n  port: '50051'\ndirectories:\n  data: 
 
 // Every backup these tests make is stamped 2026-12-16 10:00:00.
 std::tm when() {
-    std::tm t{};
-    t.tm_year = 2026 - 1900;
-    t.tm_mon = 11;
-    t.tm_mday = 16;
-    t.tm_hour = 10;
-    return t;
+    return test::localTime(2026, 12, 16, 10, 0, 0);
 }
 const std::string kBackup = "arduino-cli.yaml.sauvegarde-20261216-100000";
 
 class ConfigFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(tmp_.isValid());
-        root_ = fs::path(tmp_.path().toStdString());
+        root_ = tmp_.path();
         ide_ = root_ / "ide";
         prog_ = root_ / "applis" / "Blink";
         fs::create_directories(ide_);
@@ -126,7 +115,7 @@ protected:
         return all;
     }
 
-    QTemporaryDir tmp_;
+    test::TempFolder tmp_;
     fs::path root_, ide_, prog_;
 };
 
@@ -152,6 +141,9 @@ TEST_F(ConfigFiles, CopyRewritePublishMakesTheProgramsConfigurationTheIdes) {
 }
 
 TEST_F(ConfigFiles, PermissionBitsTravelWithTheCopyButNotOverTheIdesFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows keeps no permission bits, only a read-only attribute";
+#endif
     const fs::path ideFile = ide_ / "arduino-cli.yaml";
     write(ideFile, kConfig);
     fs::permissions(ideFile,
@@ -173,6 +165,7 @@ TEST_F(ConfigFiles, PermissionBitsTravelWithTheCopyButNotOverTheIdesFile) {
 }
 
 TEST_F(ConfigFiles, LinksStayLinksAndTheFileTheyNameIsReplaced) {
+    ORVELIN_NEEDS_LINKS();
     const fs::path real = root_ / "real" / "arduino-cli.yaml";
     fs::create_directories(real.parent_path());
     write(real, kConfig);
@@ -282,11 +275,13 @@ TEST_F(ConfigFiles, FailedWritesLeaveEveryFileAsItWas) {
     const fs::path longName = prog_ / (std::string(250, 'n') + ".yaml");
     std::ofstream(longName, std::ios::binary) << kConfig;
     before = snapshot();
+#ifndef _WIN32 // Windows has no limit on a file's size to cut a write short with
     {
         test::FileSizeLimit limit(10);
         EXPECT_THROW(writeFileAtomic(longName, kRewritten), FileError);
     }
     EXPECT_EQ(snapshot(), before);
+#endif
     // The engine does not replace it: no backup name beside it would fit.
     EXPECT_NE(rewrite(longName), "");
     EXPECT_EQ(snapshot(), before);
@@ -310,7 +305,7 @@ TEST_F(ConfigFiles, CopyNameMustBeAPlainFileName) {
         r.YamlFile = str(ideFile);
         r.YamlPath = str(ide_);
         r.YamlName = name;
-        r.PathExe = test::binDir().toStdString() + "/fake_ide";
+        r.PathExe = test::textOf(test::binFolder() / ("fake_ide" ORVELIN_EXE_SUFFIX));
         r.Datjour = "16/12/2026";
         const CreationPlan plan = planCreation(r);
         EXPECT_EQ(plan.ErrMsg,
@@ -376,8 +371,7 @@ const Refusal kRefusals[] = {
 // rewrites it and refuses: the copy stays as copied and the IDE's file is untouched.
 TEST_P(Refusals, LeaveEveryFileAsItWas) {
     const fs::path ideFile = ide_ / "arduino-cli.yaml";
-    const fs::path source =
-        toFsPath(test::dataDir().toStdString()) / "yaml" / "refuse" / GetParam().file;
+    const fs::path source = test::dataFolder() / "yaml" / "refuse" / GetParam().file;
     write(ideFile, read(source));
     ASSERT_EQ(copyInto(ideFile, prog_, "arduino-cli.yaml"), "");
     const fs::path copy = prog_ / "arduino-cli.yaml";
@@ -397,8 +391,7 @@ INSTANTIATE_TEST_SUITE_P(Files, Refusals, ::testing::ValuesIn(kRefusals), [](con
 });
 
 TEST(RefusalFiles, EveryFileHasACase) {
-    for (const auto& e :
-         fs::directory_iterator(toFsPath(test::dataDir().toStdString()) / "yaml" / "refuse")) {
+    for (const auto& e : fs::directory_iterator(test::dataFolder() / "yaml" / "refuse")) {
         const std::string name = e.path().filename().string();
         EXPECT_TRUE(std::any_of(std::begin(kRefusals), std::end(kRefusals), [&](const Refusal& r) {
             return name == r.file;

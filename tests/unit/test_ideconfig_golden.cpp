@@ -28,7 +28,7 @@ fs::path goldenDir() {
 std::vector<std::string> goldenNames() {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(goldenDir())) {
-        const std::string file = entry.path().filename().string();
+        const std::string file = test::textOf(entry.path().filename());
         if (file.ends_with(".yaml") && !file.ends_with(".expected.yaml"))
             names.push_back(file.substr(0, file.size() - 5));
     }

@@ -3,130 +3,111 @@
 // moves, and every earlier version of every replaced file is still on disk with its
 // bytes. Real files, the stand-in IDE, a recording file manager.
 
-#include "support/TestSupport.h"
+#include "support/ProgramsWorld.h"
 #include "workspace/change/Keep.h"
-#include "workspace/operations/Creation.h"
-#include "workspace/files/FileOps.h"
 #include "workspace/config/IdeConfig.h"
+#include "workspace/files/FileOps.h"
+#include "workspace/operations/Creation.h"
 #include "workspace/operations/Reopening.h"
 #include "workspace/platform/RunningIde.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
-#include <QTest>
-
+#include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 
 using namespace orvelin;
-using test::TestWorld;
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string s(const QString& q) {
-    return q.toStdString();
-}
-
-const QByteArray kPreference = "network:\n  proxy: http://proxy:3128\n";
+const std::string kPreference = "network:\n  proxy: http://proxy:3128\n";
 // A comment in the IDE's file: the rewrite drops it, so a copy holding it is the IDE's
 // old bytes written over the copy, not what the plan wrote.
-const QByteArray kComment = "# réglages du 1er décembre\n";
+const std::string kComment = "# réglages du 1er décembre\n";
 
-class Scenario : public ::testing::Test {
+// The programs' world (board versions V1 and V2); each case writes the IDE's file, or
+// puts a link in its place.
+class Scenario : public test::ProgramsWorld {
 public:
-    TestWorld world;
-    QString applis, cartes, ideDir, ideFile, ide;
-
-    void SetUp() override {
-        cartes = world.makeDir("Cartes");
-        world.makeDir("Cartes/V1");
-        world.makeDir("Cartes/V2");
-        applis = world.makeDir("Applis");
-        ideDir = world.makeDir("ide");
-        ideFile = ideDir + "/arduino-cli.yaml";
-        ide = world.useFakeIde(ideFile);
-        world.addRecordingTool("gio");
-        world.addRecordingTool("nemo");
-        world.addRecordingTool("xdg-open");
-    }
+    void SetUp() override { build({"V1", "V2"}, ""); }
 
     // A configuration on board version `board` for the program folder Applis/<program>.
-    QByteArray config(const QString& board, const QString& program,
-                      const QByteArray& more = {}) const {
-        return "directories:\n  data: " + (cartes + "/" + board).toUtf8() +
-               "\n  user: " + (applis + "/" + program).toUtf8() + "\n" + more;
+    std::string config(const std::string& board, const std::string& program,
+                       const std::string& more = {}) const {
+        return test::configText(cartes + "/" + board, applis + "/" + program, more);
     }
 
     // A program folder with its copy and Docs.
-    void program(const QString& name, const QByteArray& copy) {
+    void program(const std::string& name, const std::string& copy) {
         world.makeDir("Applis/" + name + "/Docs");
         world.makeFile("Applis/" + name + "/arduino-cli.yaml", copy);
     }
 
-    QByteArray bytes(const QString& file) const {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<absent>");
+    // The IDE's file made a link to `target` (relative to the world).
+    void ideFileLinkedTo(const std::string& target) const {
+        fs::remove(world.at("ide/arduino-cli.yaml"));
+        fs::create_symlink(world.at(target), world.at("ide/arduino-cli.yaml"));
     }
 
-    // The board version a configuration names, as a folder of Cartes.
-    std::string boardOf(const QString& file) const {
-        const auto data = readConfigDirectories(s(bytes(file))).data;
-        const std::string prefix = s(cartes) + "/";
-        return data && data->starts_with(prefix) ? data->substr(prefix.size()) : "<other>";
+    // The board version a configuration names, as a folder of Cartes (both in "/"-form:
+    // the tool writes the system's).
+    std::string boardOf(const std::string& file) const {
+        const auto data = readConfigDirectories(test::bytesAt(file)).data;
+        const std::string prefix = cartes + "/";
+        const std::string named = data ? test::slashed(*data) : std::string();
+        return named.starts_with(prefix) ? named.substr(prefix.size()) : "<other>";
     }
 
-    // Every regular file of the world but the tools' and the icon's, with its bytes.
-    std::map<QString, QByteArray> files() const {
-        std::map<QString, QByteArray> all;
-        QDirIterator it(world.root(), QDir::Files | QDir::Hidden | QDir::System,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            const QString relative = QDir(world.root()).relativeFilePath(path);
-            if (relative.startsWith("fakebin/") || relative.startsWith("home/") ||
-                relative == "ide-record" || it.fileInfo().isSymLink())
+    // Every regular file of the world but its own (the stand-ins, the home, the icon),
+    // with its bytes; links left out.
+    std::map<std::string, std::string> files() const {
+        std::map<std::string, std::string> all;
+        std::error_code ec;
+        const auto own = test::World::ownEntries();
+        for (auto it = fs::recursive_directory_iterator(world.root(), ec);
+             it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            const std::string relative =
+                test::slashed(test::textOf(it->path().lexically_relative(world.root())));
+            if (it.depth() == 0 && std::find(own.begin(), own.end(), relative) != own.end()) {
+                it.disable_recursion_pending();
                 continue;
-            all[relative] = bytes(path);
+            }
+            const fs::file_status st = it->symlink_status(ec);
+            if (fs::is_regular_file(st))
+                all[relative] = test::fileBytes(it->path());
         }
         return all;
     }
 
-    CreationOutcome create(const QString& name, const QString& board, std::string* refusal) {
-        CreationRequest r;
-        r.selection = s(board);
-        r.CartesPath = s(cartes);
-        r.RepertApplis = s(applis);
-        r.NomProg = s(name);
-        r.YamlFile = s(ideFile);
-        r.YamlPath = s(ideDir);
-        r.YamlName = "arduino-cli.yaml";
-        r.PathExe = s(ide);
-        r.Datjour = "16/12/2026";
-        r.iconFile = s(test::binDir() + "/Tovique.png");
-        const CreationPlan plan = planCreation(r);
+    CreationOutcome create(const std::string& name, const std::string& board,
+                           std::string* refusal) {
+        const CreationPlan plan = planCreation(request(name, board));
         if (!plan.holds()) {
             *refusal = plan.ErrMsg;
             return {};
         }
         const CreationOutcome outcome = applyCreation(plan);
         // The stand-in IDE ends at once; wait for its record.
-        for (int i = 0; i < 500 && world.ideRuns().isEmpty(); ++i)
-            QTest::qWait(20);
-        EXPECT_EQ(world.startsEnded("arduino-ide").toStdString(), "");
+        for (int i = 0; i < 500 && world.ideStarts().empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(world.startsEnded("arduino-ide"), "");
         return outcome;
     }
 
-    ReopenOutcome reopen(const QString& name) {
-        const QString p = applis + "/" + name;
-        return reopenProgram({s(p + "/arduino-cli.yaml"), s(ideDir), s(p + "/Docs"), s(p),
-                              s(applis), s(cartes), s(ide)});
+    ReopenOutcome reopen(const std::string& name) {
+        return reopenProgram(reopenRequest(applis + "/" + name));
+    }
+
+    // The entries of a folder whose names start with `prefix`.
+    std::vector<std::string> namesIn(const std::string& folder, const std::string& prefix) const {
+        return test::namesIn(test::pathOf(folder), prefix);
     }
 };
 
@@ -150,8 +131,12 @@ void takeBackupNames(Scenario& t) {
     for (int i = 0; i < 30; ++i) {
         const std::time_t when = now + i;
         std::tm local{};
+#ifdef _WIN32
+        localtime_s(&local, &when);
+#else
         localtime_r(&when, &local);
-        t.world.makeDir("ide/" + QString::fromStdString(backupName("arduino-cli.yaml", local)));
+#endif
+        t.world.makeDir("ide/" + backupName("arduino-cli.yaml", local));
     }
 }
 
@@ -185,21 +170,21 @@ const Case kCases[] = {
     {"an IDE file linked into a program refuses Valider",
      [](Scenario& t) {
          t.program("ProgA", t.config("V1", "ProgA"));
-         QFile::link(t.applis + "/ProgA/arduino-cli.yaml", t.ideFile);
+         t.ideFileLinkedTo("Applis/ProgA/arduino-cli.yaml");
      },
      true, "ProgC", "V2", nullptr, "Applis/ProgA/arduino-cli.yaml", "", ""},
     {"an IDE file linked into a program refuses Oui",
      [](Scenario& t) {
          t.program("ProgA", t.config("V1", "ProgA"));
          t.program("ProgB", t.config("V2", "ProgB"));
-         QFile::link(t.applis + "/ProgA/arduino-cli.yaml", t.ideFile);
+         t.ideFileLinkedTo("Applis/ProgA/arduino-cli.yaml");
      },
      false, "ProgB", nullptr, nullptr, "Applis/ProgA/arduino-cli.yaml", "", ""},
     {"an IDE file linked into a board version refuses Oui",
      [](Scenario& t) {
          t.program("ProgB", t.config("V2", "ProgB"));
          t.world.makeFile("Cartes/V1/arduino-cli.yaml", t.config("V1", "ProgA"));
-         QFile::link(t.cartes + "/V1/arduino-cli.yaml", t.ideFile);
+         t.ideFileLinkedTo("Cartes/V1/arduino-cli.yaml");
      },
      false, "ProgB", nullptr, nullptr, "Cartes/V1/arduino-cli.yaml", "", ""},
     {"the IDE's changes go into the program that owns them",
@@ -229,11 +214,14 @@ class KeepScenario : public Scenario, public ::testing::WithParamInterface<Case>
 
 TEST_P(KeepScenario, GivesTheBoardAndLosesNothing) {
     const Case& c = GetParam();
+    // The refusals are of an IDE file that is a link.
+    if (!c.expected)
+        ORVELIN_NEEDS_LINKS();
     c.arrange(*this);
     const auto before = files();
-    const auto beforeTree = test::treeSnapshot(world.root(), {"fakebin", "home"});
-    const QString prog = applis + "/" + c.program;
-    const QString copy = prog + "/arduino-cli.yaml";
+    const auto beforeTree = snapshot();
+    const std::string prog = applis + "/" + c.program;
+    const std::string copy = prog + "/arduino-cli.yaml";
 
     std::string refusal;
     if (c.creates) {
@@ -248,42 +236,43 @@ TEST_P(KeepScenario, GivesTheBoardAndLosesNothing) {
     }
 
     if (!c.expected) {
-        EXPECT_EQ(refusal, "Erreur : le fichier de configuration de l'IDE « " + s(ideFile) +
-                               " » mène à « " + s(world.path(c.leadsTo)) + " », dans le " +
-                               (QString(c.leadsTo).startsWith("Applis")
+        EXPECT_EQ(refusal, "Erreur : le fichier de configuration de l'IDE « " +
+                               test::systemForm(ideFile) + " » mène à « " +
+                               test::systemForm(world.text(c.leadsTo)) + " », dans le " +
+                               (std::string(c.leadsTo).starts_with("Applis")
                                     ? "répertoire des applications"
                                     : "répertoire des versions de cartes") +
                                " ; le publier remplacerait la configuration d'un programme : "
                                "choisir le vrai fichier de l'IDE");
-        const auto after = test::treeSnapshot(world.root(), {"fakebin", "home"});
+        const auto after = snapshot();
         EXPECT_EQ(beforeTree, after) << test::snapshotDifference(beforeTree, after);
-        EXPECT_TRUE(world.ideRuns().isEmpty());
+        EXPECT_TRUE(world.ideStarts().empty());
         return;
     }
     ASSERT_EQ(refusal, "");
     EXPECT_EQ(boardOf(copy), c.expected);
     EXPECT_EQ(boardOf(ideFile), c.expected);
-    EXPECT_EQ(bytes(ideFile), bytes(copy));
+    EXPECT_EQ(test::bytesAt(ideFile), test::bytesAt(copy));
     if (*c.notInCopy) {
-        EXPECT_FALSE(bytes(copy).contains(c.notInCopy)) << bytes(copy).toStdString();
+        EXPECT_EQ(test::bytesAt(copy).find(c.notInCopy), std::string::npos) << test::bytesAt(copy);
     }
 
     const auto after = files();
     for (const auto& [path, earlier] : before) {
-        const bool mine =
-            path == QDir(world.root()).relativeFilePath(copy) || path == "ide/arduino-cli.yaml";
+        const bool mine = path == "Applis/" + std::string(c.program) + "/arduino-cli.yaml" ||
+                          path == "ide/arduino-cli.yaml";
         const auto now = after.find(path);
         const bool changed = now == after.end() || now->second != earlier;
         // Every other program's copy stays as it was, but the owner's.
         if (!mine && path != c.mayChange) {
-            EXPECT_FALSE(changed) << s(path);
+            EXPECT_FALSE(changed) << path;
         }
         // Every earlier version of a replaced file is still somewhere, byte for byte.
         if (changed) {
             bool found = false;
             for (const auto& [other, content] : after)
                 found = found || content == earlier;
-            EXPECT_TRUE(found) << "lost: the earlier " << s(path) << "\n" << earlier.toStdString();
+            EXPECT_TRUE(found) << "lost: the earlier " << path << "\n" << earlier;
         }
     }
 }
@@ -296,17 +285,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeepScenario, ::testing::ValuesIn(kCases),
 TEST_F(Scenario, TheEverydayCaseStaysQuiet) {
     program("ProgA", config("V1", "ProgA"));
     program("ProgB", config("V2", "ProgB"));
-    const QByteArray changed = config("V1", "ProgA", kPreference);
+    const std::string changed = config("V1", "ProgA", kPreference);
     world.makeFile("ide/arduino-cli.yaml", changed);
 
     ASSERT_TRUE(reopen("ProgB").done);
-    EXPECT_EQ(bytes(applis + "/ProgA/arduino-cli.yaml"), changed);
-    EXPECT_EQ(bytes(ideFile), config("V2", "ProgB"));
-    EXPECT_TRUE(QDir(ideDir).entryList({"*.sauvegarde-*"}, QDir::AllEntries).isEmpty());
-    const QStringList kept =
-        QDir(applis + "/ProgA").entryList({"arduino-cli.yaml.sauvegarde-*"}, QDir::Files);
-    ASSERT_EQ(kept.size(), 1);
-    EXPECT_EQ(bytes(applis + "/ProgA/" + kept[0]), config("V1", "ProgA"));
+    EXPECT_EQ(test::bytesAt(applis + "/ProgA/arduino-cli.yaml"), changed);
+    EXPECT_EQ(test::bytesAt(ideFile), config("V2", "ProgB"));
+    for (const std::string& name : namesIn(ideDir, ""))
+        EXPECT_EQ(name.find(".sauvegarde-"), std::string::npos) << name;
+    const std::vector<std::string> kept =
+        namesIn(applis + "/ProgA", "arduino-cli.yaml.sauvegarde-");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(test::bytesAt(applis + "/ProgA/" + kept[0]), config("V1", "ProgA"));
 
     const auto once = files();
     ASSERT_TRUE(reopen("ProgB").done);
@@ -317,25 +307,28 @@ TEST_F(Scenario, TheEverydayCaseStaysQuiet) {
 // Publishing never widens bits: the IDE's private file stays private, the owner's copy
 // written from it takes the narrower bits, each backup the bits of what it keeps.
 TEST_F(Scenario, PermissionBitsNeverWiden) {
-    const auto bits = [](const QString& file) {
-        return fs::status(toFsPath(file.toStdString())).permissions();
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows keeps no permission bits, only a read-only attribute";
+#endif
+    const auto bits = [](const std::string& file) {
+        return fs::status(test::pathOf(file)).permissions();
     };
     const fs::perms privateBits = fs::perms::owner_read | fs::perms::owner_write;
     const fs::perms openBits = privateBits | fs::perms::group_read | fs::perms::others_read;
     program("ProgA", config("V1", "ProgA"));
     program("ProgB", config("V2", "ProgB"));
-    fs::permissions(toFsPath(s(applis + "/ProgA/arduino-cli.yaml")), openBits);
-    fs::permissions(toFsPath(s(applis + "/ProgB/arduino-cli.yaml")), openBits);
+    fs::permissions(test::pathOf(applis + "/ProgA/arduino-cli.yaml"), openBits);
+    fs::permissions(test::pathOf(applis + "/ProgB/arduino-cli.yaml"), openBits);
     world.makeFile("ide/arduino-cli.yaml", config("V1", "ProgA", kPreference));
-    fs::permissions(toFsPath(s(ideFile)), privateBits);
+    fs::permissions(test::pathOf(ideFile), privateBits);
 
     ASSERT_TRUE(reopen("ProgB").done);
 
     EXPECT_EQ(bits(ideFile), privateBits);
     EXPECT_EQ(bits(applis + "/ProgA/arduino-cli.yaml"), privateBits);
-    const QStringList kept =
-        QDir(applis + "/ProgA").entryList({"arduino-cli.yaml.sauvegarde-*"}, QDir::Files);
-    ASSERT_EQ(kept.size(), 1);
+    const std::vector<std::string> kept =
+        namesIn(applis + "/ProgA", "arduino-cli.yaml.sauvegarde-");
+    ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(bits(applis + "/ProgA/" + kept[0]), openBits);
     EXPECT_EQ(bits(applis + "/ProgB/arduino-cli.yaml"), openBits);
 

@@ -4,7 +4,7 @@
 // beside itself. The keep step is an effect of the change engine, applied with its
 // journal as an operation applies it. Real files in a fresh world each.
 
-#include "support/TestSupport.h"
+#include "support/ProgramsWorld.h"
 #include "workspace/change/Change.h"
 #include "workspace/change/Keep.h"
 #include "workspace/files/FileOps.h"
@@ -13,42 +13,25 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QTest>
-
 #include <filesystem>
 #include <memory>
 #include <string>
 
 using namespace orvelin;
 namespace fs = std::filesystem;
-using test::TestWorld;
 
 namespace {
 
-std::string s(const QString& q) {
-    return q.toStdString();
+std::string config(const std::string& user, const std::string& more = {}) {
+    return test::configText("/cartes/avr", user, more);
 }
 
-QByteArray config(const QString& user, const QByteArray& more = {}) {
-    return "directories:\n  data: /cartes/avr\n  user: " + user.toUtf8() + "\n" + more;
-}
-
-fs::perms bits(const QString& file) {
-    return fs::status(toFsPath(file.toStdString())).permissions();
+void removeFile(const std::string& file) {
+    fs::remove(test::pathOf(file));
 }
 
 std::tm at(int year, int month, int day, int hour, int minute, int second) {
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    return t;
+    return test::localTime(year, month, day, hour, minute, second);
 }
 
 TEST(BackupName, StampsTheLocalTime) {
@@ -65,25 +48,18 @@ TEST(BackupName, StampsTheLocalTime) {
 }
 
 // Two programs A (in a sub-folder) and B in the applications folder, each with its
-// copy, and the IDE's folder.
-class Keep : public ::testing::Test {
+// copy, and the IDE's folder with no file yet.
+class Keep : public test::ProgramsWorld {
 protected:
-    TestWorld world;
-    QString applis, ideDir, ideFile, a, b;
+    std::string a, b;
 
     void SetUp() override {
-        applis = world.makeDir("Applis");
+        build({}, "");
+        fs::remove(world.at("ide/arduino-cli.yaml"));
         a = world.makeDir("Applis/Famille/ProgA");
         b = world.makeDir("Applis/ProgB");
         world.makeFile("Applis/Famille/ProgA/arduino-cli.yaml", config(a));
         world.makeFile("Applis/ProgB/arduino-cli.yaml", config(b));
-        ideDir = world.makeDir("ide");
-        ideFile = ideDir + "/arduino-cli.yaml";
-    }
-
-    QByteArray bytes(const QString& file) const {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<absent>");
     }
 
     // The keep step alone, planned then applied: a failure takes back what it made.
@@ -99,90 +75,93 @@ protected:
         }
     }
 
-    KeepOutcome keep(const QByteArray& incoming, std::tm when = at(2026, 12, 16, 10, 0, 0)) {
-        return keepPlanned(planKeep(toFsPath(s(ideFile)), s(applis), "arduino-cli.yaml"),
-                           incoming.toStdString(), when);
+    KeepOutcome keep(const std::string& incoming, std::tm when = at(2026, 12, 16, 10, 0, 0)) {
+        return keepPlanned(planKeep(toFsPath(ideFile), applis, "arduino-cli.yaml"), incoming, when);
     }
 
     // The last keep step's journal, to take it back as a failure after it would.
     std::unique_ptr<Journal> journal;
 
-    QStringList backups(const QString& folder = {}) const {
-        return QDir(folder.isEmpty() ? ideDir : folder)
-            .entryList({"arduino-cli.yaml.sauvegarde-*"}, QDir::AllEntries | QDir::Hidden);
+    std::vector<std::string> backups(const std::string& folder = {}) const {
+        return test::namesIn(test::pathOf(folder.empty() ? ideDir : folder),
+                             "arduino-cli.yaml.sauvegarde-");
     }
 };
 
 TEST_F(Keep, OwningProgramIsFoundAtAnyDepthInsideTheApplicationsFolder) {
-    const std::string cwd = s(world.path("Applis/Famille"));
-    const auto owner = [&](const QString& user, const QString& data = "/cartes/avr") {
-        const QByteArray ide = "directories:\n  data: " + data.toUtf8() +
-                               "\n  user: " + user.toUtf8() + "\nlocale: de\n";
-        const auto copy = owningProgramCopy(s(ide), s(applis), "arduino-cli.yaml", cwd);
+    const std::string cwd = world.text("Applis/Famille");
+    const auto owner = [&](const std::string& user, const std::string& data = "/cartes/avr") {
+        const std::string ide =
+            "directories:\n  data: " + data + "\n  user: " + user + "\nlocale: de\n";
+        const auto copy = owningProgramCopy(ide, applis, "arduino-cli.yaml", cwd);
         return copy ? fromFsPath(*copy) : std::string("<none>");
     };
-    const std::string copyA = s(a + "/arduino-cli.yaml");
+    const std::string copyA = a + "/arduino-cli.yaml";
     EXPECT_EQ(owner(a), copyA);
     EXPECT_EQ(owner(a + "/"), copyA);
     EXPECT_EQ(owner(applis + "/./Famille//ProgA"), copyA);
     EXPECT_EQ(owner(applis + "/Autre/../Famille/ProgA"), copyA);
     EXPECT_EQ(owner("ProgA"), copyA) << "relative to the current folder";
     EXPECT_EQ(owner(a, "/cartes/./avr/"), copyA) << "the same data, written another way";
-    EXPECT_EQ(owner(b), s(b + "/arduino-cli.yaml"));
+    EXPECT_EQ(owner(b), b + "/arduino-cli.yaml");
     EXPECT_EQ(owner(applis), "<none>") << "the applications folder itself";
     EXPECT_EQ(owner(applis + "/Famille"), "<none>") << "no copy there";
-    EXPECT_EQ(owner(world.path("Ailleurs/ProgA")), "<none>");
+    EXPECT_EQ(owner(world.text("Ailleurs/ProgA")), "<none>");
     EXPECT_EQ(owner(applis + "x/ProgA"), "<none>") << "a folder whose name only starts alike";
     EXPECT_EQ(owner(a, "/cartes/esp32"), "<none>") << "another board version than the copy's";
-    EXPECT_EQ(owningProgramCopy("directories: [", s(applis), "arduino-cli.yaml", cwd),
+    EXPECT_EQ(owningProgramCopy("directories: [", applis, "arduino-cli.yaml", cwd), std::nullopt);
+    EXPECT_EQ(owningProgramCopy("board_manager: {}\n", applis, "arduino-cli.yaml", cwd),
               std::nullopt);
-    EXPECT_EQ(owningProgramCopy("board_manager: {}\n", s(applis), "arduino-cli.yaml", cwd),
-              std::nullopt);
-    EXPECT_EQ(owningProgramCopy("directories:\n  user: " + s(a) + "\n", s(applis),
-                                "arduino-cli.yaml", cwd),
-              std::nullopt)
+    EXPECT_EQ(
+        owningProgramCopy("directories:\n  user: " + a + "\n", applis, "arduino-cli.yaml", cwd),
+        std::nullopt)
         << "no data";
 
     // A copy whose user names another folder (a moved sketchbook, a copy edited by hand).
     world.makeFile("Applis/ProgB/arduino-cli.yaml", config(a));
     EXPECT_EQ(owner(b), "<none>");
     // The copy's own folders reached through links are the same folders.
-    const QString linked = world.path("lien-applis");
-    ASSERT_TRUE(QFile::link(applis, linked));
+    ORVELIN_NEEDS_LINKS();
+    const std::string linked = world.text("lien-applis");
+    fs::create_directory_symlink(test::pathOf(applis), test::pathOf(linked));
     world.makeFile("Applis/ProgB/arduino-cli.yaml", config(linked + "/ProgB"));
-    EXPECT_EQ(owner(b), s(b + "/arduino-cli.yaml"));
-    EXPECT_EQ(owner(linked + "/ProgB"), s(linked + "/ProgB/arduino-cli.yaml"));
+    EXPECT_EQ(owner(b), b + "/arduino-cli.yaml");
+    EXPECT_EQ(owner(linked + "/ProgB"), linked + "/ProgB/arduino-cli.yaml");
 }
 
 TEST_F(Keep, ChangesOfTheOwnerGoIntoItsCopyWhoseEarlierBytesAreKeptBesideIt) {
-    const QByteArray changed = config(a, "board_manager:\n  additional_urls:\n    - https://x\n");
+    const std::string changed = config(a, "board_manager:\n  additional_urls:\n    - https://x\n");
     world.makeFile("ide/arduino-cli.yaml", changed);
     // The IDE's file is private, the copy readable by all: the copy does not stay wider.
-    QFile::setPermissions(ideFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const QString copyA = a + "/arduino-cli.yaml";
-    QFile::setPermissions(copyA, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                     QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    test::setBits(ideFile, fs::perms::owner_read | fs::perms::owner_write);
+    const std::string copyA = a + "/arduino-cli.yaml";
+    test::setBits(copyA, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                             fs::perms::others_read);
     const auto before = test::treeSnapshot(world.root());
     const std::tm when = at(2026, 12, 16, 10, 0, 0);
 
     const KeepOutcome outcome = keep(config(b), when);
 
     EXPECT_EQ(outcome.kind, KeepOutcome::Kind::IntoProgram);
-    EXPECT_EQ(fromFsPath(outcome.path), s(copyA));
-    EXPECT_EQ(bytes(copyA), changed);
-    EXPECT_EQ(bits(copyA), fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_EQ(bytes(ideFile), changed);
-    EXPECT_EQ(bytes(b + "/arduino-cli.yaml"), config(b));
-    EXPECT_TRUE(backups().isEmpty());
-    const QString kept = "arduino-cli.yaml.sauvegarde-20261216-100000";
-    EXPECT_EQ(backups(a), QStringList{kept});
-    EXPECT_EQ(bytes(a + "/" + kept), config(a));
-    EXPECT_EQ(bits(a + "/" + kept), fs::perms::owner_read | fs::perms::owner_write |
-                                        fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(fromFsPath(outcome.path), copyA);
+    EXPECT_EQ(test::bytesAt(copyA), changed);
+#ifndef _WIN32 // Windows keeps no permission bits
+    EXPECT_EQ(test::bitsOf(copyA), fs::perms::owner_read | fs::perms::owner_write);
+#endif
+    EXPECT_EQ(test::bytesAt(ideFile), changed);
+    EXPECT_EQ(test::bytesAt(b + "/arduino-cli.yaml"), config(b));
+    EXPECT_TRUE(backups().empty());
+    const std::string kept = "arduino-cli.yaml.sauvegarde-20261216-100000";
+    EXPECT_EQ(backups(a), std::vector<std::string>{kept});
+    EXPECT_EQ(test::bytesAt(a + "/" + kept), config(a));
+#ifndef _WIN32
+    EXPECT_EQ(test::bitsOf(a + "/" + kept), fs::perms::owner_read | fs::perms::owner_write |
+                                                fs::perms::group_read | fs::perms::others_read);
+#endif
     // Only A's copy changed, and its backup appeared.
     auto after = test::treeSnapshot(world.root());
     after.erase("Applis/Famille/ProgA/arduino-cli.yaml");
-    after.erase("Applis/Famille/ProgA/" + s(kept));
+    after.erase("Applis/Famille/ProgA/" + kept);
     auto expected = before;
     expected.erase("Applis/Famille/ProgA/arduino-cli.yaml");
     EXPECT_EQ(after, expected) << test::snapshotDifference(expected, after);
@@ -195,20 +174,20 @@ TEST_F(Keep, ChangesOfTheOwnerGoIntoItsCopyWhoseEarlierBytesAreKeptBesideIt) {
 
 TEST_F(Keep, TheOwnerPlannedBeforeTheCopyWasMadeIsTheOnlyOneConsidered) {
     // A's old state in the IDE's file; A removed, then made again with the same folders.
-    const QByteArray old = config(a, "locale: de\n");
+    const std::string old = config(a, "locale: de\n");
     world.makeFile("ide/arduino-cli.yaml", old);
-    QDir(a).removeRecursively();
-    const KeepPlan plan = planKeep(toFsPath(s(ideFile)), s(applis), "arduino-cli.yaml");
+    fs::remove_all(test::pathOf(a));
+    const KeepPlan plan = planKeep(toFsPath(ideFile), applis, "arduino-cli.yaml");
     EXPECT_EQ(plan.owner, std::nullopt);
     world.makeFile("Applis/Famille/ProgA/arduino-cli.yaml", config(a));
 
-    const KeepOutcome outcome = keepPlanned(plan, s(config(a)), at(2026, 12, 16, 10, 0, 0));
+    const KeepOutcome outcome = keepPlanned(plan, config(a), at(2026, 12, 16, 10, 0, 0));
 
     EXPECT_EQ(outcome.kind, KeepOutcome::Kind::BackedUp);
-    EXPECT_EQ(bytes(a + "/arduino-cli.yaml"), config(a));
-    EXPECT_EQ(backups(), QStringList{"arduino-cli.yaml.sauvegarde-20261216-100000"});
-    EXPECT_EQ(bytes(ideDir + "/arduino-cli.yaml.sauvegarde-20261216-100000"), old);
-    EXPECT_TRUE(backups(a).isEmpty());
+    EXPECT_EQ(test::bytesAt(a + "/arduino-cli.yaml"), config(a));
+    EXPECT_EQ(backups(), std::vector<std::string>{"arduino-cli.yaml.sauvegarde-20261216-100000"});
+    EXPECT_EQ(test::bytesAt(ideDir + "/arduino-cli.yaml.sauvegarde-20261216-100000"), old);
+    EXPECT_TRUE(backups(a).empty());
 }
 
 TEST_F(Keep, NothingToKeep) {
@@ -220,46 +199,46 @@ TEST_F(Keep, NothingToKeep) {
     // What is published is what the IDE's file already holds, whoever it belongs to.
     world.makeFile("ide/arduino-cli.yaml", "locale: fr\n");
     EXPECT_EQ(keep("locale: fr\n").kind, KeepOutcome::Kind::Unchanged);
-    EXPECT_TRUE(backups().isEmpty());
-    EXPECT_EQ(bytes(a + "/arduino-cli.yaml"), config(a));
+    EXPECT_TRUE(backups().empty());
+    EXPECT_EQ(test::bytesAt(a + "/arduino-cli.yaml"), config(a));
 }
 
 TEST_F(Keep, AConfigurationOfNoProgramIsBackedUpOnceWithItsPermissions) {
     const struct {
         const char* what;
-        QByteArray ide;
+        std::string ide;
     } cases[] = {
         {"the configuration from before the tool", config("/home/u/Arduino")},
-        {"user outside the applications folder", config(world.path("Ailleurs/ProgA"))},
+        {"user outside the applications folder", config(world.text("Ailleurs/ProgA"))},
         {"user inside, without a copy", config(applis + "/Famille")},
         {"a file the rewrite cannot read", "directories: [\n"},
         {"no directories", "locale: fr\n"},
     };
     int second = 0;
     for (const auto& c : cases) {
-        for (const QString& old : backups())
-            QFile::remove(ideDir + "/" + old);
+        for (const std::string& old : backups())
+            removeFile(ideDir + "/" + old);
         world.makeFile("ide/arduino-cli.yaml", c.ide);
-        QFile::setPermissions(ideFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        test::setBits(ideFile, fs::perms::owner_read | fs::perms::owner_write);
         const std::tm when = at(2026, 12, 16, 10, 0, ++second);
 
         const KeepOutcome first = keep(config(b), when);
 
         EXPECT_EQ(first.kind, KeepOutcome::Kind::BackedUp) << c.what;
-        const QString name = QString::fromStdString(backupName("arduino-cli.yaml", when));
-        EXPECT_EQ(backups(), QStringList{name}) << c.what;
-        EXPECT_EQ(bytes(ideDir + "/" + name), c.ide) << c.what;
-        EXPECT_EQ(QFile::permissions(ideDir + "/" + name),
-                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-                      QFileDevice::WriteUser)
+        const std::string name = backupName("arduino-cli.yaml", when);
+        EXPECT_EQ(backups(), std::vector<std::string>{name}) << c.what;
+        EXPECT_EQ(test::bytesAt(ideDir + "/" + name), c.ide) << c.what;
+#ifndef _WIN32 // Windows keeps no permission bits
+        EXPECT_EQ(test::bitsOf(ideDir + "/" + name), fs::perms::owner_read | fs::perms::owner_write)
             << c.what;
-        EXPECT_EQ(bytes(a + "/arduino-cli.yaml"), config(a)) << c.what;
-        EXPECT_EQ(bytes(b + "/arduino-cli.yaml"), config(b)) << c.what;
+#endif
+        EXPECT_EQ(test::bytesAt(a + "/arduino-cli.yaml"), config(a)) << c.what;
+        EXPECT_EQ(test::bytesAt(b + "/arduino-cli.yaml"), config(b)) << c.what;
 
         // The same bytes again, later: the backup already there is enough.
         const KeepOutcome again = keep(config(b), at(2026, 12, 17, 8, 0, 0));
         EXPECT_EQ(again.kind, KeepOutcome::Kind::AlreadyBackedUp) << c.what;
-        EXPECT_EQ(backups(), QStringList{name}) << c.what;
+        EXPECT_EQ(backups(), std::vector<std::string>{name}) << c.what;
     }
 }
 
@@ -269,22 +248,22 @@ TEST_F(Keep, BackupsInTheSameSecondGetNamesOfTheirOwn) {
     // named one second after the newest, so that the name order is the order they were
     // made in.
     world.makeDir("ide/arduino-cli.yaml.sauvegarde-20261025-023000");
-    const QByteArray contents[] = {config("/home/u/Arduino"), config("/home/u/Autre"),
-                                   "locale: fr\n"};
-    const QString names[] = {"arduino-cli.yaml.sauvegarde-20261025-023001",
-                             "arduino-cli.yaml.sauvegarde-20261025-023002",
-                             "arduino-cli.yaml.sauvegarde-20261025-023003"};
-    QStringList expected{"arduino-cli.yaml.sauvegarde-20261025-023000"};
+    const std::string contents[] = {config("/home/u/Arduino"), config("/home/u/Autre"),
+                                    "locale: fr\n"};
+    const std::string names[] = {"arduino-cli.yaml.sauvegarde-20261025-023001",
+                                 "arduino-cli.yaml.sauvegarde-20261025-023002",
+                                 "arduino-cli.yaml.sauvegarde-20261025-023003"};
+    std::vector<std::string> expected{"arduino-cli.yaml.sauvegarde-20261025-023000"};
     for (int i = 0; i < 3; ++i) {
         world.makeFile("ide/arduino-cli.yaml", contents[i]);
         const KeepOutcome outcome = keep(config(b), when);
         ASSERT_EQ(outcome.kind, KeepOutcome::Kind::BackedUp);
-        EXPECT_EQ(fromFsPath(outcome.path), s(ideDir + "/" + names[i]));
-        EXPECT_EQ(bytes(ideDir + "/" + names[i]), contents[i]);
-        expected << names[i];
+        EXPECT_EQ(fromFsPath(outcome.path), ideDir + "/" + names[i]);
+        EXPECT_EQ(test::bytesAt(ideDir + "/" + names[i]), contents[i]);
+        expected.push_back(names[i]);
     }
     EXPECT_EQ(backups(), expected);
-    EXPECT_TRUE(QFileInfo(ideDir + "/" + expected[0]).isDir());
+    EXPECT_TRUE(fs::is_directory(test::pathOf(ideDir + "/" + expected[0])));
 }
 
 // The local time a backup is stamped with is the clock's, and clocks move: a laptop
@@ -307,19 +286,19 @@ TEST_F(Keep, TheBackupMadeLastIsTheNewestWhateverTheClockSays) {
         {"a year's last second", at(2030, 1, 1, 0, 0, 0),
          "arduino-cli.yaml.sauvegarde-20300101-000002"},
     };
-    QStringList made;
+    std::vector<std::string> made;
     int i = 0;
     for (const auto& step : steps) {
-        const QByteArray ide = config("/home/u/Arduino") + "# " + QByteArray::number(++i) + "\n";
+        const std::string ide = config("/home/u/Arduino") + "# " + std::to_string(++i) + "\n";
         world.makeFile("ide/arduino-cli.yaml", ide);
         const KeepOutcome outcome = keep(config(b), step.when);
         ASSERT_EQ(outcome.kind, KeepOutcome::Kind::BackedUp) << step.what;
-        EXPECT_EQ(fromFsPath(outcome.path), s(ideDir + "/" + step.name)) << step.what;
-        made << step.name;
+        EXPECT_EQ(fromFsPath(outcome.path), ideDir + "/" + step.name) << step.what;
+        made.push_back(step.name);
         EXPECT_EQ(backups(), made) << step.what << ": name order is the order they were made";
-        const auto newest = newestBackup(toFsPath(s(ideFile)));
+        const auto newest = newestBackup(toFsPath(ideFile));
         ASSERT_TRUE(newest) << step.what;
-        EXPECT_EQ(fromFsPath(*newest), s(ideDir + "/" + step.name)) << step.what;
+        EXPECT_EQ(fromFsPath(*newest), ideDir + "/" + step.name) << step.what;
     }
     // The newest holds the IDE's bytes now: kept once, whatever the clock says.
     EXPECT_EQ(keep(config(b), at(2020, 1, 1, 0, 0, 0)).kind, KeepOutcome::Kind::AlreadyBackedUp);
@@ -327,21 +306,21 @@ TEST_F(Keep, TheBackupMadeLastIsTheNewestWhateverTheClockSays) {
 
     // A day, a month and a year end: the second after is on the next calendar day.
     world.makeFile("ide/arduino-cli.yaml", "locale: de\n");
-    for (const QString& old : backups())
-        QFile::remove(ideDir + "/" + old);
+    for (const std::string& old : backups())
+        removeFile(ideDir + "/" + old);
     world.makeFile("ide/arduino-cli.yaml.sauvegarde-20281231-235959", "older\n");
     const KeepOutcome rolled = keep(config(b), at(2028, 12, 31, 23, 0, 0));
-    EXPECT_EQ(fromFsPath(rolled.path),
-              s(ideDir + "/arduino-cli.yaml.sauvegarde-20290101-000000"));
+    EXPECT_EQ(fromFsPath(rolled.path), ideDir + "/arduino-cli.yaml.sauvegarde-20290101-000000");
     world.makeFile("ide/arduino-cli.yaml", "locale: it\n");
     world.makeFile("ide/arduino-cli.yaml.sauvegarde-20280228-235959-3", "older\n");
-    QFile::remove(ideDir + "/arduino-cli.yaml.sauvegarde-20281231-235959");
-    QFile::remove(ideDir + "/arduino-cli.yaml.sauvegarde-20290101-000000");
+    removeFile(ideDir + "/arduino-cli.yaml.sauvegarde-20281231-235959");
+    removeFile(ideDir + "/arduino-cli.yaml.sauvegarde-20290101-000000");
     const KeepOutcome leap = keep(config(b), at(2028, 2, 1, 0, 0, 0));
-    EXPECT_EQ(fromFsPath(leap.path), s(ideDir + "/arduino-cli.yaml.sauvegarde-20280229-000000"));
+    EXPECT_EQ(fromFsPath(leap.path), ideDir + "/arduino-cli.yaml.sauvegarde-20280229-000000");
 }
 
 TEST_F(Keep, ABackupThatCannotBeWrittenThrowsAndChangesNothing) {
+    ORVELIN_NEEDS_FILE_SIZE_LIMIT();
     world.makeFile("ide/arduino-cli.yaml", config("/home/u/Arduino"));
     const auto before = test::treeSnapshot(world.root());
     {
@@ -354,12 +333,13 @@ TEST_F(Keep, ABackupThatCannotBeWrittenThrowsAndChangesNothing) {
 
 TEST_F(Keep, AFolderAtTheCopysPlaceIsNoCopy) {
     world.makeFile("ide/arduino-cli.yaml", config(a, "locale: fr\n"));
-    QFile::remove(a + "/arduino-cli.yaml");
+    removeFile(a + "/arduino-cli.yaml");
     world.makeDir("Applis/Famille/ProgA/arduino-cli.yaml");
     EXPECT_EQ(keep(config(b)).kind, KeepOutcome::Kind::BackedUp);
 }
 
 TEST_F(Keep, AProgramCopyThatCannotBeWrittenThrowsAndChangesNothing) {
+    ORVELIN_NEEDS_FILE_SIZE_LIMIT();
     world.makeFile("ide/arduino-cli.yaml", config(a, "locale: fr\n"));
     const auto before = test::treeSnapshot(world.root());
     {
@@ -378,54 +358,55 @@ protected:
         Keep::SetUp();
         world.makeDir("Applis/Famille/ProgA/Docs");
         world.makeDir("Applis/ProgB/Docs");
-        world.addRecordingTool("xdg-open");
     }
 
-    ReopenOutcome reopen(const QString& program) {
-        return reopenProgram({s(program + "/arduino-cli.yaml"), s(ideDir), s(program + "/Docs"),
-                              s(program), s(applis), s(world.path("Cartes")),
-                              s(world.path("fakebin/arduino-ide"))});
+    // "Oui" on the program folder; the IDE's stand-in it starts has ended afterwards.
+    ReopenOutcome reopen(const std::string& program) {
+        const ReopenOutcome outcome = reopenProgram(reopenRequest(program));
+        EXPECT_EQ(world.startsEnded("arduino-ide"), "");
+        return outcome;
     }
 };
 
 TEST_F(KeepOnReopen, AnotherProgramKeepsTheChangesOfTheOneBefore) {
-    const QByteArray changed = config(a, "network:\n  proxy: http://proxy:3128\n");
+    const std::string changed = config(a, "network:\n  proxy: http://proxy:3128\n");
     world.makeFile("ide/arduino-cli.yaml", changed);
 
     const ReopenOutcome outcome = reopen(b);
 
     ASSERT_TRUE(outcome.done) << outcome.message;
-    EXPECT_EQ(bytes(a + "/arduino-cli.yaml"), changed);
-    EXPECT_EQ(bytes(ideFile), config(b));
-    EXPECT_TRUE(backups().isEmpty());
-    ASSERT_EQ(backups(a).size(), 1);
-    EXPECT_EQ(bytes(a + "/" + backups(a)[0]), config(a));
+    EXPECT_EQ(test::bytesAt(a + "/arduino-cli.yaml"), changed);
+    EXPECT_EQ(test::bytesAt(ideFile), config(b));
+    EXPECT_TRUE(backups().empty());
+    ASSERT_EQ(backups(a).size(), 1u);
+    EXPECT_EQ(test::bytesAt(a + "/" + backups(a)[0]), config(a));
 
     // The same again with nothing changed: quiet, no file added.
-    const auto before = test::treeSnapshot(world.root(), {"fakebin"});
+    const auto before = snapshot();
     ASSERT_TRUE(reopen(b).done);
-    const auto after = test::treeSnapshot(world.root(), {"fakebin"});
+    const auto after = snapshot();
     EXPECT_EQ(before, after) << test::snapshotDifference(before, after);
 }
 
 TEST_F(KeepOnReopen, TheSameProgramKeepsItsOwnChanges) {
-    const QByteArray changed = config(a, "network:\n  proxy: http://proxy:3128\n");
+    const std::string changed = config(a, "network:\n  proxy: http://proxy:3128\n");
     world.makeFile("ide/arduino-cli.yaml", changed);
 
     const ReopenOutcome outcome = reopen(a);
 
     ASSERT_TRUE(outcome.done) << outcome.message;
-    EXPECT_EQ(bytes(a + "/arduino-cli.yaml"), changed);
-    EXPECT_EQ(bytes(ideFile), changed);
-    EXPECT_TRUE(backups().isEmpty());
-    ASSERT_EQ(backups(a).size(), 1);
-    EXPECT_EQ(bytes(a + "/" + backups(a)[0]), config(a));
+    EXPECT_EQ(test::bytesAt(a + "/arduino-cli.yaml"), changed);
+    EXPECT_EQ(test::bytesAt(ideFile), changed);
+    EXPECT_TRUE(backups().empty());
+    ASSERT_EQ(backups(a).size(), 1u);
+    EXPECT_EQ(test::bytesAt(a + "/" + backups(a)[0]), config(a));
 }
 
 TEST_F(KeepOnReopen, PublishesNothingWhenTheBackupCannotBeWritten) {
-    const QByteArray before = config("/home/u/Arduino");
+    ORVELIN_NEEDS_FILE_SIZE_LIMIT();
+    const std::string before = config("/home/u/Arduino");
     world.makeFile("ide/arduino-cli.yaml", before);
-    const auto snapshot = test::treeSnapshot(world.root(), {"fakebin"});
+    const auto earlier = snapshot();
 
     ReopenOutcome outcome;
     {
@@ -438,9 +419,9 @@ TEST_F(KeepOnReopen, PublishesNothingWhenTheBackupCannotBeWritten) {
     EXPECT_FALSE(outcome.done);
     EXPECT_TRUE(outcome.message.starts_with("Erreur : impossible d'écrire le journal « "))
         << outcome.message;
-    const auto after = test::treeSnapshot(world.root(), {"fakebin"});
-    EXPECT_EQ(snapshot, after) << test::snapshotDifference(snapshot, after);
-    EXPECT_EQ(world.startedOnlyAtBarrier("xdg-open").toStdString(), "");
+    const auto after = snapshot();
+    EXPECT_EQ(earlier, after) << test::snapshotDifference(earlier, after);
+    EXPECT_EQ(world.startedOnlyAtBarrier("xdg-open"), "");
 }
 
 } // namespace

@@ -23,21 +23,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string config(const std::string& data, const std::string& user, const std::string& more = {}) {
-    return "directories:\n  data: " + data + "\n  user: " + user + "\n" + more;
-}
-
-std::string bytes(const std::string& file) {
-    return fileBytes(pathOf(file));
-}
-
-fs::perms bits(const std::string& file) {
-    return fs::status(pathOf(file)).permissions();
-}
-
-void setBits(const std::string& file, fs::perms p) {
-    fs::permissions(pathOf(file), p);
-}
+using test::bitsOf;
+using test::bytesAt;
+using test::configText;
+using test::setBits;
 
 constexpr fs::perms kReadOnly =
     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
@@ -57,7 +46,7 @@ std::string newestBackup(const std::string& folder) {
     };
     std::sort(names.begin(), names.end(),
               [&](const std::string& x, const std::string& y) { return key(x) < key(y); });
-    return names.empty() ? "<none>" : bytes(folder + "/" + names.back());
+    return names.empty() ? "<none>" : bytesAt(folder + "/" + names.back());
 }
 
 // Board versions V1 and V2; program A on V1 with a sketch, its copy published in the
@@ -68,9 +57,9 @@ public:
 
     void SetUp() override {
         a = world.text("Applis/ProgA");
-        build({"V1", "V2"}, config(world.text("Cartes/V1"), a));
+        build({"V1", "V2"}, configText(world.text("Cartes/V1"), a));
         world.makeFile("Applis/ProgA/Docs/ProgA_v1/ProgA_v1.ino", "//v1");
-        copyA = world.makeFile("Applis/ProgA/arduino-cli.yaml", config(cartes + "/V1", a));
+        copyA = world.makeFile("Applis/ProgA/arduino-cli.yaml", configText(cartes + "/V1", a));
     }
 
     CreationRequest request(const std::string& prog, const std::string& selection = "V2",
@@ -82,7 +71,7 @@ public:
 // 1. A's copy is a link to the IDE's file: publishing B would write through it, and A's
 // configuration would be on no file. Refused before anything is made, naming both.
 TEST_F(NothingLost, ACopyLinkedToTheIdesFileIsRefusedNamingBoth) {
-    const std::string state = config(cartes + "/V1", a, "locale: de\n");
+    const std::string state = configText(cartes + "/V1", a, "locale: de\n");
     world.makeFile("ide/arduino-cli.yaml", state);
     fs::remove(pathOf(copyA));
     fs::create_symlink(pathOf(ideFile), pathOf(copyA));
@@ -104,21 +93,21 @@ TEST_F(NothingLost, ACopyLinkedToTheIdesFileIsRefusedNamingBoth) {
 TEST_F(NothingLost, AMoveToTheVersionInUseKeepsTheRepairOfData) {
     const std::string moved = world.text("Cartes déplacées");
     fs::rename(pathOf(cartes), pathOf(moved));
-    world.makeFile("ide/arduino-cli.yaml", config(cartes + "/V1", a, "locale: de\n"));
+    world.makeFile("ide/arduino-cli.yaml", configText(cartes + "/V1", a, "locale: de\n"));
     CreationRequest r = request("ProgA", "V1");
     r.CartesPath = moved;
 
     move(r);
 
-    const std::string expected = config(moved + "/V1", a, "locale: de\n");
-    EXPECT_EQ(bytes(copyA), expected);
-    EXPECT_EQ(bytes(ideFile), expected);
+    const std::string expected = configText(moved + "/V1", a, "locale: de\n");
+    EXPECT_EQ(bytesAt(copyA), expected);
+    EXPECT_EQ(bytesAt(ideFile), expected);
 }
 
 // 3. "Oui" repairs a moved program's `user`: the copy's earlier bytes (a hand edit) are
 // kept beside it; and a publication that cannot be made leaves the copy as it was.
 TEST_F(NothingLost, OuiKeepsTheCopyItRepairs) {
-    const std::string edited = config(cartes + "/V1", a, "# réglage à la main\n");
+    const std::string edited = configText(cartes + "/V1", a, "# réglage à la main\n");
     world.makeFile("Applis/ProgA/arduino-cli.yaml", edited);
     const std::string renamed = applis + "/ProgA renommé";
     fs::rename(pathOf(a), pathOf(renamed));
@@ -127,7 +116,7 @@ TEST_F(NothingLost, OuiKeepsTheCopyItRepairs) {
 
     ASSERT_TRUE(outcome.done) << outcome.message;
     // Read as settings: a long value with spaces may be folded over two lines.
-    const auto settings = guarantee::readSettings(bytes(renamed + "/arduino-cli.yaml"));
+    const auto settings = guarantee::readSettings(bytesAt(renamed + "/arduino-cli.yaml"));
     ASSERT_TRUE(settings.has_value());
     EXPECT_EQ(settings->at("directories.user"), renamed);
     EXPECT_EQ(newestBackup(renamed), edited);
@@ -137,23 +126,23 @@ TEST_F(NothingLost, OuiKeepsTheCopyItRepairs) {
 // on, A's copy is left as it is, and the IDE's bytes are kept beside the IDE's file.
 // 5. "Oui" on B with the IDE's file read-only and A's is refused before anything changes.
 TEST_F(NothingLost, AReadOnlyOwnerCopyIsLeftAndItsIdeBytesKeptBesideTheIdesFile) {
-    const std::string state = config(cartes + "/V1", a, "locale: de\n");
+    const std::string state = configText(cartes + "/V1", a, "locale: de\n");
     world.makeFile("ide/arduino-cli.yaml", state);
-    const std::string frozen = bytes(copyA);
+    const std::string frozen = bytesAt(copyA);
     setBits(copyA, kReadOnly);
 
     create(request("ProgB"));
 
-    EXPECT_EQ(bytes(copyA), frozen);
-    EXPECT_EQ(bits(copyA), kReadOnly);
+    EXPECT_EQ(bytesAt(copyA), frozen);
+    EXPECT_EQ(bitsOf(copyA), kReadOnly);
     EXPECT_EQ(newestBackup(ideDir), state);
-    EXPECT_EQ(bytes(ideFile), bytes(applis + "/ProgB/arduino-cli.yaml"));
+    EXPECT_EQ(bytesAt(ideFile), bytesAt(applis + "/ProgB/arduino-cli.yaml"));
 }
 
 TEST_F(NothingLost, ARefusedOuiLeavesAnotherProgramsCopyAsItWas) {
     world.makeDir("Applis/ProgB/Docs");
-    world.makeFile("Applis/ProgB/arduino-cli.yaml", config(cartes + "/V2", applis + "/ProgB"));
-    world.makeFile("ide/arduino-cli.yaml", config(cartes + "/V1", a, "locale: de\n"));
+    world.makeFile("Applis/ProgB/arduino-cli.yaml", configText(cartes + "/V2", applis + "/ProgB"));
+    world.makeFile("ide/arduino-cli.yaml", configText(cartes + "/V1", a, "locale: de\n"));
     setBits(ideFile, kReadOnly);
     const auto before = snapshot();
 
@@ -168,7 +157,7 @@ TEST_F(NothingLost, ARefusedOuiLeavesAnotherProgramsCopyAsItWas) {
 // before the last move: "copy the newest backup" takes any move back.
 TEST_F(NothingLost, TheNewestBackupIsAlwaysTheCopyBeforeTheLastMove) {
     for (const char* version : {"V2", "V1", "V2", "V1"}) {
-        const std::string earlier = bytes(copyA);
+        const std::string earlier = bytesAt(copyA);
         move(request("ProgA", version));
         EXPECT_EQ(newestBackup(a), earlier) << version;
         // The IDE started by this move has ended before the next one (a running IDE
@@ -208,11 +197,11 @@ TEST_F(NothingLost, ANewBoardVersionIsOnePlainFolderNotALookAlike) {
 TEST_F(NothingLost, AMoveAsksOnlyAboutWhatItWrites) {
     const std::string name(250, 'p');
     const std::string prog = world.makeDir("Applis/" + name);
-    world.makeFile("Applis/" + name + "/arduino-cli.yaml", config(cartes + "/V1", prog));
+    world.makeFile("Applis/" + name + "/arduino-cli.yaml", configText(cartes + "/V1", prog));
 
     move(request(name, "V2"));
 
-    EXPECT_EQ(bytes(prog + "/arduino-cli.yaml"), config(cartes + "/V2", prog));
+    EXPECT_EQ(bytesAt(prog + "/arduino-cli.yaml"), configText(cartes + "/V2", prog));
 }
 
 // 10. The backups a change writes later are measured by its plan: an IDE file whose
@@ -220,7 +209,7 @@ TEST_F(NothingLost, AMoveAsksOnlyAboutWhatItWrites) {
 TEST_F(NothingLost, ThePlanMeasuresTheBackupNames) {
     const std::string longName = std::string(230, 'c') + ".yaml";
     // Of no program: its bytes are kept beside it.
-    world.makeFile("ide/" + longName, config("/ailleurs", "/ailleurs/prog"));
+    world.makeFile("ide/" + longName, configText("/ailleurs", "/ailleurs/prog"));
     CreationRequest r = request("ProgB");
     r.YamlFile = ideDir + "/" + longName;
     r.YamlName = longName;
@@ -238,7 +227,7 @@ TEST_F(NothingLost, ThePlanMeasuresTheBackupNames) {
 // read is not the same.
 TEST_F(NothingLost, AnUnreadableOldBackupDoesNotBlockOui) {
     ORVELIN_NEEDS_PERMISSION_BITS();
-    const std::string other = config("/ailleurs", "/ailleurs/prog");
+    const std::string other = configText("/ailleurs", "/ailleurs/prog");
     world.makeFile("ide/arduino-cli.yaml", other);
     const std::string old = world.makeFile("ide/arduino-cli.yaml.sauvegarde-20200101-000000",
                                            std::string(other.size(), 'x'));
@@ -248,7 +237,7 @@ TEST_F(NothingLost, AnUnreadableOldBackupDoesNotBlockOui) {
 
     ASSERT_TRUE(outcome.done) << outcome.message;
     EXPECT_EQ(newestBackup(ideDir), other);
-    EXPECT_EQ(bytes(ideFile), bytes(copyA));
+    EXPECT_EQ(bytesAt(ideFile), bytesAt(copyA));
 }
 
 } // namespace

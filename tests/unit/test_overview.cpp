@@ -5,6 +5,7 @@
 
 #include "support/CoreSupport.h"
 #include "workspace/files/FileOps.h"
+#include "workspace/files/Paths.h"
 #include "workspace/operations/Moving.h"
 #include "workspace/overview/DiskUsage.h"
 #include "workspace/overview/Overview.h"
@@ -22,9 +23,11 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 using namespace orvelin;
 using test::pathOf;
@@ -36,7 +39,7 @@ std::string copyOn(const std::string& data) {
     return "directories:\n  data: " + data + "\n  user: /u\n";
 }
 
-std::string readAll(const std::string& file) {
+[[maybe_unused]] std::string readAll(const std::string& file) {
     try {
         return test::readBytes(pathOf(file));
     } catch (const std::exception&) {
@@ -44,7 +47,7 @@ std::string readAll(const std::string& file) {
     }
 }
 
-bool contains(const std::string& text, const std::string& part) {
+[[maybe_unused]] bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
@@ -92,7 +95,7 @@ TEST_F(OverviewTree, ListsVersionsWithPlatformsUsersAndTheIdesChoice) {
     EXPECT_EQ(o.programsError, "");
     ASSERT_EQ(o.versions.size(), 3u);
     EXPECT_EQ(o.versions[0].name, "V1");
-    EXPECT_EQ(o.versions[0].folder, cartes + "/V1");
+    EXPECT_EQ(o.versions[0].folder, joinPath(cartes, "V1", hostRules()));
     EXPECT_EQ(platformsText(o.versions[0].platforms), "arduino:avr 1.8.6, esp32:esp32 2.0.17");
     EXPECT_EQ(o.versions[0].users, (std::vector<std::string>{"Blink", "Robots/Bras"}));
     EXPECT_FALSE(o.versions[0].namedByIde);
@@ -126,7 +129,7 @@ TEST_F(OverviewTree, ListsProgramsAsTheLabelUnderTheQuestionShowsTheirVersion) {
         const ProgramEntry& p = o.programs[i];
         const auto& e = expected[i];
         EXPECT_EQ(p.name, e.name);
-        EXPECT_EQ(p.folder, applis + "/" + e.name);
+        EXPECT_EQ(p.folder, joinPath(applis, e.name, hostRules()));
         EXPECT_EQ(p.use.kind, e.kind) << e.name;
         // Word for word what the window under the name question says.
         const std::string label = currentBoardVersionText(p.folder + "/arduino-cli.yaml", cartes);
@@ -135,7 +138,8 @@ TEST_F(OverviewTree, ListsProgramsAsTheLabelUnderTheQuestionShowsTheirVersion) {
             EXPECT_EQ(p.use.shown, e.shown) << e.name;
         else
             EXPECT_TRUE(p.use.shown.starts_with("illisible (")) << p.use.shown;
-        EXPECT_EQ(p.newestSketch, *e.sketch ? applis + "/" + e.sketch : "") << e.name;
+        EXPECT_EQ(p.newestSketch, *e.sketch ? joinPath(applis, e.sketch, hostRules()) : "")
+            << e.name;
     }
 }
 
@@ -155,10 +159,14 @@ TEST_F(OverviewTree, UnlistableFoldersAreNamed) {
     EXPECT_TRUE(o.versions.empty());
     EXPECT_NE(o.versionsError.find("dossier introuvable"), std::string::npos) << o.versionsError;
     EXPECT_EQ(o.programsError, "impossible de lire le répertoire des applications « " +
-                                   request.RepertApplis + " » : ce n'est pas un dossier");
+                                   test::systemForm(request.RepertApplis) +
+                                   " » : ce n'est pas un dossier");
 }
 
 // --- Sizes -------------------------------------------------------------------------
+
+// Linux only: `du`, links, permission bits (Windows sizes: tests/windows/test_overview.cpp).
+#ifndef _WIN32
 
 std::uint64_t blocksOf(const std::string& path) {
     struct stat st;
@@ -249,6 +257,8 @@ TEST(DiskUsageCount, AnUnreadableFolderIsCountedAsMissing) {
     EXPECT_EQ(usage.bytes, blocksOf(v) + blocksOf(world.text("V/ferme")));
 }
 
+#endif // _WIN32
+
 TEST(DiskUsageCount, StopsWhenAsked) {
     test::World world;
     const std::string v = world.makeDir("V");
@@ -324,6 +334,9 @@ TEST(TrashText, InfoFileAndNames) {
     EXPECT_EQ(trashEntryName("V1", 2), "V1.3");
 }
 
+// Linux only: the freedesktop.org trash, links, mounts and the flock holder of the
+// change lock (the Recycle Bin: tests/windows/test_overview.cpp).
+#ifndef _WIN32
 TEST(Trash, HomeTrashTakesTheFolderWithItsFilesAndAnInfoFile) {
     test::World world;
     const std::string data = world.text("donnees"); // made by the trash itself
@@ -448,7 +461,11 @@ TEST_F(OverviewTree, TrashRefusesAVersionInUseAndTakesAnUnusedOne) {
     EXPECT_TRUE(fs::is_directory(world.at("donnees/Trash/files/V3")));
 }
 
+#endif // _WIN32
+
 } // namespace
+
+#ifndef _WIN32
 
 // The copies and the IDE's file may name a version through a link to the board-versions
 // folder, or the setting may name it through one: the version is in use all the same.
@@ -488,3 +505,4 @@ TEST_F(OverviewTree, TrashWaitsForAnotherWindowsChangeAndThenTakesNothing) {
                            "fichiers ; attendre qu'elle ait fini, puis recommencer");
     EXPECT_EQ(test::snapshotDifference(before, test::treeSnapshot(world.root())), "");
 }
+#endif // _WIN32

@@ -2,14 +2,13 @@
 // board version as data (and the window's line made of them, unchanged), and the
 // libraries of a program's `user` folder with their name and version.
 
-#include "support/TestSupport.h"
+#include "support/CoreSupport.h"
 #include "workspace/overview/Overview.h"
 #include "workspace/program/Libraries.h"
 #include "workspace/program/Platforms.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -24,16 +23,8 @@ namespace {
 // A fresh folder per test, removed after it.
 class ProgramContents : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "orvelin-program-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(root, ec);
-    }
+    // What the functions are given: a path under root as UTF-8 text.
+    std::string text(const std::string& relative) const { return test::textOf(root / relative); }
 
     fs::path folder(const std::string& relative) const {
         fs::create_directories(root / relative);
@@ -44,7 +35,8 @@ protected:
         std::ofstream(root / relative, std::ios::binary) << bytes;
     }
 
-    fs::path root;
+    test::TempFolder folder_{"orvelin-program"};
+    const fs::path root = folder_.path();
 };
 
 struct Platform {
@@ -64,6 +56,7 @@ void expectPlatforms(const std::vector<InstalledPlatform>& got,
 }
 
 TEST_F(ProgramContents, PlatformsAreEachVersionFolderUnderHardwareSortedByField) {
+    ORVELIN_NEEDS_LINKS();
     folder("v/packages/esp32/hardware/esp32/2.0.17");
     folder("v/packages/arduino/hardware/samd/1.8.13");
     folder("v/packages/arduino/hardware/avr/1.8.6");
@@ -78,7 +71,7 @@ TEST_F(ProgramContents, PlatformsAreEachVersionFolderUnderHardwareSortedByField)
     fs::create_directory_symlink(root / "elsewhere/3.0.0",
                                  root / "v/packages/a-b/hardware/x/3.0.0");
 
-    const auto platforms = installedPlatforms((root / "v").string());
+    const auto platforms = installedPlatforms(text("v"));
     expectPlatforms(platforms, {{"a-b", "x", "3.0.0"},
                                 {"arduino", "avr", "1.8.10"},
                                 {"arduino", "avr", "1.8.6"},
@@ -88,8 +81,8 @@ TEST_F(ProgramContents, PlatformsAreEachVersionFolderUnderHardwareSortedByField)
 
 TEST_F(ProgramContents, NoPlatformsWhereThereIsNoPackagesFolder) {
     folder("empty");
-    EXPECT_TRUE(installedPlatforms((root / "empty").string()).empty());
-    EXPECT_TRUE(installedPlatforms((root / "absent").string()).empty());
+    EXPECT_TRUE(installedPlatforms(text("empty")).empty());
+    EXPECT_TRUE(installedPlatforms(text("absent")).empty());
 }
 
 // The window's line is the texts sorted as bytes, as it always was: "a-b:" comes before
@@ -134,7 +127,7 @@ TEST_F(ProgramContents, ReadsNameAndVersionOfEachLibrary) {
         folder(user + "/libraries/lib");
         if (c.properties)
             file(user + "/libraries/lib/library.properties", c.properties);
-        const auto libraries = librariesIn((root / user).string());
+        const auto libraries = librariesIn(text(user));
         ASSERT_EQ(libraries.size(), 1u) << c.description;
         EXPECT_EQ(libraries[0].folder, "lib") << c.description;
         EXPECT_EQ(libraries[0].name, c.name) << c.description;
@@ -143,16 +136,17 @@ TEST_F(ProgramContents, ReadsNameAndVersionOfEachLibrary) {
 }
 
 TEST_F(ProgramContents, ListsEachLibraryFolderSortedByFolder) {
+    ORVELIN_NEEDS_LINKS();
     file("u/libraries/Servo/library.properties", "name=Servo\nversion=1.2.1\n");
     file("u/libraries/Adafruit_GFX_Library/library.properties",
          "name=Adafruit GFX Library\nversion=1.11.9\n");
     file("u/libraries/readme.txt", "a file is no library");
     folder("u/libraries/Legacy"); // an old library without properties
     folder("shared/Shared");
-    std::ofstream(root / "shared/Shared/library.properties") << "name=Shared\nversion=5\n";
+    file("shared/Shared/library.properties", "name=Shared\nversion=5\n");
     fs::create_directory_symlink(root / "shared/Shared", root / "u/libraries/Linked");
 
-    const auto libraries = librariesIn((root / "u").string());
+    const auto libraries = librariesIn(text("u"));
     ASSERT_EQ(libraries.size(), 4u);
     const std::vector<std::vector<std::string>> expected = {
         {"Adafruit_GFX_Library", "Adafruit GFX Library", "1.11.9"},
@@ -169,17 +163,17 @@ TEST_F(ProgramContents, ListsEachLibraryFolderSortedByFolder) {
 
 TEST_F(ProgramContents, NoLibrariesWithoutALibrariesFolder) {
     folder("u");
-    EXPECT_TRUE(librariesIn((root / "u").string()).empty());
-    EXPECT_TRUE(librariesIn((root / "absent").string()).empty());
+    EXPECT_TRUE(librariesIn(text("u")).empty());
+    EXPECT_TRUE(librariesIn(text("absent")).empty());
     file("f/libraries", "a file, not a folder");
-    EXPECT_TRUE(librariesIn((root / "f").string()).empty());
+    EXPECT_TRUE(librariesIn(text("f")).empty());
 }
 
 TEST_F(ProgramContents, AnUnreadablePropertiesFileNamesTheLibraryByItsFolder) {
     ORVELIN_NEEDS_PERMISSION_BITS();
     file("u/libraries/Locked/library.properties", "name=Hidden\nversion=9\n");
     fs::permissions(root / "u/libraries/Locked/library.properties", fs::perms::none);
-    const auto libraries = librariesIn((root / "u").string());
+    const auto libraries = librariesIn(text("u"));
     ASSERT_EQ(libraries.size(), 1u);
     EXPECT_EQ(libraries[0].name, "Locked");
     EXPECT_EQ(libraries[0].version, "");
@@ -190,8 +184,8 @@ TEST_F(ProgramContents, AProgramsLibrariesAreThoseOfTheUserFolderItsCopyNames) {
     file("Applis/Robot/libraries/Servo/library.properties", "name=Servo\nversion=1.2.1\n");
     file("Applis/Robot/arduino-cli.yaml", "board_manager:\n  additional_urls: []\n"
                                           "directories:\n  data: /cartes/v1\n  user: " +
-                                              program.string() + "\n");
-    const auto libraries = programLibraries((program / "arduino-cli.yaml").string());
+                                              test::textOf(program) + "\n");
+    const auto libraries = programLibraries(test::textOf(program / "arduino-cli.yaml"));
     ASSERT_EQ(libraries.size(), 1u);
     EXPECT_EQ(libraries[0].name, "Servo");
     EXPECT_EQ(libraries[0].version, "1.2.1");
@@ -199,9 +193,9 @@ TEST_F(ProgramContents, AProgramsLibrariesAreThoseOfTheUserFolderItsCopyNames) {
     // A copy that names no user folder, one that cannot be read, and none at all.
     file("a/none.yaml", "directories:\n  data: /cartes/v1\n");
     file("a/broken.yaml", "directories: [unclosed\n");
-    EXPECT_TRUE(programLibraries((root / "a/none.yaml").string()).empty());
-    EXPECT_TRUE(programLibraries((root / "a/broken.yaml").string()).empty());
-    EXPECT_TRUE(programLibraries((root / "a/absent.yaml").string()).empty());
+    EXPECT_TRUE(programLibraries(text("a/none.yaml")).empty());
+    EXPECT_TRUE(programLibraries(text("a/broken.yaml")).empty());
+    EXPECT_TRUE(programLibraries(text("a/absent.yaml")).empty());
 }
 
 } // namespace

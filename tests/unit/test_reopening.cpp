@@ -21,9 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string bytes(const std::string& file) {
-    return fileBytes(pathOf(file));
-}
+using test::bytesAt;
 
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
@@ -72,8 +70,8 @@ TEST_F(Reopen, APlainCopyIsPublishedAsItIs) {
     const ReopenOutcome outcome = reopenProgram(request());
 
     ASSERT_TRUE(outcome.done) << outcome.message;
-    EXPECT_EQ(bytes(ideFile), copy);
-    EXPECT_EQ(bytes(prog + "/arduino-cli.yaml"), copy);
+    EXPECT_EQ(bytesAt(ideFile), copy);
+    EXPECT_EQ(bytesAt(prog + "/arduino-cli.yaml"), copy);
     EXPECT_FALSE(contains(out.text(), "remis sur")) << out.text();
     EXPECT_EQ(opened(), std::vector<std::string>{prog + "/Docs"});
 }
@@ -92,7 +90,7 @@ TEST_F(Reopen, AFolderThatCannotBeShownLeavesTheCopyPublishedAndSaysSo) {
     EXPECT_FALSE(outcome.done);
     EXPECT_TRUE(outcome.published);
     EXPECT_TRUE(outcome.message.starts_with("Erreur : ")) << outcome.message;
-    EXPECT_EQ(bytes(ideFile), copy);
+    EXPECT_EQ(bytesAt(ideFile), copy);
 }
 
 TEST_F(Reopen, AMovedProgramGetsItsFolderBackAsUser) {
@@ -108,8 +106,8 @@ TEST_F(Reopen, AMovedProgramGetsItsFolderBackAsUser) {
     const ReopenOutcome outcome = reopenProgram(request());
 
     ASSERT_TRUE(outcome.done) << outcome.message;
-    EXPECT_EQ(bytes(prog + "/arduino-cli.yaml"), expected);
-    EXPECT_EQ(bytes(ideFile), expected);
+    EXPECT_EQ(bytesAt(prog + "/arduino-cli.yaml"), expected);
+    EXPECT_EQ(bytesAt(ideFile), expected);
     const std::string trace = out.text();
     EXPECT_TRUE(contains(trace, "user de " + prog +
                                     "/arduino-cli.yaml remis sur le dossier du "
@@ -136,7 +134,7 @@ TEST_F(Reopen, DataIsLeftAloneUnlessItsFolderIsGoneAndAnotherIsThere) {
         writeCopy(copy);
         const ReopenOutcome outcome = reopenProgram(request());
         ASSERT_TRUE(outcome.done) << c.what << ": " << outcome.message;
-        EXPECT_EQ(bytes(ideFile), copy) << c.what;
+        EXPECT_EQ(bytesAt(ideFile), copy) << c.what;
     }
 }
 
@@ -147,7 +145,7 @@ TEST_F(Reopen, AUserNamingTheProgramAnotherWayIsNoMove) {
         "directories:\n  data: /x\n  user: " + world.text("Lien/Blink/") + "\n";
     writeCopy(copy);
     ASSERT_TRUE(reopenProgram(request()).done);
-    EXPECT_EQ(bytes(ideFile), copy);
+    EXPECT_EQ(bytesAt(ideFile), copy);
 }
 
 TEST_F(Reopen, AnUnusableCopyIsRefusedAndNothingPublished) {

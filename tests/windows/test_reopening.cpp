@@ -190,13 +190,7 @@ protected:
     fs::path applis() const { return temp_ / L"Applis été"; }
 
     KeepOutcome keep(std::string_view incoming, int second) const {
-        std::tm when{};
-        when.tm_year = 2025 - 1900;
-        when.tm_mon = 0;
-        when.tm_mday = 2;
-        when.tm_hour = 3;
-        when.tm_min = 4;
-        when.tm_sec = second;
+        const std::tm when = orvelin::test::localTime(2025, 1, 2, 3, 4, second);
         // The keep step of a change, applied with its journal as an operation applies it.
         Change change;
         change.keepIdeFile(planKeep(ideFile(), narrow(applis().wstring()), "arduino-cli.yaml"),

@@ -12,13 +12,23 @@
 #include <QSignalSpy>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 #include <QWidget>
 
 #include <memory>
+#include <string>
 
 namespace orvelin {
 class FormMain;
 }
+
+// Runs a checking helper and leaves the test at its first failure.
+#define CHECK(call)                                                                                \
+    do {                                                                                           \
+        call;                                                                                      \
+        if (QTest::currentTestFailed())                                                            \
+            return;                                                                                \
+    } while (false)
 
 namespace orvelin::test {
 
@@ -31,6 +41,12 @@ inline constexpr const char* kNewIde = "arduino-ide_2.3.7_Windows_64bit.exe";
 inline constexpr const char* kOldIde = "arduino-ide_2.3.6_Linux_64bit.AppImage";
 inline constexpr const char* kNewIde = "arduino-ide_2.3.7_Linux_64bit.AppImage";
 #endif
+
+// The IDE's configuration as it is before the tool: it belongs to no program.
+inline const QByteArray kIdeConfigBeforeTool = "directories:\n"
+                                               "  data: /opt/arduino/data\n"
+                                               "  user: /opt/arduino/user\n"
+                                               "locale: fr\n";
 
 // The control named `name` in `window` (the main window, or any window of the tool). A
 // name that finds nothing is the test's own mistake: the test program stops, naming it.
@@ -72,3 +88,24 @@ struct WindowWorld {
 };
 
 } // namespace orvelin::test
+
+// What every window test names without its namespace, with one
+// `using namespace orvelin::test::window_helpers;`.
+namespace orvelin::test::window_helpers {
+using test::bytesOf;
+using test::control;
+using test::kNewIde;
+using test::kOldIde;
+using test::directoriesEntry;
+using test::menuEntry;
+using test::native;
+using test::StreamCapture;
+using test::TestWorld;
+using test::textOf;
+using test::typeText;
+
+// A UTF-8 text of the core as Qt text.
+inline QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+} // namespace orvelin::test::window_helpers

@@ -36,12 +36,7 @@
 #include <memory>
 
 using namespace orvelin;
-using orvelin::test::control;
-using orvelin::test::TestWorld;
-
-using orvelin::test::bytesOf;
-using orvelin::test::directoriesEntry;
-using orvelin::test::native;
+using namespace orvelin::test::window_helpers;
 
 namespace {
 
@@ -52,14 +47,6 @@ const QByteArray kIdeConfig = "directories:\r\n"
                               "locale: fr\r\n";
 
 } // namespace
-
-// Runs a checking helper and leaves the test at its first failure.
-#define CHECK(call)                                                                                \
-    do {                                                                                           \
-        call;                                                                                      \
-        if (QTest::currentTestFailed())                                                            \
-            return;                                                                                \
-    } while (false)
 
 class TestWindowsWalk : public QObject {
     Q_OBJECT
