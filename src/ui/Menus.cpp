@@ -117,6 +117,7 @@ void FormMain::createMenus() {
     QMenu* fichier = addMenu(QStringLiteral("Fichier"), "MenuFichier");
     addEntry(fichier, QStringLiteral("Versions de cartes et programmes…"), "AffVersions",
              &FormMain::AffVersions);
+    addEntry(fichier, tr("Historique…"), "AffHistorique", &FormMain::AffHistorique);
     fichier->addSeparator();
     addEntry(fichier, QStringLiteral("Quitter"), "Quitter", &FormMain::Quitter);
 
