@@ -114,7 +114,8 @@ void HistoryWindow::refresh() {
         QStringList differences;
         for (const std::string& line : state.differences)
             differences << qs(line);
-        item->setText(ColumnDifferences, differences.join(QLatin1Char('\n')));
+        // On one line in the list, one per line in the bubble.
+        item->setText(ColumnDifferences, differences.join(QStringLiteral(" ; ")));
         item->setToolTip(ColumnDifferences, differences.join(QLatin1Char('\n')));
         item->setData(ColumnDate, Qt::UserRole, static_cast<qulonglong>(i));
     }

@@ -75,13 +75,11 @@ std::multiset<QByteArray> bytesBelow(const QString& folder) {
     return found;
 }
 
-bool underWine() {
 #ifdef _WIN32
+bool underWine() {
     return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-#else
-    return false;
-#endif
 }
+#endif
 
 } // namespace
 
@@ -164,6 +162,8 @@ private slots:
 
     void aProgramMovedThereAndBackShowsThreeStates() {
         movedThereAndBack();
+        if (QTest::currentTestFailed())
+            return;
         HistoryWindow* h = openFromMenu();
         QVERIFY(h);
         QVERIFY(h->isModal());
@@ -209,6 +209,8 @@ private slots:
 
     void restoreTakesTheStateBeforeTheLastMoveBack() {
         movedThereAndBack();
+        if (QTest::currentTestFailed())
+            return;
         const QByteArray now = bytesOf(copy);
         QCOMPARE(bytesOf(f->yamlFile), now); // the copy is the IDE's configuration
         const QByteArray v2 = bytesOf(p + QLatin1Char('/') + backupsIn(p).at(1));
@@ -251,6 +253,8 @@ private slots:
 
     void restoreWhileTheIdeRunsChangesNothing() {
         movedThereAndBack();
+        if (QTest::currentTestFailed())
+            return;
         HistoryWindow* h = openFromMenu();
         QVERIFY(h);
         // The fake IDE, started from the configured path and left open.
@@ -288,6 +292,8 @@ private slots:
         const QString trash = dataHome + QStringLiteral("/Trash/files");
 #endif
         movedThereAndBack();
+        if (QTest::currentTestFailed())
+            return;
         // More states: the IDE's own backups (this program's and another's), and the
         // copy's older backups holding what newer ones hold.
         const QByteArray v2 = bytesOf(p + QLatin1Char('/') + backupsIn(p).at(1));

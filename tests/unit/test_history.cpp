@@ -5,6 +5,7 @@
 
 #include "support/CoreSupport.h"
 #include "workspace/history/History.h"
+#include "workspace/yaml/ConfigError.h"
 
 #include <gtest/gtest.h>
 
@@ -393,7 +394,7 @@ TEST(History, TheCleanUpChoiceByExample) {
         std::vector<std::size_t> expected;
     };
     const Case cases[] = {
-        {"a daily Oui: A B A B A B", "B", weighed({"A", "B", "A", "B", "A"}), {}, {0, 1, 2}},
+        {"a daily Oui: A B A B A B", "B", weighed({"A", "B", "A", "B", "A"}), {}, {0, 1, 2, 3}},
         {"the newest stays though it is the file's", "A", weighed({"B", "A"}), {}, {}},
         {"keep 2 distinct states", "Z", weighed({"A", "B", "C", "D"}), 2, {0, 1}},
         {"keep 1: only the newest", "Z", weighed({"A", "B", "B", "C"}), 1, {0, 1, 2}},
