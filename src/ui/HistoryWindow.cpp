@@ -58,8 +58,19 @@ HistoryWindow::HistoryWindow(const HistoryRequest& request, const QString& progr
     m_states->setSelectionMode(QAbstractItemView::SingleSelection);
     m_states->setWordWrap(true);
     m_states->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // The program folder is a whole path: its column leaves room for the differences,
+    // and its bubble shows it whole.
+    m_states->header()->setSectionResizeMode(ColumnFolder, QHeaderView::Interactive);
+    m_states->header()->resizeSection(ColumnFolder, 180);
     m_states->header()->setStretchLastSection(true);
     layout->addWidget(m_states, 1);
+    // The chosen state whole: where it is kept and every difference on a line of its own.
+    m_detail = new QLabel(this);
+    m_detail->setObjectName(QStringLiteral("DetailEtat"));
+    m_detail->setWordWrap(true);
+    m_detail->setTextFormat(Qt::PlainText);
+    m_detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(m_detail);
 
     auto* buttons = new QHBoxLayout;
     m_restore = makeButton(this, "BoutRestaurer", tr("Restaurer"));
@@ -95,6 +106,7 @@ HistoryWindow::HistoryWindow(const HistoryRequest& request, const QString& progr
     connect(m_cleanup, &QPushButton::clicked, this, &HistoryWindow::ClicMenage);
     connect(m_limit, &QCheckBox::toggled, m_keep, &QSpinBox::setEnabled);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_states, &QTreeWidget::itemSelectionChanged, this, &HistoryWindow::showDetail);
 
     refresh();
 }
@@ -102,6 +114,7 @@ HistoryWindow::HistoryWindow(const HistoryRequest& request, const QString& progr
 void HistoryWindow::refresh() {
     m_history = readHistory(m_request);
     m_states->clear();
+    m_detail->clear();
     for (std::size_t i = 0; i < m_history.states.size(); ++i) {
         const HistoryState& state = m_history.states[i];
         auto* item = new QTreeWidgetItem(m_states);
@@ -121,6 +134,22 @@ void HistoryWindow::refresh() {
     }
     if (!m_history.error.empty())
         showMessage(qs(m_history.error), true);
+}
+
+void HistoryWindow::showDetail() {
+    const auto selected = m_states->selectedItems();
+    const auto index = selected.isEmpty()
+                           ? m_history.states.size()
+                           : selected.first()->data(ColumnDate, Qt::UserRole).toULongLong();
+    if (index >= m_history.states.size()) {
+        m_detail->clear();
+        return;
+    }
+    const HistoryState& state = m_history.states[index];
+    QStringList lines{tr("%1 : %2").arg(qs(state.date), qs(shownPath(fromFsPath(state.file))))};
+    for (const std::string& line : state.differences)
+        lines << QStringLiteral("  • ") + qs(line);
+    m_detail->setText(lines.join(QLatin1Char('\n')));
 }
 
 void HistoryWindow::showMessage(const QString& text, bool error) {

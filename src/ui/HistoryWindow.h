@@ -43,6 +43,8 @@ public:
 
 private:
     void showMessage(const QString& text, bool error);
+    // Under the list: the chosen state, with every difference on a line of its own.
+    void showDetail();
 
     HistoryRequest m_request;
     History m_history;
@@ -51,6 +53,7 @@ private:
     QPushButton* m_cleanup = nullptr;
     QCheckBox* m_limit = nullptr;
     QSpinBox* m_keep = nullptr;
+    QLabel* m_detail = nullptr;
     QLabel* m_message = nullptr;
 };
 

@@ -199,6 +199,8 @@ QStringList textsOf(QWidget* top, QComboBox* openList) {
             text = listText(list);
         else
             continue;
+        // A text on several lines stays on one line of its own here, its breaks marked.
+        text.replace(QLatin1Char('\n'), QStringLiteral(" ⏎ "));
         const QPoint place = w->mapTo(top, QPoint(0, 0));
         lines << QStringLiteral("%1 (%2, %3) : %4")
                      .arg(w->objectName())

@@ -186,6 +186,12 @@ private slots:
                               QStringLiteral("V1"), native(p),
                               QStringLiteral("aucune différence")}));
         QCOMPARE(control<QLabel>(h, "MessHistorique")->text(), QString());
+        // The chosen state whole under the list.
+        choose(h, 1);
+        QCOMPARE(control<QLabel>(h, "DetailEtat")->text(),
+                 dateOfName(kept.at(1)) + QStringLiteral(" : ") +
+                     native(p + QLatin1Char('/') + kept.at(1)) +
+                     QStringLiteral("\n  • version de carte : V1 → V2"));
         h->close();
 
         // The same history from the board versions window's program list.

@@ -4,6 +4,7 @@
 // loses with seeded random sets of backups.
 
 #include "support/CoreSupport.h"
+#include "workspace/files/FaultInjection.h"
 #include "workspace/history/History.h"
 #include "workspace/yaml/ConfigError.h"
 
@@ -328,12 +329,14 @@ void checkChoice(const std::optional<std::string>& current,
         if (backups[k].bytes && backups[k].mayGo)
             ++stayingThatMayGo;
     }
-    if (!backups.empty())
+    if (!backups.empty()) {
         EXPECT_FALSE(gone.count(backups.size() - 1)) << what << ": the newest went";
+    }
     for (std::size_t k : going) {
-        // A byte-set that leaves the disk only when the user asked to keep fewer.
-        if (!keep)
+        // A byte-set leaves the disk only when the user asked to keep fewer.
+        if (!keep) {
             EXPECT_TRUE(onDisk.count(*backups[k].bytes)) << what << ": " << k << " was the only one";
+        }
     }
     // Duplicates are gone: no backup that may go stays beside a newer copy of its bytes
     // or the file's own.
@@ -343,8 +346,9 @@ void checkChoice(const std::optional<std::string>& current,
     for (std::size_t k = backups.size(); k-- > 0;) {
         if (gone.count(k) || !backups[k].bytes)
             continue;
-        if (k + 1 != backups.size() && backups[k].mayGo)
+        if (k + 1 != backups.size() && backups[k].mayGo) {
             EXPECT_FALSE(newer.count(*backups[k].bytes)) << what << ": duplicate " << k << " stayed";
+        }
         newer.insert(*backups[k].bytes);
     }
     if (keep) {
@@ -394,7 +398,7 @@ TEST(History, TheCleanUpChoiceByExample) {
         std::vector<std::size_t> expected;
     };
     const Case cases[] = {
-        {"a daily Oui: A B A B A B", "B", weighed({"A", "B", "A", "B", "A"}), {}, {0, 1, 2, 3}},
+        {"a daily Oui, back and forth", "B", weighed({"A", "B", "A", "B", "A"}), {}, {0, 1, 2, 3}},
         {"the newest stays though it is the file's", "A", weighed({"B", "A"}), {}, {}},
         {"keep 2 distinct states", "Z", weighed({"A", "B", "C", "D"}), 2, {0, 1}},
         {"keep 1: only the newest", "Z", weighed({"A", "B", "B", "C"}), 1, {0, 1, 2}},
@@ -463,14 +467,17 @@ TEST(History, TheCleanUpOnDiskLosesNoByteSet) {
         std::multiset<std::string> trashed = bytesBelow(trash / "Trash" / "files");
         for (const std::string& b : before)
             EXPECT_TRUE(after.count(b) || trashed.count(b)) << b;
-        if (!keep)
+        if (!keep) {
             for (const std::string& b : trashed)
                 EXPECT_TRUE(after.count(b)) << "only in the trash: " << b;
+        }
         // The newest of each file stays; the count and size said are those trashed.
-        if (!newestCopy.empty())
+        if (!newestCopy.empty()) {
             EXPECT_TRUE(fs::exists(h.copy.parent_path() / newestCopy.back()));
-        if (!newestIde.empty())
+        }
+        if (!newestIde.empty()) {
             EXPECT_TRUE(fs::exists(h.ideFile.parent_path() / newestIde.back()));
+        }
         EXPECT_EQ(outcome.files, trashed.size());
         std::uint64_t size = 0;
         for (const std::string& b : trashed)
@@ -481,6 +488,58 @@ TEST(History, TheCleanUpOnDiskLosesNoByteSet) {
             EXPECT_TRUE(fs::exists(h.ideFile.parent_path() / name)) << name;
         if (testing::Test::HasFailure())
             return;
+    }
+#endif
+}
+
+// A failure injected at each change in turn: a restore or a clean-up is whole or leaves
+// the program's files and the trash as they were.
+TEST(History, AFailureAtAnyChangeLeavesAllAsItWas) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the Recycle Bin takes each backup in a step of its own, journaled by no one";
+#else
+    for (const bool cleanUp : {false, true}) {
+        for (int n = 1;; ++n) {
+            SCOPED_TRACE((cleanUp ? "clean-up, change " : "restore, change ") + std::to_string(n));
+            ProgramHistory h;
+            h.world.setVariable("XDG_DATA_HOME", h.world.text("donnees"));
+            const std::string start = h.on("V1", h.p);
+            test::writeBytes(h.copy, start);
+            test::writeBytes(h.ideFile, start); // published: the restore writes both
+            const fs::path b = h.backup(h.copy, "20260101-100000", h.on("V2", h.p));
+            h.backup(h.copy, "20260102-100000", start);
+            h.backup(h.copy, "20260103-100000", h.on("V3", h.p));
+            h.backup(h.ideFile, "20260101-100000", start);
+            h.backup(h.ideFile, "20260102-100000", h.on("V2", h.q));
+            const auto before = test::treeSnapshot(h.world.root(), {"outils", "maison"});
+
+            faultinjection::failChange(n);
+            const HistoryOutcome outcome =
+                cleanUp ? cleanUpHistory(h.request, 1) : restoreState(h.request, b);
+            const int changes = faultinjection::changesCounted();
+            faultinjection::failChange(0);
+
+            if (changes < n) {
+                // Nothing failed: the whole of it is done.
+                EXPECT_TRUE(outcome.done) << outcome.message;
+                EXPECT_GT(n, 1);
+                break;
+            }
+            EXPECT_FALSE(outcome.done);
+            EXPECT_TRUE(outcome.message.starts_with(cleanUp ? "Erreur : ménage annulé"
+                                                            : "Erreur : restauration annulée"))
+                << outcome.message;
+            const auto after = test::treeSnapshot(h.world.root(), {"outils", "maison"});
+            // The trash's folders may have been made; nothing stays in them.
+            auto mine = after;
+            for (auto it = mine.begin(); it != mine.end();)
+                it = it->first.starts_with("donnees") && it->second.starts_with("folder")
+                         ? mine.erase(it)
+                         : std::next(it);
+            EXPECT_EQ(mine, before) << test::snapshotDifference(before, mine);
+            if (testing::Test::HasFailure() || n > 100)
+                return;
+        }
     }
 #endif
 }

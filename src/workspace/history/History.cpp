@@ -575,8 +575,9 @@ HistoryOutcome cleanUpHistory(const HistoryRequest& r, std::optional<std::size_t
     if (!failure.empty()) {
         // Linux: every move is taken back from the journal; Windows: what went stays in
         // the Recycle Bin, and is said.
-        if (journal) {
-            journal->revert();
+        if (trashIsJournaled()) {
+            if (journal)
+                journal->revert();
             outcome.message = messageText(Msg::HistoryCleanupFailed, failure);
         } else {
             outcome.files = moved;
