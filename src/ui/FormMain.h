@@ -98,6 +98,10 @@ public:
     void AffGuide();
     // Opens the window "Versions de cartes et programmes" (modal).
     void AffVersions();
+    // Opens the history of the program named in the name field (HandlersHistory.cpp).
+    void AffHistorique();
+    // Opens the window "Historique" of the program in programFolder (modal).
+    void openHistory(const QString& programName, const std::string& programFolder);
     void ClicButtonOk9();
     void ClicBoutYaml();
     void ClicBoutParam();

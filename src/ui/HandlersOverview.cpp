@@ -8,7 +8,8 @@ namespace orvelin {
 // open.
 void FormMain::AffVersions() {
     const AppState& s = m_state;
-    auto* window = new OverviewWindow({s.CartesPath, s.RepertApplis, s.YamlName, s.YamlFile}, this);
+    auto* window = new OverviewWindow({s.CartesPath, s.RepertApplis, s.YamlName, s.YamlFile}, this,
+                                      s.PathExe);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setFont(font());
     window->show();

@@ -107,6 +107,7 @@ void FormMain::createMenus() {
     QMenu* fichier = addMenu(tr("Fichier"), "MenuFichier");
     addEntry(fichier, tr("Versions de cartes et programmes…"), "AffVersions",
              &FormMain::AffVersions);
+    addEntry(fichier, tr("Historique…"), "AffHistorique", &FormMain::AffHistorique);
     fichier->addSeparator();
     addEntry(fichier, tr("Quitter"), "Quitter", &FormMain::Quitter);
 

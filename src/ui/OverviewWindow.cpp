@@ -1,5 +1,6 @@
 #include "ui/OverviewWindow.h"
 
+#include "ui/HistoryWindow.h"
 #include "ui/Language.h"
 
 #include "workspace/platform/OpenPath.h"
@@ -71,8 +72,9 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text) 
 
 } // namespace
 
-OverviewWindow::OverviewWindow(const OverviewRequest& request, QWidget* parent)
-    : QDialog(parent), m_request(request) {
+OverviewWindow::OverviewWindow(const OverviewRequest& request, QWidget* parent,
+                               const std::string& pathExe)
+    : QDialog(parent), m_request(request), m_pathExe(pathExe) {
     setObjectName(QStringLiteral("VersionsProgrammes"));
     setWindowTitle(tr("Versions de cartes et programmes"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -120,6 +122,8 @@ OverviewWindow::OverviewWindow(const OverviewRequest& request, QWidget* parent)
     auto* programButtons = new QHBoxLayout;
     m_openProgram = makeButton(this, "BoutOuvrirProgramme", tr("Ouvrir le dossier"));
     programButtons->addWidget(m_openProgram);
+    m_history = makeButton(this, "BoutHistorique", tr("Historique…"));
+    programButtons->addWidget(m_history);
     programButtons->addStretch(1);
     layout->addLayout(programButtons);
 
@@ -133,6 +137,7 @@ OverviewWindow::OverviewWindow(const OverviewRequest& request, QWidget* parent)
     connect(m_trash, &QPushButton::clicked, this, &OverviewWindow::ClicCorbeille);
     connect(m_openVersion, &QPushButton::clicked, this, &OverviewWindow::ClicOuvrirVersion);
     connect(m_openProgram, &QPushButton::clicked, this, &OverviewWindow::ClicOuvrirProgramme);
+    connect(m_history, &QPushButton::clicked, this, &OverviewWindow::ClicHistorique);
     connect(m_versions, &QTreeWidget::itemSelectionChanged, this, [this] {
         const BoardVersionEntry* v = selectedVersion();
         m_detail->setText(!v ? QString()
@@ -421,6 +426,24 @@ void OverviewWindow::ClicOuvrirProgramme() {
     } catch (const std::exception& e) {
         showMessage(tr("Erreur : %1").arg(qs(e.what())), true);
     }
+}
+
+void OverviewWindow::ClicHistorique() {
+    const auto selected = m_programs->selectedItems();
+    if (selected.isEmpty()) {
+        showMessage(QStringLiteral("Choisir d'abord un programme dans la liste."), true);
+        return;
+    }
+    const QTreeWidgetItem* item = selected.first();
+    auto* window = new HistoryWindow({item->data(ProgramName, Qt::UserRole).toString().toStdString(),
+                                      m_request.YamlName, m_request.YamlFile, m_request.CartesPath,
+                                      m_request.RepertApplis, m_pathExe},
+                                     item->text(ProgramName), this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setFont(font());
+    // A state put back may name another board version: the lists are read again after.
+    connect(window, &QDialog::finished, this, [this] { refresh(); });
+    window->show();
 }
 
 } // namespace orvelin

@@ -24,7 +24,9 @@ namespace orvelin {
 class OverviewWindow : public QDialog {
     Q_OBJECT
 public:
-    OverviewWindow(const OverviewRequest& request, QWidget* parent = nullptr);
+    // pathExe: the IDE's executable, which the history of a program checks is not running.
+    OverviewWindow(const OverviewRequest& request, QWidget* parent = nullptr,
+                   const std::string& pathExe = {});
     ~OverviewWindow() override;
 
     // Columns of the two lists.
@@ -36,6 +38,7 @@ public:
     QPushButton* trashButton() const { return m_trash; }
     QPushButton* openVersionButton() const { return m_openVersion; }
     QPushButton* openProgramButton() const { return m_openProgram; }
+    QPushButton* historyButton() const { return m_history; }
     QProgressBar* progress() const { return m_progress; }
     QLabel* message() const { return m_message; }
     // Versions whose size is still being counted.
@@ -45,6 +48,8 @@ public:
     void ClicCorbeille();
     void ClicOuvrirVersion();
     void ClicOuvrirProgramme();
+    // The history of the program chosen in the list (HistoryWindow, modal).
+    void ClicHistorique();
 
     // Reads the folders again and counts the sizes not known yet.
     void refresh();
@@ -68,6 +73,7 @@ private:
     const BoardVersionEntry* selectedVersion() const;
 
     OverviewRequest m_request;
+    std::string m_pathExe;
     Overview m_overview;
     std::map<std::string, DiskUsage> m_sizes; // final sizes, by version name
     std::jthread m_worker;
@@ -79,6 +85,7 @@ private:
     QPushButton* m_trash = nullptr;
     QPushButton* m_openVersion = nullptr;
     QPushButton* m_openProgram = nullptr;
+    QPushButton* m_history = nullptr;
     QProgressBar* m_progress = nullptr;
     QLabel* m_progressText = nullptr;
     QLabel* m_detail = nullptr;

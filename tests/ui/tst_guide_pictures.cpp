@@ -15,6 +15,7 @@
 #include "support/TestSupport.h"
 #include "ui/AlertWindow.h"
 #include "ui/FormMain.h"
+#include "ui/HistoryWindow.h"
 #include "ui/OverviewWindow.h"
 #include "ui/Session.h"
 #include "ui/support/WindowTest.h"
@@ -196,6 +197,8 @@ QStringList textsOf(QWidget* top, QComboBox* openList) {
             text = listText(list);
         else
             continue;
+        // A text on several lines stays on one line of its own here, its breaks marked.
+        text.replace(QLatin1Char('\n'), QStringLiteral(" ⏎ "));
         const QPoint place = w->mapTo(top, QPoint(0, 0));
         lines << QStringLiteral("%1 (%2, %3) : %4")
                      .arg(w->objectName())
@@ -265,6 +268,7 @@ private slots:
     void firstUseThenANewProgram();
     void aSettingThatNoLongerHolds();
     void boardVersionsAndPrograms();
+    void historyOfAProgram();
     void picturesMatchTheGuidesPixels();
 
 private:
@@ -536,6 +540,57 @@ void TstGuidePictures::boardVersionsAndPrograms() {
     QCOMPARE(versions->currentItem()->text(0), QStringLiteral("ESP32_2.0.17"));
     step(QStringLiteral("versions-et-programmes"), overview);
     overview->close();
+}
+
+// "Fichier" -> "Historique…" for Thermostat (on AVR_1.8.6), whose copy was kept twice
+// before (on ESP32_2.0.17; with the English locale and an ESP32 address) and once in the
+// IDE's file, under fixed names so that the dates are the guide's; the state on
+// ESP32_2.0.17 chosen.
+void TstGuidePictures::historyOfAProgram() {
+    const auto native = [](const QString& relative) {
+        return QDir::toNativeSeparators(at(relative));
+    };
+    const QString copy = QStringLiteral("Arduino/Applis/Thermostat/arduino-cli.yaml");
+    const QString user = native(QStringLiteral("Arduino/Applis/Thermostat"));
+    const QString avr = native(QStringLiteral("Arduino/Cartes/AVR_1.8.6"));
+    makeFile(copy + QStringLiteral(".sauvegarde-20261220-101500"),
+             ideConfig(native(QStringLiteral("Arduino/Cartes/ESP32_2.0.17")), user));
+    makeFile(copy + QStringLiteral(".sauvegarde-20261210-083000"),
+             ideConfig(avr, user)
+                 .replace("additional_urls: []",
+                          "additional_urls:\n  - https://espressif.github.io/"
+                          "arduino-esp32/package_esp32_index.json")
+                 .replace("locale: fr", "locale: en"));
+    makeFile(QStringLiteral(".arduinoIDE/arduino-cli.yaml.sauvegarde-20261201-180000"),
+             ideConfig(avr, user).replace("locale: fr", "locale: de"));
+
+    TestWorld world;
+    Param param;
+    param.PathExe = m_exe.toStdString();
+    param.CartesPath = at(QStringLiteral("Arduino/Cartes")).toStdString();
+    param.YamlPath = at(QStringLiteral(".arduinoIDE")).toStdString();
+    param.YamlFile = at(QStringLiteral(".arduinoIDE/arduino-cli.yaml")).toStdString();
+    param.RepertApplis = at(QStringLiteral("Arduino/Applis")).toStdString();
+    saveParamFile(toFsPath(at(QStringLiteral("Fiparam.json")).toStdString()), param);
+    world.startSession(values());
+    FormMain* w = world.window();
+    QTest::mouseClick(control<QPushButton>(w, "ButtonOK0"), Qt::LeftButton);
+    QTest::keyClicks(control<QLineEdit>(w, "TextBox1"), QStringLiteral("Thermostat"));
+    QTest::mouseClick(control<QPushButton>(w, "ButtonOK1"), Qt::LeftButton);
+
+    QAction* open = orvelin::test::menuEntry(w, QStringLiteral("Fichier"),
+                                             QStringLiteral("Historique…"));
+    QVERIFY(open);
+    open->trigger();
+    const auto windows = w->findChildren<HistoryWindow*>();
+    QCOMPARE(windows.size(), 1);
+    HistoryWindow* history = windows.first();
+    history->move(0, 0);
+    QTreeWidget* states = history->statesList();
+    QCOMPARE(states->topLevelItemCount(), 4);
+    states->setCurrentItem(states->topLevelItem(1));
+    step(QStringLiteral("historique"), history);
+    history->close();
 }
 
 // Every picture of the guide, as the walks above took it, against the committed one.

@@ -144,7 +144,8 @@ void TstMenus::menuBarEntries() {
 
     const QList<QPair<QString, QStringList>> expected{
         {QStringLiteral("Fichier"),
-         {QStringLiteral("Versions de cartes et programmes…"), QStringLiteral("---"),
+         {QStringLiteral("Versions de cartes et programmes…"), QStringLiteral("Historique…"),
+          QStringLiteral("---"),
           QStringLiteral("Quitter")}},
         {QStringLiteral("Param"),
          {QStringLiteral("Modifier les paramètres…"),

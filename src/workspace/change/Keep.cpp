@@ -6,6 +6,7 @@
 #include "workspace/files/Resolve.h"
 #include "workspace/messages/Message.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace fs = std::filesystem;
@@ -218,6 +219,23 @@ std::optional<fs::path> newestBackup(const fs::path& file) {
         }
     }
     return newest;
+}
+
+std::vector<fs::path> backupsOf(const fs::path& file) {
+    const std::string name = fromFsPath(file.filename());
+    std::vector<std::pair<std::pair<std::string, long>, fs::path>> found;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folderOf(file), ec)) {
+        const auto order = backupNameOrder(fromFsPath(entry.path().filename()), name);
+        std::error_code typeError;
+        if (order && entry.is_regular_file(typeError))
+            found.emplace_back(*order, entry.path());
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<fs::path> backups;
+    for (auto& [order, path] : found)
+        backups.push_back(std::move(path));
+    return backups;
 }
 
 KeepOutcome keepBesideOnce(const fs::path& file, const std::string& bytes, fs::perms perms,

@@ -26,6 +26,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace orvelin {
 
@@ -72,6 +73,10 @@ std::string longestBackupName(const std::string& name);
 // The path of the newest backup of file beside it (by the stamp and number of its
 // name), if any.
 std::optional<std::filesystem::path> newestBackup(const std::filesystem::path& file);
+
+// Every backup of file beside it (regular files named as its backups), oldest first by
+// the stamp and number of their names: the last is newestBackup.
+std::vector<std::filesystem::path> backupsOf(const std::filesystem::path& file);
 
 // When the IDE's file, links resolved, lies inside the applications folder or the
 // board-versions folder (publishing would go through it into a program's or a board's

@@ -291,7 +291,54 @@
     X(SizeMegabytes) \
     X(SizeGigabytes) \
     X(SizeTerabytes) \
-    X(SizePetabytes)
+    X(SizePetabytes) \
+    /* history: a program's states, putting one back, the clean-up of its backups */ \
+    X(HistoryNow) \
+    X(HistoryDate) \
+    X(HistoryDateNumbered) \
+    X(HistorySourceNow) \
+    X(HistorySourceCopy) \
+    X(HistorySourceIde) \
+    X(HistoryNoBoard) \
+    X(HistoryNoFolder) \
+    X(HistoryUnreadable) \
+    X(HistoryUnreadableWhy) \
+    X(HistoryNowUnreadable) \
+    X(HistoryNoDifference) \
+    X(HistoryDiffBoard) \
+    X(HistoryDiffFolder) \
+    X(HistoryDiffChanged) \
+    X(HistoryDiffAdded) \
+    X(HistoryDiffRemoved) \
+    X(HistoryDiffList) \
+    X(HistoryListReordered) \
+    X(HistoryAddressAddedOne) \
+    X(HistoryAddressAddedMany) \
+    X(HistoryAddressRemovedOne) \
+    X(HistoryAddressRemovedMany) \
+    X(HistoryItemAddedOne) \
+    X(HistoryItemAddedMany) \
+    X(HistoryItemRemovedOne) \
+    X(HistoryItemRemovedMany) \
+    X(HistoryValueNull) \
+    X(HistoryValueList) \
+    X(HistoryValueMap) \
+    X(HistoryTooManyDifferences) \
+    X(HistoryNoCopy) \
+    X(HistoryNotAState) \
+    X(HistoryStateUnusable) \
+    X(HistoryRestoreJournal) \
+    X(HistoryRestoreDone) \
+    X(HistoryRestoreDonePublished) \
+    X(HistoryRestoreSame) \
+    X(HistoryRestoreUndone) \
+    X(HistoryRestoreLeft) \
+    X(HistoryCleanupJournal) \
+    X(HistoryCleanupNone) \
+    X(HistoryCleanupDoneOne) \
+    X(HistoryCleanupDoneMany) \
+    X(HistoryCleanupFailed) \
+    X(HistoryCleanupStopped)
 // clang-format on
 
 namespace orvelin {
