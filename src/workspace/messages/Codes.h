@@ -252,7 +252,24 @@
     X(YamlMergeMapOrList) \
     X(YamlSeveralDocuments) \
     X(YamlNoDocument) \
-    X(CorrectSettings)
+    X(CorrectSettings) \
+    /* build profiles: sketch.yaml written and read, the board chosen, drift */ \
+    X(ProfileUnreadable) \
+    X(ProfileBadShape) \
+    X(ProfileNotBlock) \
+    X(ProfileBadName) \
+    X(ProfileUnknownBoard) \
+    X(ProfileCoreMissing) \
+    X(ProfileChooseBoard) \
+    X(ProfileBoardLine) \
+    X(ProfileNoBoards) \
+    X(ProfileNoSketch) \
+    X(ProfileNoProgram) \
+    X(ProfileNoCopy) \
+    X(ProfileWritten) \
+    X(ProfileDriftPlatform) \
+    X(ProfileDriftLibrary) \
+    X(ProfileDriftMissing)
 // clang-format on
 
 namespace orvelin {

@@ -266,6 +266,23 @@ std::vector<CatalogueEntry> englishCatalogue() {
         {Msg::YamlSeveralDocuments, "the file holds several YAML documents{1}"},
         {Msg::YamlNoDocument, "the file holds no YAML document"},
         {Msg::CorrectSettings, "Param → Change the settings"},
+        // build profiles: sketch.yaml written and read, the board chosen, drift
+        {Msg::ProfileUnreadable, "sketch.yaml cannot be read: {1}"},
+        {Msg::ProfileBadShape, "sketch.yaml: \"{1}\" is not shaped as an arduino-cli profile (line {2})"},
+        {Msg::ProfileNotBlock, "sketch.yaml: \"profiles\" is not written in block style, it is not rewritten"},
+        {Msg::ProfileBadName, "\"{1}\" cannot name a profile: only letters, digits, \"_\", \".\" and \"-\" are allowed"},
+        {Msg::ProfileUnknownBoard, "The board {1} is not installed in the board version {2}."},
+        {Msg::ProfileCoreMissing, "The board {1} uses the platform {2}, which is not installed in the board version {3}."},
+        {Msg::ProfileChooseBoard, "No board chosen for the program {1}. Choose one (--fqbn=…) among the boards of the version {2}:\n{3}"},
+        {Msg::ProfileBoardLine, "{1}  ({2})"},
+        {Msg::ProfileNoBoards, "The board version {1} has no board installed: no profile is written."},
+        {Msg::ProfileNoSketch, "The program {1} has no sketch in {2}."},
+        {Msg::ProfileNoProgram, "The program {1} does not exist in {2}."},
+        {Msg::ProfileNoCopy, "The program {1}'s configuration copy names no board version ({2})."},
+        {Msg::ProfileWritten, "Profile written: {1}"},
+        {Msg::ProfileDriftPlatform, "platform {1}: the profile asks for {2}, the board version has {3}"},
+        {Msg::ProfileDriftLibrary, "library {1}: the profile asks for {2}, the program has {3}"},
+        {Msg::ProfileDriftMissing, "{1}: the profile asks for {2}, missing from the folders"},
     };
 }
 

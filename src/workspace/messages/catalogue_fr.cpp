@@ -272,6 +272,23 @@ std::vector<CatalogueEntry> frenchCatalogue() {
         {Msg::YamlSeveralDocuments, "le fichier contient plusieurs documents YAML{1}"},
         {Msg::YamlNoDocument, "le fichier ne contient aucun document YAML"},
         {Msg::CorrectSettings, "Param → Modifier les paramètres"},
+        // build profiles: sketch.yaml written and read, the board chosen, drift
+        {Msg::ProfileUnreadable, "sketch.yaml illisible : {1}"},
+        {Msg::ProfileBadShape, "sketch.yaml : « {1} » n'a pas la forme d'un profil d'arduino-cli (ligne {2})"},
+        {Msg::ProfileNotBlock, "sketch.yaml : « profiles » n'est pas écrit en blocs, il n'est pas réécrit"},
+        {Msg::ProfileBadName, "« {1} » ne peut pas nommer un profil : seuls les lettres, les chiffres, « _ », « . » et « - » sont admis"},
+        {Msg::ProfileUnknownBoard, "La carte {1} n'est pas installée dans la version de cartes {2}."},
+        {Msg::ProfileCoreMissing, "La carte {1} utilise la plateforme {2}, qui n'est pas installée dans la version de cartes {3}."},
+        {Msg::ProfileChooseBoard, "Aucune carte choisie pour le programme {1}. Choisissez-en une (--fqbn=…) parmi les cartes de la version {2} :\n{3}"},
+        {Msg::ProfileBoardLine, "{1}  ({2})"},
+        {Msg::ProfileNoBoards, "La version de cartes {1} n'a aucune carte installée : aucun profil n'est écrit."},
+        {Msg::ProfileNoSketch, "Le programme {1} n'a aucun croquis dans {2}."},
+        {Msg::ProfileNoProgram, "Le programme {1} n'existe pas dans {2}."},
+        {Msg::ProfileNoCopy, "La copie de configuration du programme {1} ne nomme pas de version de cartes ({2})."},
+        {Msg::ProfileWritten, "Profil écrit : {1}"},
+        {Msg::ProfileDriftPlatform, "plateforme {1} : le profil demande {2}, la version de cartes a {3}"},
+        {Msg::ProfileDriftLibrary, "bibliothèque {1} : le profil demande {2}, le programme a {3}"},
+        {Msg::ProfileDriftMissing, "{1} : le profil demande {2}, absente des dossiers"},
     };
 }
 
