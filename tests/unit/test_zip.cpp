@@ -128,7 +128,7 @@ std::vector<ZipEntry> sampleEntries() {
 #ifndef _WIN32
 // Runs a shell command line in folder; its exit status.
 int run(const fs::path& folder, const std::string& command) {
-    const std::string line = "cd '" + textOf(folder) + "' && " + command + " >/dev/null 2>&1";
+    const std::string line = "cd '" + textOf(folder) + "' && (" + command + ") >/dev/null 2>&1";
     return std::system(line.c_str());
 }
 #endif
@@ -219,7 +219,7 @@ TEST(Zip, EveryNameThatLeavesTheFolderOrIsALinkIsRefused) {
         {"..\\x", "barre oblique inverse « \\ » interdite"},
         {"a\\..\\..\\x", "barre oblique inverse « \\ » interdite"},
         {"\\\\serveur\\x", "barre oblique inverse « \\ » interdite"},
-        {"a:flux", "deux-points « : » interdit"},
+        {"croquis.ino:flux", "deux-points « : » interdit"},
         {"a//b", "séparateur doublé ou en fin de nom"},
         {"a/\x01", "caractère de contrôle interdit"},
         {std::string("a\0b", 3), "caractère nul interdit"},
@@ -228,8 +228,13 @@ TEST(Zip, EveryNameThatLeavesTheFolderOrIsALinkIsRefused) {
     };
     for (const Case& c : names) {
         SCOPED_TRACE(c.name);
+        // A control character is shown as "?".
+        std::string shown = c.name;
+        for (char& ch : shown)
+            if (static_cast<unsigned char>(ch) < 0x20)
+                ch = '?';
         EXPECT_EQ(refusal(rawZip({{"bon.txt", "x"}, {c.name, "x"}})),
-                  "nom refusé dans l'archive « " + c.name + " » : " + c.reason);
+                  "nom refusé dans l'archive « " + shown + " » : " + c.reason);
     }
 
     // A link, as Info-ZIP stores one (Unix mode 0120777), and a Windows reparse point.
@@ -304,9 +309,11 @@ TEST(Zip, InfoZipUnpacksWhatIsWritten) {
     writeBytes(folder.path() / "a.zip", writeZip(sampleEntries()));
     ASSERT_EQ(run(folder.path(), "unzip -t a.zip"), 0);
     ASSERT_EQ(run(folder.path(), "unzip -q a.zip -d out"), 0);
-    for (const ZipEntry& e : sampleEntries())
-        if (!e.isFolder())
+    for (const ZipEntry& e : sampleEntries()) {
+        if (!e.isFolder()) {
             EXPECT_EQ(readBytes(folder.path() / "out" / pathOf(e.name)), e.bytes) << e.name;
+        }
+    }
     EXPECT_TRUE(fs::is_directory(folder.path() / "out/Prog/libraries/Écran ☃"));
     const auto perms = fs::status(folder.path() / "out/Prog/outil.sh").permissions();
     EXPECT_NE(perms & fs::perms::owner_exec, fs::perms::none);
@@ -327,8 +334,10 @@ TEST(Zip, ArchivesMadeByInfoZipAreRead) {
         {"P/croquis.ino", text},     {"P/court.h", "#pragma once\n"}, {"P/vide.txt", ""},
         {"P/données/é.bin", binary}, {"P/z.txt", std::string(100000, 'z')},
     };
-    for (const auto& [name, bytes] : files)
+    for (const auto& [name, bytes] : files) {
+        fs::create_directories((folder.path() / pathOf(name)).parent_path());
         writeBytes(folder.path() / pathOf(name), bytes);
+    }
 
     struct Case {
         const char* command;
@@ -346,7 +355,7 @@ TEST(Zip, ArchivesMadeByInfoZipAreRead) {
         fs::remove(folder.path() / "a.zip");
         ASSERT_EQ(run(folder.path(), c.command), 0);
         const std::string archive = readBytes(folder.path() / "a.zip");
-        EXPECT_EQ(archive.find("void") == std::string::npos, c.deflated);
+        EXPECT_EQ(archive.find("digitalWrite") == std::string::npos, c.deflated);
         const std::vector<ZipEntry> read = readZip(archive);
         std::map<std::string, std::string> got;
         for (const ZipEntry& e : read)
@@ -362,6 +371,7 @@ TEST(Zip, InfoZipLinksPasswordsAndBombsAreRefused) {
     if (std::system("command -v zip >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "zip is not installed";
     TempFolder folder;
+    fs::create_directories(folder.path() / "P");
     writeBytes(folder.path() / "P/a.txt", "a");
     fs::create_symlink("/etc/passwd", folder.path() / "P/lien");
     ASSERT_EQ(run(folder.path(), "zip -q -r -y liens.zip P"), 0);

@@ -73,6 +73,14 @@ ZipTime storable(const ZipTime& t) {
     return fits ? t : ZipTime{};
 }
 
+// A name as a message shows it: control characters (a NUL would end the text) as "?".
+std::string shownName(std::string name) {
+    for (char& c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = '?';
+    return name;
+}
+
 [[noreturn]] void refuse(Msg code, std::vector<std::string> args = {}) {
     throw ArchiveError(render(Message{code, std::move(args)}));
 }
@@ -186,7 +194,7 @@ std::string writeZip(std::vector<ZipEntry> entries) {
     std::set<std::string_view> names;
     for (const ZipEntry& e : entries) {
         if (const auto problem = entryNameProblem(e.name))
-            refuse(Msg::ArchiveNameRefused, {e.name, *problem});
+            refuse(Msg::ArchiveNameRefused, {shownName(e.name), *problem});
         if (!names.insert(e.name).second)
             refuse(Msg::ArchiveNameTwice, {e.name});
         if (e.bytes.size() >= kFourGiB || e.name.size() > 0xffff || out.size() >= kFourGiB)
@@ -296,7 +304,7 @@ std::vector<ZipEntry> readZip(std::string_view bytes, const ZipLimits& limits) {
         at += 46 + nameSize + extraSize + commentSize;
 
         if (const auto problem = entryNameProblem(e.name))
-            refuse(Msg::ArchiveNameRefused, {e.name, *problem});
+            refuse(Msg::ArchiveNameRefused, {shownName(e.name), *problem});
         if (e.packedSize == kFourGiB || e.size == kFourGiB || e.localOffset == kFourGiB)
             refuse(Msg::ArchiveZip64);
         if (isLink(e))
