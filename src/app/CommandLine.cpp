@@ -2,6 +2,11 @@
 
 #include "app/AnswerOutput.h"
 #include "app/Arguments.h"
+#include "settings/ParamFile.h"
+#include "workspace/files/FileOps.h"
+#include "workspace/files/Paths.h"
+#include "workspace/messages/Message.h"
+#include "workspace/operations/ProfileExport.h"
 
 #include <ostream>
 #include <sstream>
@@ -11,7 +16,7 @@
 namespace orvelin {
 namespace {
 
-constexpr std::string_view kHelp =
+constexpr std::string_view kHelpHead =
     "Utilisation : orvelin [OPTION]\n"
     "\n"
     "Orvelin donne à chaque programme Arduino son propre dossier dans le répertoire des\n"
@@ -22,7 +27,9 @@ constexpr std::string_view kHelp =
     "\n"
     "Options :\n"
     "  -h, --help     afficher cette aide et quitter\n"
-    "      --version  afficher la version et quitter\n"
+    "      --version  afficher la version et quitter\n";
+
+constexpr std::string_view kHelpTail =
     "\n"
     "Les options de Qt (-platform, -style, ...) sont transmises à Qt.\n";
 
@@ -107,16 +114,69 @@ int refuse(std::ostream& err, const std::string& what) {
     return 2;
 }
 
+// --exporter-profil: the program's build profile written with the settings of the
+// parameter file in the current folder, as the window would. 0 and the file's path
+// once written; 2 and why when nothing is.
+int exportProfileCommand(const std::string& nomProg, const std::string& fqbn, std::ostream& out,
+                         std::ostream& err) {
+    const std::string here = currentFolder();
+    const std::string paramFile = joinPath(here, "Fiparam.json", hostRules());
+    const ParamLoad load = loadParamForUse(toFsPath(paramFile), here);
+    if (load.outcome == ParamLoad::Outcome::Missing) {
+        err << "orvelin : " << messageText(Msg::ProfileNoParamFile, quotedPath(paramFile)) << "\n";
+        return 2;
+    }
+    if (load.outcome == ParamLoad::Outcome::Unusable) {
+        err << "orvelin : "
+            << messageText(Msg::ProfileParamUnusable, quotedPath(paramFile), load.reason) << "\n";
+        return 2;
+    }
+    const ProfileExportOutcome outcome =
+        exportProfile({load.param.RepertApplis, lastComponent(load.param.YamlFile, hostRules()),
+                       nomProg, fqbn});
+    if (!outcome.done) {
+        err << "orvelin : " << outcome.message << "\n";
+        return 2;
+    }
+    out << outcome.message << "\n";
+    return 0;
+}
+
 } // namespace
 
 std::optional<int> answerCommandLine(const std::vector<std::string>& args, std::ostream& out,
                                      std::ostream& err) {
+    std::optional<std::string> exportName;
+    std::string fqbn;
+    bool fqbnGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
-            out << kHelp;
+            out << kHelpHead << messageText(Msg::ProfileHelp) << kHelpTail;
             return 0;
         }
+        // The options that write a program's files, each with its value after "=".
+        bool taken = false;
+        for (const auto& [option, value] : {std::pair<std::string_view, std::string_view>{
+                                                "--exporter-profil", "NOM"},
+                                            {"--fqbn", "VENDEUR:ARCH:CARTE"}}) {
+            if (arg != option && !(arg.starts_with(option) && arg.size() > option.size() &&
+                                   arg[option.size()] == '='))
+                continue;
+            const std::string given =
+                arg.size() > option.size() ? arg.substr(option.size() + 1) : std::string();
+            if (given.empty())
+                return refuse(err, messageText(Msg::ProfileOptionValue, option, value));
+            if (option == "--fqbn") {
+                fqbn = given;
+                fqbnGiven = true;
+            } else {
+                exportName = given;
+            }
+            taken = true;
+        }
+        if (taken)
+            continue;
         if (arg == "--version") {
             out << "Orvelin " ORVELIN_VERSION "\n";
             return 0;
@@ -132,6 +192,10 @@ std::optional<int> answerCommandLine(const std::vector<std::string>& args, std::
             return refuse(err, "option inconnue « " + arg + " »");
         return refuse(err, "argument inattendu « " + arg + " »");
     }
+    if (fqbnGiven && !exportName)
+        return refuse(err, messageText(Msg::ProfileFqbnAlone));
+    if (exportName)
+        return exportProfileCommand(*exportName, fqbn, out, err);
     return std::nullopt;
 }
 

@@ -95,6 +95,7 @@ public:
     void AffGuide();
     // Opens the window "Versions de cartes et programmes" (modal).
     void AffVersions();
+    void ExporterProfil();
     void ClicButtonOk9();
     void ClicBoutYaml();
     void ClicBoutParam();

@@ -117,6 +117,8 @@ void FormMain::createMenus() {
     QMenu* fichier = addMenu(QStringLiteral("Fichier"), "MenuFichier");
     addEntry(fichier, QStringLiteral("Versions de cartes et programmes…"), "AffVersions",
              &FormMain::AffVersions);
+    addEntry(fichier, tr("Écrire le profil de construction…"), "ExporterProfil",
+             &FormMain::ExporterProfil);
     fichier->addSeparator();
     addEntry(fichier, QStringLiteral("Quitter"), "Quitter", &FormMain::Quitter);
 

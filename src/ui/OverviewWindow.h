@@ -36,6 +36,9 @@ public:
     QPushButton* trashButton() const { return m_trash; }
     QPushButton* openVersionButton() const { return m_openVersion; }
     QPushButton* openProgramButton() const { return m_openProgram; }
+    QPushButton* profileButton() const { return m_profile; }
+    // Under the programs: where the selected program's profile differs from its folders.
+    QLabel* programDetail() const { return m_programDetail; }
     QProgressBar* progress() const { return m_progress; }
     QLabel* message() const { return m_message; }
     // Versions whose size is still being counted.
@@ -45,6 +48,7 @@ public:
     void ClicCorbeille();
     void ClicOuvrirVersion();
     void ClicOuvrirProgramme();
+    void ClicProfilProgramme();
 
     // Reads the folders again and counts the sizes not known yet.
     void refresh();
@@ -79,6 +83,8 @@ private:
     QPushButton* m_trash = nullptr;
     QPushButton* m_openVersion = nullptr;
     QPushButton* m_openProgram = nullptr;
+    QPushButton* m_profile = nullptr;
+    QLabel* m_programDetail = nullptr;
     QProgressBar* m_progress = nullptr;
     QLabel* m_progressText = nullptr;
     QLabel* m_detail = nullptr;

@@ -269,7 +269,14 @@
     X(ProfileWritten) \
     X(ProfileDriftPlatform) \
     X(ProfileDriftLibrary) \
-    X(ProfileDriftMissing)
+    X(ProfileDriftMissing) \
+    X(ProfileHelp) \
+    X(ProfileOptionValue) \
+    X(ProfileFqbnAlone) \
+    X(ProfileNoParamFile) \
+    X(ProfileParamUnusable) \
+    X(ProfileDriftMark) \
+    X(ProfileLocked)
 // clang-format on
 
 namespace orvelin {

@@ -283,6 +283,17 @@ std::vector<CatalogueEntry> englishCatalogue() {
         {Msg::ProfileDriftPlatform, "platform {1}: the profile asks for {2}, the board version has {3}"},
         {Msg::ProfileDriftLibrary, "library {1}: the profile asks for {2}, the program has {3}"},
         {Msg::ProfileDriftMissing, "{1}: the profile asks for {2}, missing from the folders"},
+        {Msg::ProfileHelp, "      --exporter-profil=NAME  write the build profile of the program NAME\n"
+                           "                 (sketch.yaml, for \"arduino-cli compile --profile\") into\n"
+                           "                 its newest sketch folder, and quit; to be run where\n"
+                           "                 Fiparam.json is\n"
+                           "      --fqbn=VENDOR:ARCH:BOARD  with --exporter-profil: the profile's board\n"},
+        {Msg::ProfileOptionValue, "the option \"{1}\" is written \"{1}={2}\""},
+        {Msg::ProfileFqbnAlone, "the option \"--fqbn\" goes only with \"--exporter-profil\""},
+        {Msg::ProfileNoParamFile, "no settings file {1}: run the command in the folder where Orvelin keeps Fiparam.json"},
+        {Msg::ProfileParamUnusable, "the settings file {1} cannot be used: {2}"},
+        {Msg::ProfileDriftMark, "The profile no longer matches the folders: {1}"},
+        {Msg::ProfileLocked, "profile of the program {1}"},
     };
 }
 

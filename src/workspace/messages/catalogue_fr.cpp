@@ -289,6 +289,17 @@ std::vector<CatalogueEntry> frenchCatalogue() {
         {Msg::ProfileDriftPlatform, "plateforme {1} : le profil demande {2}, la version de cartes a {3}"},
         {Msg::ProfileDriftLibrary, "bibliothèque {1} : le profil demande {2}, le programme a {3}"},
         {Msg::ProfileDriftMissing, "{1} : le profil demande {2}, absente des dossiers"},
+        {Msg::ProfileHelp, "      --exporter-profil=NOM  écrire le profil de construction du programme\n"
+                           "                 NOM (sketch.yaml, pour « arduino-cli compile --profile »)\n"
+                           "                 dans son dernier dossier de croquis, et quitter ; à lancer\n"
+                           "                 là où se trouve Fiparam.json\n"
+                           "      --fqbn=VENDEUR:ARCH:CARTE  avec --exporter-profil : la carte du profil\n"},
+        {Msg::ProfileOptionValue, "l'option « {1} » s'écrit « {1}={2} »"},
+        {Msg::ProfileFqbnAlone, "l'option « --fqbn » ne s'emploie qu'avec « --exporter-profil »"},
+        {Msg::ProfileNoParamFile, "aucun fichier de paramètres {1} : lancez la commande dans le dossier où Orvelin garde Fiparam.json"},
+        {Msg::ProfileParamUnusable, "le fichier de paramètres {1} est inutilisable : {2}"},
+        {Msg::ProfileDriftMark, "Le profil ne correspond plus aux dossiers : {1}"},
+        {Msg::ProfileLocked, "profil du programme {1}"},
     };
 }
 
