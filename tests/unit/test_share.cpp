@@ -4,16 +4,22 @@
 // it; exported as a zip holding the program; all or nothing, a refusal leaving no file,
 // a failure at any write leaving nothing.
 
+#include "app/CommandLine.h"
 #include "support/ProgramsWorld.h"
 #include "workspace/archive/Zip.h"
 #include "workspace/change/ChangeLock.h"
 #include "workspace/config/IdeConfig.h"
 #include "workspace/files/FaultInjection.h"
+#include "workspace/operations/Export.h"
 #include "workspace/operations/Import.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 using namespace orvelin;
 using namespace orvelin::test;
@@ -251,4 +257,225 @@ TEST_F(Import, FromAZipOfAnotherToolWithDeflate) {
     EXPECT_EQ(at("Applis/Robot2/Docs/Robot2_v2/Robot2_v2.ino"), "<absent>");
     EXPECT_EQ(out.plan.boardName, "Tout");
 #endif
+}
+
+namespace {
+
+// A machine of its own under A/: a board version "EspStable" holding esp32:esp32 2.0.14
+// installed from Espressif's index, and the program Robot in its applications folder,
+// with two sketches, a library, a backup of its copy and a temporary file of the tool.
+class Export : public Import {
+protected:
+    void SetUp() override {
+        Import::SetUp();
+        const std::string platform = "A/Cartes/EspStable/packages/esp32/hardware/esp32/2.0.14/";
+        world.makeFile(platform + "boards.txt",
+                       "esp32.name=ESP32 Dev Module\nesp32.build.core=esp32\n");
+        world.makeFile(platform + "platform.txt", "name=ESP32 Arduino\nversion=2.0.14\n");
+        world.makeFile(platform + "installed.json",
+                       "{\"packages\":[{\"name\":\"esp32\",\"url\":\"" + kEspIndex + "\"}]}\n");
+        world.makeDir("A/Applis");
+        copyA = world.makeFile("A/Applis/Robot/arduino-cli.yaml",
+                               "directories:\n  data: " + world.text("A/Cartes/EspStable") +
+                                   "\n  user: " + world.text("A/Applis/Robot") + "\n");
+        world.makeFile("A/Applis/Robot/arduino-cli.yaml.sauvegarde-20260101-120000", "ancienne\n");
+        world.makeFile("A/Applis/Robot/Docs/Robot_v1/Robot_v1.ino", "// v1\n");
+        world.makeFile("A/Applis/Robot/Docs/Robot_v2/Robot_v2.ino", "// v2\n");
+        world.makeFile("A/Applis/Robot/Docs/Robot_v2/.orv-0123456789ab", "temporaire");
+        world.makeFile("A/Applis/Robot/Docs/schema.txt", "schéma\n");
+        world.makeFile("A/Applis/Robot/libraries/MaLib/library.properties",
+                       "name=MaLib\nversion=0.1\n");
+        world.makeFile("A/Applis/Robot/libraries/MaLib/src/MaLib.h", "int f();\n");
+        world.makeFile("A/Applis/Robot/notes-perso.txt", "pas dans l'archive\n");
+    }
+
+    ProgramExportRequest exportRequest(const std::string& target) const {
+        ProgramExportRequest r;
+        r.RepertApplis = world.text("A/Applis");
+        r.YamlName = "arduino-cli.yaml";
+        r.NomProg = "Robot";
+        r.target = target;
+        r.fqbn = "esp32:esp32:esp32";
+        return r;
+    }
+
+    std::string copyA;
+};
+
+const std::string kExportedProfile = "profiles:\n"
+                                     "  EspStable:\n"
+                                     "    fqbn: esp32:esp32:esp32\n"
+                                     "    platforms:\n"
+                                     "      - platform: esp32:esp32 (2.0.14)\n"
+                                     "        platform_index_url: " + kEspIndex + "\n"
+                                     "    libraries:\n"
+                                     "      - dir: ../../libraries/MaLib\n"
+                                     "\n"
+                                     "default_profile: EspStable\n";
+
+} // namespace
+
+TEST_F(Export, TheArchiveHoldsTheProgramAndItsProfileWithoutBackupsOrTemporaryFiles) {
+    const std::string target = world.text("robot.zip");
+    const ProgramExportOutcome out = exportProgram(exportRequest(target));
+    ASSERT_TRUE(out.done) << out.message;
+    EXPECT_EQ(out.message, "Programme « Robot » partagé dans « " + target + " »");
+    const std::vector<ZipEntry> entries = readZip(readBytes(world.at("robot.zip")));
+    std::map<std::string, std::string> names;
+    for (const ZipEntry& e : entries)
+        names[e.name] = e.bytes;
+    std::vector<std::string> listed;
+    for (const auto& [name, bytes] : names)
+        listed.push_back(name);
+    EXPECT_EQ(listed, (std::vector<std::string>{
+                          "Robot/",
+                          "Robot/Docs/",
+                          "Robot/Docs/Robot_v1/",
+                          "Robot/Docs/Robot_v1/Robot_v1.ino",
+                          "Robot/Docs/Robot_v2/",
+                          "Robot/Docs/Robot_v2/Robot_v2.ino",
+                          "Robot/Docs/Robot_v2/sketch.yaml",
+                          "Robot/Docs/schema.txt",
+                          "Robot/arduino-cli.yaml",
+                          "Robot/libraries/",
+                          "Robot/libraries/MaLib/",
+                          "Robot/libraries/MaLib/library.properties",
+                          "Robot/libraries/MaLib/src/",
+                          "Robot/libraries/MaLib/src/MaLib.h",
+                      }));
+    EXPECT_EQ(names["Robot/Docs/Robot_v2/sketch.yaml"], kExportedProfile);
+    EXPECT_EQ(names["Robot/Docs/Robot_v2/sketch.yaml"],
+              fileBytes(world.at("A/Applis/Robot/Docs/Robot_v2/sketch.yaml")));
+    EXPECT_EQ(names["Robot/arduino-cli.yaml"], fileBytes(world.at("A/Applis/Robot/arduino-cli.yaml")));
+    EXPECT_EQ(names["Robot/Docs/schema.txt"], "schéma\n");
+
+    // The same program gives the same bytes.
+    const std::string again = world.text("encore.zip");
+    ASSERT_TRUE(exportProgram(exportRequest(again)).done);
+    EXPECT_EQ(readBytes(world.at("encore.zip")), readBytes(world.at("robot.zip")));
+}
+
+TEST_F(Export, ARefusalWritesNoArchive) {
+    world.makeFile("deja.zip", "à garder");
+    const auto before = snapshot();
+    ProgramExportOutcome out = exportProgram(exportRequest(world.text("deja.zip")));
+    EXPECT_FALSE(out.done);
+    EXPECT_EQ(out.message, "Erreur : « " + world.text("deja.zip") +
+                               " » existe déjà : choisir un autre nom de fichier");
+    ProgramExportRequest missing = exportRequest(world.text("x.zip"));
+    missing.NomProg = "Absent";
+    out = exportProgram(missing);
+    EXPECT_EQ(out.message, "Erreur : programme « Absent » introuvable dans « " +
+                               world.text("A/Applis") + " »");
+    const auto after = snapshot();
+    EXPECT_EQ(after, before) << snapshotDifference(before, after);
+}
+
+// A failure at any write: the profile is taken back by the engine, and the archive is
+// there whole or not at all, with no temporary file beside it.
+TEST_F(Export, AFailureAtAnyWriteLeavesNoArchive) {
+    const std::string target = world.text("sortie/robot.zip");
+    world.makeDir("sortie");
+    int n = 1;
+    for (; n < 100; ++n) {
+        faultinjection::failChange(n);
+        const ProgramExportOutcome out = exportProgram(exportRequest(target));
+        faultinjection::failChange(0);
+        if (out.done)
+            break;
+        EXPECT_NE(out.message, "") << "write " << n;
+        EXPECT_EQ(namesIn(world.at("sortie")), std::vector<std::string>{}) << "write " << n;
+        // The profile is a change of its own: taken back whole, or written whole.
+        const std::string profile = fileBytes(world.at("A/Applis/Robot/Docs/Robot_v2/sketch.yaml"));
+        EXPECT_TRUE(profile == "<absent>" || profile == kExportedProfile)
+            << "write " << n << ": " << profile;
+    }
+    EXPECT_GT(n, 1);
+    EXPECT_EQ(namesIn(world.at("sortie")), std::vector<std::string>{"robot.zip"});
+    EXPECT_NO_THROW(readZip(readBytes(world.at("sortie/robot.zip"))));
+}
+
+TEST_F(Export, RoundTripIntoAnotherTreePicksTheMatchingBoardVersionUnderAnotherName) {
+    ASSERT_TRUE(exportProgram(exportRequest(world.text("robot.zip"))).done);
+    const ImportOutcome out = importProgram(request(world.text("robot.zip"), "Robot2"));
+    ASSERT_EQ(out.result, ImportOutcome::Result::Done) << out.message;
+    EXPECT_EQ(out.plan.boardName, "Tout");
+    EXPECT_EQ(at("Applis/Robot2/Docs/Robot2_v1/Robot2_v1.ino"), "// v2\n");
+    EXPECT_EQ(at("Applis/Robot2/Docs/Robot2_v1/sketch.yaml"), kExportedProfile);
+    EXPECT_EQ(at("Applis/Robot2/libraries/MaLib/src/MaLib.h"), "int f();\n");
+    EXPECT_EQ(at("Applis/Robot2/arduino-cli.yaml"),
+              expectedCopy(cartes + "/Tout", applis + "/Robot2"));
+}
+
+TEST_F(Export, RoundTripWithoutAMatchingFolderMakesOneAndNamesWhatToInstall) {
+    fs::remove_all(world.at("Cartes/Tout"));
+    ASSERT_TRUE(exportProgram(exportRequest(world.text("robot.zip"))).done);
+    const ImportOutcome out = importProgram(request(world.text("robot.zip"), "Robot2"));
+    ASSERT_EQ(out.result, ImportOutcome::Result::Done) << out.message;
+    EXPECT_TRUE(out.plan.newBoard);
+    EXPECT_EQ(out.plan.boardName, "EspStable");
+    EXPECT_TRUE(fs::is_directory(world.at("Cartes/EspStable")));
+    EXPECT_EQ(installReminder(out.plan),
+              "Installer dans la version de carte « EspStable », avec le gestionnaire de cartes "
+              "de l'IDE :\n"
+              "esp32:esp32 version 2.0.14, depuis l'index " + kEspIndex);
+}
+
+// The command line's forms, run where Fiparam.json is: French answers, 0 when done, 2
+// when nothing is, 2 for a command written wrong.
+TEST_F(Export, TheCommandLineSharesAndTakesInWhereFiparamIs) {
+    const std::string here = world.text("A");
+    world.makeFile("A/Fiparam.json", "{\"PathExe\": \"arduino-ide\", \"CartesPath\": \"" +
+                                         world.text("A/Cartes") + "\", \"YamlPath\": \"" +
+                                         world.text("ide") + "\", \"YamlFile\": \"" + ideFile +
+                                         "\", \"RepertApplis\": \"" + world.text("A/Applis") +
+                                         "\"}\n");
+    world.makeDir("A/vide");
+    const fs::path before = fs::current_path();
+    struct Case {
+        std::string folder; // where it runs, below A
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+        std::string err;
+    };
+    const std::string more = "\nPour en savoir plus : orvelin --help\n";
+    const Case cases[] = {
+        {"", {"--exporter-programme=Robot", "--exporter-profil=Robot"}, 2, "",
+         "orvelin : l'option « --exporter-programme » ne va pas avec « --exporter-profil »" + more},
+        {"", {"--importer=robot.zip", "--nom=Robot3", "--fqbn=esp32:esp32:esp32"}, 2, "",
+         "orvelin : l'option « --fqbn » ne va pas avec « --importer »" + more},
+        {"", {"--exporter-programme=Robot"}, 2, "",
+         "orvelin : l'option « --exporter-programme » demande aussi « --vers »" + more},
+        {"", {"--vers=robot.zip"}, 2, "",
+         "orvelin : l'option « --vers » demande aussi « --exporter-programme »" + more},
+        {"", {"--importer=robot.zip", "--vers=b.zip"}, 2, "",
+         "orvelin : l'option « --importer » ne va pas avec « --vers »" + more},
+        {"", {"--importer"}, 2, "",
+         "orvelin : l'option « --importer » s'écrit « --importer=FICHIER.zip|DOSSIER »" + more},
+        {"vide", {"--importer=robot.zip", "--nom=Robot2"}, 2, "",
+         "orvelin : Fiparam.json introuvable dans « " + here + "/vide » : lancer la commande dans "
+         "le dossier où Orvelin garde ses paramètres\n"},
+        {"", {"--exporter-programme=Robot", "--vers=robot.zip", "--fqbn=esp32:esp32:esp32"}, 0,
+         "Programme « Robot » partagé dans « " + here + "/robot.zip »\n", ""},
+        {"", {"--importer=robot.zip", "--nom=Robot2"}, 0,
+         "Programme « Robot2 » importé dans « " + here + "/Applis/Robot2 », sur la version de "
+         "carte « EspStable ».\n", ""},
+        {"", {"--importer=robot.zip", "--nom=Robot2"}, 2, "",
+         "orvelin : Erreur : le programme « Robot2 » existe déjà : choisir un autre nom\n"},
+        {"", {"--exporter-programme=Robot", "--vers=robot.zip", "--fqbn=esp32:esp32:esp32"}, 2, "",
+         "orvelin : Erreur : « " + here + "/robot.zip » existe déjà : choisir un autre nom de "
+         "fichier\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front() + " in A/" + c.folder);
+        fs::current_path(world.at("A/" + c.folder));
+        std::ostringstream out, err;
+        const std::optional<int> status = answerCommandLine(c.args, out, err);
+        fs::current_path(before);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(out.str(), c.out);
+        EXPECT_EQ(err.str(), c.err);
+    }
+    EXPECT_EQ(at("A/Applis/Robot2/Docs/Robot2_v1/Robot2_v1.ino"), "// v2\n");
 }

@@ -146,7 +146,7 @@
     X(ExportDone) \
     X(CliNoParam) \
     X(CliParamUnusable) \
-    X(CliNeedsValue) \
+    X(ShareHelp) \
     X(CliNeedsAlso) \
     X(CliNotWith) \
     /* overview */ \
