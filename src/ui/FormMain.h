@@ -96,6 +96,11 @@ public:
     // Opens the window "Versions de cartes et programmes" (modal).
     void AffVersions();
     void ExporterProfil();
+    // "Fichier" -> share the program named in the name field as a zip archive (a save
+    // chooser names it), and take a shared program in (an open chooser: a zip, or any
+    // file of a sketch folder holding a sketch.yaml) as the program named there.
+    void PartageProg();
+    void ImportProg();
     void ClicButtonOk9();
     void ClicBoutYaml();
     void ClicBoutParam();

@@ -119,6 +119,8 @@ void FormMain::createMenus() {
              &FormMain::AffVersions);
     addEntry(fichier, tr("Écrire le profil de construction…"), "ExporterProfil",
              &FormMain::ExporterProfil);
+    addEntry(fichier, tr("Partager le programme…"), "PartageProg", &FormMain::PartageProg);
+    addEntry(fichier, tr("Importer un programme partagé…"), "ImportProg", &FormMain::ImportProg);
     fichier->addSeparator();
     addEntry(fichier, QStringLiteral("Quitter"), "Quitter", &FormMain::Quitter);
 
