@@ -242,7 +242,7 @@ TEST_F(ProfileExport, AFailureAtEveryWriteLeavesTheOldFileOrTheNewOneWhole) {
             newBytes = readBytes(sketchYaml());
             EXPECT_TRUE(sameYaml(newBytes, (existing ? "profiles:\n  autre:\n    fqbn: a:b:c\n"
                                                      : std::string("profiles:\n")) +
-                                               kBoards[1].expected + std::string("profiles:\n").size()));
+                                               std::string(kBoards[1].expected).substr(10)));
             if (existing) {
                 EXPECT_TRUE(newBytes.starts_with("profiles:\n  autre:\n    fqbn: a:b:c\n"));
                 ASSERT_EQ(backups().size(), 1u);

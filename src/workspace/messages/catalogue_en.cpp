@@ -275,7 +275,7 @@ std::vector<CatalogueEntry> englishCatalogue() {
         {Msg::ProfileUnknownBoard, "The board {1} is not installed in the board version {2}."},
         {Msg::ProfileCoreMissing, "The board {1} uses the platform {2}, which is not installed in the board version {3}."},
         {Msg::ProfileChooseBoard, "No board chosen for the program {1}. Choose one (--fqbn=…) among the boards of the version {2}:\n{3}"},
-        {Msg::ProfileBoardLine, "{1}  ({2})"},
+        {Msg::ProfileBoardLine, "{1}: {2}"},
         {Msg::ProfileNoBoards, "The board version {1} has no board installed: no profile is written."},
         {Msg::ProfileNoSketch, "The program {1} has no sketch in {2}."},
         {Msg::ProfileNoProgram, "The program {1} does not exist in {2}."},

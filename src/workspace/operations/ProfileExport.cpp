@@ -65,9 +65,11 @@ ProfileExportPlan planProfileExport(const ProfileExportRequest& request) {
     try {
         if (fs::exists(fs::symlink_status(toFsPath(plan.file), ec)))
             plan.existing = readFileBytes(toFsPath(plan.file));
-        if (plan.existing)
-            if (const Profile* own = readSketchProfiles(*plan.existing).find(plan.versionName))
+        if (plan.existing) {
+            const SketchProfiles profiles = readSketchProfiles(*plan.existing);
+            if (const Profile* own = profiles.find(plan.versionName))
                 plan.currentFqbn = own->fqbn;
+        }
     } catch (const FileError& e) {
         plan.error = std::string("Erreur : ") + e.what();
         return plan;
