@@ -144,8 +144,12 @@ std::vector<CatalogueEntry> englishCatalogue() {
         {Msg::ExportDone, "Program {1} shared in {2}"},
         {Msg::CliNoParam, "Fiparam.json not found in {1}: run the command in the folder where Orvelin keeps its settings"},
         {Msg::CliParamUnusable, "Fiparam.json unusable in {1}: {2}"},
-        {Msg::ShareHelp, "      --exporter-programme=NOM --vers=FICHIER.zip  share the program NOM in a zip archive, its profile written first\n"
-                         "      --importer=FICHIER.zip|DOSSIER --nom=NOM2  make a shared program (an archive, or a sketch folder with sketch.yaml) the new program NOM2\n"},
+        {Msg::ShareHelp, "      --exporter-programme=NOM --vers=FICHIER.zip  share the program NOM\n"
+                         "                 in a zip archive, its profile written first; run where\n"
+                         "                 Fiparam.json is (--fqbn: the profile's board)\n"
+                         "      --importer=FICHIER.zip|DOSSIER --nom=NOM2  make a shared program\n"
+                         "                 (an archive, or a sketch folder with sketch.yaml) the new\n"
+                         "                 program NOM2\n"},
         {Msg::CliNeedsAlso, "the option “{1}” also needs “{2}”"},
         {Msg::CliNotWith, "the option “{1}” does not go with “{2}”"},
 

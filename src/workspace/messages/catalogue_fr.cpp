@@ -146,8 +146,12 @@ std::vector<CatalogueEntry> frenchCatalogue() {
         {Msg::ExportDone, "Programme {1} partagé dans {2}"},
         {Msg::CliNoParam, "Fiparam.json introuvable dans {1} : lancer la commande dans le dossier où Orvelin garde ses paramètres"},
         {Msg::CliParamUnusable, "Fiparam.json inutilisable dans {1} : {2}"},
-        {Msg::ShareHelp, "      --exporter-programme=NOM --vers=FICHIER.zip  partager le programme NOM dans une archive zip, son profil écrit d'abord\n"
-                         "      --importer=FICHIER.zip|DOSSIER --nom=NOM2  faire d'un programme partagé (archive, ou dossier de croquis avec sketch.yaml) le nouveau programme NOM2\n"},
+        {Msg::ShareHelp, "      --exporter-programme=NOM --vers=FICHIER.zip  partager le programme NOM\n"
+                         "                 dans une archive zip, son profil écrit d'abord ; à lancer\n"
+                         "                 là où se trouve Fiparam.json (--fqbn : la carte du profil)\n"
+                         "      --importer=FICHIER.zip|DOSSIER --nom=NOM2  faire d'un programme\n"
+                         "                 partagé (archive, ou dossier de croquis avec sketch.yaml)\n"
+                         "                 le nouveau programme NOM2\n"},
         {Msg::CliNeedsAlso, "l'option « {1} » demande aussi « {2} »"},
         {Msg::CliNotWith, "l'option « {1} » ne va pas avec « {2} »"},
 
