@@ -9,7 +9,7 @@
 # directly in src/ (main.cpp) are the layer "main".
 
 # From the bottom up.
-set(ORVELIN_LAYERS messages files yaml config platform program change operations overview history settings app ui main)
+set(ORVELIN_LAYERS messages files archive yaml config platform program change operations overview history settings app ui main)
 
 # Includes that go up and are known, as "<from>><to>". Each one listed must still be
 # there: the check fails once it is gone, so that the line goes with it.

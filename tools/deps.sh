@@ -12,7 +12,7 @@ ORVELIN_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64 googletest wine wine64
-  dpkg-dev strace desktop-file-utils appstream util-linux lintian man-db qt6-l10n-tools
+  dpkg-dev strace desktop-file-utils appstream util-linux lintian man-db qt6-l10n-tools zip unzip
 )
 # The Windows build (tools/windows.sh): MinGW-w64, the host's Qt tools (lrelease among
 # them, for the window's translations) and Debian's sources for Qt and libyaml, the

@@ -7,6 +7,8 @@
 #include <QPalette>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace orvelin {
 
 AlertWindow::AlertWindow() {
@@ -44,6 +46,13 @@ AlertWindow::AlertWindow() {
 
 void AlertWindow::showAlert(const QString& cartename) {
     Messalert->setText(tr("Mettre à jour la carte : %1").arg(cartename));
+    show();
+}
+
+void AlertWindow::showText(const QString& text) {
+    Messalert->setText(text);
+    Messalert->adjustSize();
+    resize(std::max(width(), Messalert->width() + 40), std::max(height(), Messalert->height() + 160));
     show();
 }
 

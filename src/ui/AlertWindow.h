@@ -14,6 +14,8 @@ public:
 
     // Sets the message to "Mettre à jour la carte : " followed by cartename, and shows it.
     void showAlert(const QString& cartename);
+    // Sets the message to text as it is (lines of what to install) and shows it.
+    void showText(const QString& text);
     QLabel* Messalert = nullptr;
 
 signals:

@@ -33,4 +33,18 @@ QString DialogChoosers::chooseFolder(QWidget* parent) {
     return choose(parent, QFileDialog::Directory);
 }
 
+QString DialogChoosers::chooseSaveFile(QWidget* parent, const QString& suggestedName) {
+    QFileDialog dialog(parent);
+#ifdef _WIN32
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+#endif
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setFilter(dialog.filter() | QDir::Hidden);
+    dialog.selectFile(suggestedName);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().value(0);
+}
+
 } // namespace orvelin

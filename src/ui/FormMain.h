@@ -102,6 +102,13 @@ public:
     void AffHistorique();
     // Opens the window "Historique" of the program in programFolder (modal).
     void openHistory(const QString& programName, const std::string& programFolder);
+    // "Fichier" -> the build profile of the program named in the name field.
+    void ExporterProfil();
+    // "Fichier" -> share the program named in the name field as a zip archive (a save
+    // chooser names it), and take a shared program in (an open chooser: a zip, or any
+    // file of a sketch folder holding a sketch.yaml) as the program named there.
+    void PartageProg();
+    void ImportProg();
     void ClicButtonOk9();
     void ClicBoutYaml();
     void ClicBoutParam();

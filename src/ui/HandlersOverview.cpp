@@ -1,5 +1,8 @@
 #include "ui/FormMain.h"
 #include "ui/OverviewWindow.h"
+#include "ui/ProfileWindow.h"
+
+#include <QLineEdit>
 
 namespace orvelin {
 
@@ -13,6 +16,22 @@ void FormMain::AffVersions() {
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setFont(font());
     window->show();
+}
+
+// Menu "Fichier" -> "Écrire le profil de construction…": the build profile of the
+// program named in the name field, for a board chosen from its board version's list.
+void FormMain::ExporterProfil() {
+    const QString name = TextBox1->text().trimmed();
+    if (name.isEmpty()) {
+        showMessage(tr("Écrire d'abord le nom du programme, puis choisir de nouveau "
+                       "« Écrire le profil de construction… »."));
+        return;
+    }
+    const AppState& s = m_state;
+    const ProfileWindowOutcome outcome =
+        writeProfileFromWindow(this, {s.RepertApplis, s.YamlName, name.toStdString(), {}});
+    if (!outcome.cancelled)
+        showMessage(outcome.message);
 }
 
 } // namespace orvelin

@@ -108,6 +108,10 @@ void FormMain::createMenus() {
     addEntry(fichier, tr("Versions de cartes et programmes…"), "AffVersions",
              &FormMain::AffVersions);
     addEntry(fichier, tr("Historique…"), "AffHistorique", &FormMain::AffHistorique);
+    addEntry(fichier, tr("Écrire le profil de construction…"), "ExporterProfil",
+             &FormMain::ExporterProfil);
+    addEntry(fichier, tr("Partager le programme…"), "PartageProg", &FormMain::PartageProg);
+    addEntry(fichier, tr("Importer un programme partagé…"), "ImportProg", &FormMain::ImportProg);
     fichier->addSeparator();
     addEntry(fichier, tr("Quitter"), "Quitter", &FormMain::Quitter);
 

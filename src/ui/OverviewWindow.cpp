@@ -2,11 +2,16 @@
 
 #include "ui/HistoryWindow.h"
 #include "ui/Language.h"
+#include "ui/ProfileWindow.h"
+#include "workspace/files/Paths.h"
+#include "workspace/messages/Message.h"
+#include "workspace/operations/ProfileExport.h"
 
 #include "workspace/platform/OpenPath.h"
 
 #include <QCloseEvent>
 #include <QCollator>
+#include <QColor>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -119,11 +124,19 @@ OverviewWindow::OverviewWindow(const OverviewRequest& request, QWidget* parent,
                           {tr("Programme"), tr("Version de carte"),
                            tr("Dernière version du croquis")});
     layout->addWidget(m_programs, 3);
+    m_programDetail = new QLabel(this);
+    m_programDetail->setObjectName(QStringLiteral("ProgramDetail"));
+    m_programDetail->setWordWrap(true);
+    m_programDetail->setTextFormat(Qt::PlainText);
+    m_programDetail->setVisible(false);
+    layout->addWidget(m_programDetail);
     auto* programButtons = new QHBoxLayout;
     m_openProgram = makeButton(this, "BoutOuvrirProgramme", tr("Ouvrir le dossier"));
     programButtons->addWidget(m_openProgram);
     m_history = makeButton(this, "BoutHistorique", tr("Historique…"));
     programButtons->addWidget(m_history);
+    m_profile = makeButton(this, "BoutProfilProgramme", tr("Écrire le profil…"));
+    programButtons->addWidget(m_profile);
     programButtons->addStretch(1);
     layout->addLayout(programButtons);
 
@@ -138,6 +151,14 @@ OverviewWindow::OverviewWindow(const OverviewRequest& request, QWidget* parent,
     connect(m_openVersion, &QPushButton::clicked, this, &OverviewWindow::ClicOuvrirVersion);
     connect(m_openProgram, &QPushButton::clicked, this, &OverviewWindow::ClicOuvrirProgramme);
     connect(m_history, &QPushButton::clicked, this, &OverviewWindow::ClicHistorique);
+    connect(m_profile, &QPushButton::clicked, this, &OverviewWindow::ClicProfilProgramme);
+    connect(m_programs, &QTreeWidget::itemSelectionChanged, this, [this] {
+        const auto selected = m_programs->selectedItems();
+        const QString drift =
+            selected.isEmpty() ? QString() : selected.first()->data(ProgramVersion, Qt::UserRole).toString();
+        m_programDetail->setText(drift);
+        m_programDetail->setVisible(!drift.isEmpty());
+    });
     connect(m_versions, &QTreeWidget::itemSelectionChanged, this, [this] {
         const BoardVersionEntry* v = selectedVersion();
         m_detail->setText(!v ? QString()
@@ -215,6 +236,21 @@ void OverviewWindow::refresh() {
         item->setText(ProgramSketch, sketch);
         item->setToolTip(ProgramSketch, qs(p->newestSketch));
         item->setData(ProgramName, Qt::UserRole, qs(p->folder));
+        // A profile that pins other versions than the folders hold: the row in orange, the
+        // versions named in its tooltip and, once chosen, under the list.
+        const std::vector<std::string> drift = programProfileDrift(
+            p->newestSketch, joinPath(p->folder, m_request.YamlName, hostRules()));
+        if (!drift.empty()) {
+            QStringList lines;
+            for (const std::string& line : drift)
+                lines << qs(line);
+            const QString text =
+                qs(messageText(Msg::ProfileDriftMark, lines.join(QStringLiteral(" ; ")).toStdString()));
+            item->setData(ProgramVersion, Qt::UserRole, text);
+            for (int c = 0; c < m_programs->columnCount(); ++c)
+                item->setForeground(c, QColor(QStringLiteral("DarkOrange")));
+            item->setToolTip(ProgramName, qs(p->folder) + QLatin1Char('\n') + text);
+        }
     }
     for (QTreeWidget* list : {m_versions, m_programs})
         for (int c = 0; c + 1 < list->columnCount(); ++c)
@@ -431,7 +467,7 @@ void OverviewWindow::ClicOuvrirProgramme() {
 void OverviewWindow::ClicHistorique() {
     const auto selected = m_programs->selectedItems();
     if (selected.isEmpty()) {
-        showMessage(QStringLiteral("Choisir d'abord un programme dans la liste."), true);
+        showMessage(tr("Choisir d'abord un programme dans la liste."), true);
         return;
     }
     const QTreeWidgetItem* item = selected.first();
@@ -444,6 +480,24 @@ void OverviewWindow::ClicHistorique() {
     // A state put back may name another board version: the lists are read again after.
     connect(window, &QDialog::finished, this, [this] { refresh(); });
     window->show();
+}
+
+// "Écrire le profil…" under the programs: the build profile of the chosen program, for a
+// board chosen from its board version's list; the list read again, for the drift.
+void OverviewWindow::ClicProfilProgramme() {
+    const auto selected = m_programs->selectedItems();
+    if (selected.isEmpty()) {
+        showMessage(tr("Choisir d'abord un programme dans la liste."), true);
+        return;
+    }
+    const std::string name = selected.first()->text(ProgramName).toStdString();
+    const ProfileWindowOutcome outcome = writeProfileFromWindow(
+        this, {m_request.RepertApplis, m_request.YamlName, name, {}});
+    if (outcome.cancelled)
+        return;
+    if (outcome.done)
+        refresh();
+    showMessage(outcome.message, !outcome.done);
 }
 
 } // namespace orvelin

@@ -39,6 +39,9 @@ public:
     QPushButton* openVersionButton() const { return m_openVersion; }
     QPushButton* openProgramButton() const { return m_openProgram; }
     QPushButton* historyButton() const { return m_history; }
+    QPushButton* profileButton() const { return m_profile; }
+    // Under the programs: where the selected program's profile differs from its folders.
+    QLabel* programDetail() const { return m_programDetail; }
     QProgressBar* progress() const { return m_progress; }
     QLabel* message() const { return m_message; }
     // Versions whose size is still being counted.
@@ -50,6 +53,7 @@ public:
     void ClicOuvrirProgramme();
     // The history of the program chosen in the list (HistoryWindow, modal).
     void ClicHistorique();
+    void ClicProfilProgramme();
 
     // Reads the folders again and counts the sizes not known yet.
     void refresh();
@@ -86,6 +90,8 @@ private:
     QPushButton* m_openVersion = nullptr;
     QPushButton* m_openProgram = nullptr;
     QPushButton* m_history = nullptr;
+    QPushButton* m_profile = nullptr;
+    QLabel* m_programDetail = nullptr;
     QProgressBar* m_progress = nullptr;
     QLabel* m_progressText = nullptr;
     QLabel* m_detail = nullptr;

@@ -195,6 +195,16 @@ QString ScriptedChoosers::chooseFile(QWidget*) {
     return answer;
 }
 
+QString ScriptedChoosers::chooseSaveFile(QWidget*, const QString& suggestedName) {
+    ++saveFileCalls;
+    lastSuggestedName = suggestedName;
+    if (saveFiles.empty())
+        return {};
+    QString answer = saveFiles.front();
+    saveFiles.pop_front();
+    return answer;
+}
+
 QString ScriptedChoosers::chooseFolder(QWidget*) {
     ++folderCalls;
     if (folders.empty())

@@ -85,10 +85,14 @@ class ScriptedChoosers final : public Choosers {
 public:
     std::deque<QString> files;
     std::deque<QString> folders;
+    std::deque<QString> saveFiles;
     int fileCalls = 0;
     int folderCalls = 0;
+    int saveFileCalls = 0;
+    QString lastSuggestedName; // what the last save chooser offered
     QString chooseFile(QWidget*) override;
     QString chooseFolder(QWidget*) override;
+    QString chooseSaveFile(QWidget*, const QString& suggestedName) override;
 };
 
 // Sets an environment variable of this process (UTF-8 kept on Windows too), or removes it

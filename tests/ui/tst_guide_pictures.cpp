@@ -17,6 +17,7 @@
 #include "ui/FormMain.h"
 #include "ui/HistoryWindow.h"
 #include "ui/OverviewWindow.h"
+#include "ui/ProfileWindow.h"
 #include "ui/Session.h"
 #include "ui/support/WindowTest.h"
 #include "workspace/files/FileOps.h"
@@ -32,6 +33,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -39,6 +41,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
@@ -331,9 +334,20 @@ void TstGuidePictures::initTestCase() {
     makeFile(QStringLiteral("Arduino/Applis/Thermostat/Docs/Thermostat_v1/Thermostat_v1.ino"),
              "//Thermostat_v1.ino\n");
     // What the IDE installed in two board versions: one platform each.
+    // AVR's boards as its boards.txt names them, for the board list of a profile; the
+    // file keeps its size, and so the version its size in the list.
+    QByteArray avrBoards = "uno.name=Arduino Uno\n"
+                           "uno.build.core=arduino\n"
+                           "nano.name=Arduino Nano\n"
+                           "nano.build.core=arduino\n"
+                           "mega.name=Arduino Mega or Mega 2560\n"
+                           "mega.build.core=arduino\n"
+                           "leonardo.name=Arduino Leonardo\n"
+                           "leonardo.build.core=arduino\n#";
+    avrBoards += QByteArray(256 * 1024 - avrBoards.size() - 1, 'a') + "\n";
     makeFile(QStringLiteral("Arduino/Cartes/AVR_1.8.6/packages/arduino/hardware/avr/1.8.6/"
                             "boards.txt"),
-             QByteArray(256 * 1024, 'a'));
+             avrBoards);
     makeFile(QStringLiteral("Arduino/Cartes/ESP32_2.0.17/packages/esp32/hardware/esp32/2.0.17/"
                             "boards.txt"),
              QByteArray(1024 * 1024, 'e'));
@@ -539,6 +553,32 @@ void TstGuidePictures::boardVersionsAndPrograms() {
     versions->setCurrentItem(versions->topLevelItem(1));
     QCOMPARE(versions->currentItem()->text(0), QStringLiteral("ESP32_2.0.17"));
     step(QStringLiteral("versions-et-programmes"), overview);
+
+    // "Écrire le profil…" for Thermostat: its board version's boards to choose from.
+    QTreeWidget* programs = overview->programsList();
+    for (int i = 0; i < programs->topLevelItemCount(); ++i)
+        programs->topLevelItem(i)->setSelected(programs->topLevelItem(i)->text(0) ==
+                                               QStringLiteral("Thermostat"));
+    bool shown = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<ProfileBoardDialog*>(top);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            watch.stop();
+            dialog->move(0, 0);
+            dialog->boardList()->setCurrentRow(0);
+            step(QStringLiteral("profil-choix-carte"), dialog);
+            shown = true;
+            dialog->writeButton()->click();
+            return;
+        }
+    });
+    watch.start(10);
+    overview->profileButton()->click();
+    QVERIFY(shown);
+    QVERIFY(QFile::exists(at(QStringLiteral("Arduino/Applis/Thermostat/Docs/Thermostat_v1/sketch.yaml"))));
     overview->close();
 }
 

@@ -145,8 +145,9 @@ void TstMenus::menuBarEntries() {
     const QList<QPair<QString, QStringList>> expected{
         {QStringLiteral("Fichier"),
          {QStringLiteral("Versions de cartes et programmes…"), QStringLiteral("Historique…"),
-          QStringLiteral("---"),
-          QStringLiteral("Quitter")}},
+          QStringLiteral("Écrire le profil de construction…"),
+          QStringLiteral("Partager le programme…"), QStringLiteral("Importer un programme partagé…"),
+          QStringLiteral("---"), QStringLiteral("Quitter")}},
         {QStringLiteral("Param"),
          {QStringLiteral("Modifier les paramètres…"),
           QStringLiteral("Effacer fichier paramètres")}},

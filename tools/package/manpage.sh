@@ -91,6 +91,9 @@ while IFS= read -r line; do
       printf '%s\n' "${BASH_REMATCH[1]}" | roff | sed -e 's/\(\\-[^, ]*\)/\\fB\1\\fR/g'
       printf '%s\n' "${BASH_REMATCH[2]}" | roff
       wrote=1
+    elif [ "$wrote" -eq 1 ] && [[ "$line" =~ ^\ {8,}([^\ -].*)$ ]]; then
+      # A description that goes on, under the one above.
+      printf '%s\n' "${BASH_REMATCH[1]}" | roff
     elif [ -z "$line" ]; then
       pending_paragraph=$wrote
       section=after

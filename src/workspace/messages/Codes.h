@@ -91,6 +91,64 @@
     X(PathNotFound) \
     X(IconCannotCopy) \
     X(PathCannotResolve) \
+    /* sharing: zip archives, a program exported and taken in */ \
+    X(ArchiveNotZip) \
+    X(ArchiveTruncated) \
+    X(ArchiveSeveralParts) \
+    X(ArchiveZip64) \
+    X(ArchiveDamagedDirectory) \
+    X(ArchiveDamagedHeader) \
+    X(ArchiveDamagedData) \
+    X(ArchiveDamagedSize) \
+    X(ArchiveDamagedCrc) \
+    X(ArchiveEncrypted) \
+    X(ArchiveMethod) \
+    X(ArchiveLink) \
+    X(ArchiveNameRefused) \
+    X(ArchiveNameTwice) \
+    X(ArchiveNameNotUtf8) \
+    X(ArchiveNameBackslash) \
+    X(ArchiveNameColon) \
+    X(ArchiveTooLarge) \
+    X(ArchiveTooManyEntries) \
+    X(ArchiveEntryTooLarge) \
+    X(ShareAdditionalUrlsNotList) \
+    X(ImportNoProfileFile) \
+    X(ImportSeveralSketches) \
+    X(ImportNoSketch) \
+    X(ImportTooDeep) \
+    X(ImportCannotRead) \
+    X(ImportTooLarge) \
+    X(ImportNameRefused) \
+    X(ImportNoProfile) \
+    X(ImportProfileUnreadable) \
+    X(ImportNoName) \
+    X(ImportNameTooShort) \
+    X(ImportNoApplications) \
+    X(ImportProgramExists) \
+    X(ImportSourceMissing) \
+    X(ImportArchiveRefused) \
+    X(ImportLibraryMissing) \
+    X(ImportIdeConfigMissing) \
+    X(ImportIdeConfigUnusable) \
+    X(ImportCannotCreate) \
+    X(ImportJournalTitle) \
+    X(ImportUndone) \
+    X(ImportUndoneExcept) \
+    X(ImportDone) \
+    X(ImportDoneNewBoard) \
+    X(ImportInstallTitle) \
+    X(ImportInstallDefaultIndex) \
+    X(ImportInstallFromIndex) \
+    X(ExportProgramMissing) \
+    X(ExportTargetExists) \
+    X(ExportJournalTitle) \
+    X(ExportDone) \
+    X(CliNoParam) \
+    X(CliParamUnusable) \
+    X(ShareHelp) \
+    X(CliNeedsAlso) \
+    X(CliNotWith) \
     /* overview */ \
     X(NoPlatformInstalled) \
     X(NoApplicationsFolder) \
@@ -338,7 +396,31 @@
     X(HistoryCleanupDoneOne) \
     X(HistoryCleanupDoneMany) \
     X(HistoryCleanupFailed) \
-    X(HistoryCleanupStopped)
+    X(HistoryCleanupStopped) \
+    /* build profiles: sketch.yaml written and read, the board chosen, drift */ \
+    X(ProfileUnreadable) \
+    X(ProfileBadShape) \
+    X(ProfileNotBlock) \
+    X(ProfileBadName) \
+    X(ProfileUnknownBoard) \
+    X(ProfileCoreMissing) \
+    X(ProfileChooseBoard) \
+    X(ProfileBoardLine) \
+    X(ProfileNoBoards) \
+    X(ProfileNoSketch) \
+    X(ProfileNoProgram) \
+    X(ProfileNoCopy) \
+    X(ProfileWritten) \
+    X(ProfileDriftPlatform) \
+    X(ProfileDriftLibrary) \
+    X(ProfileDriftMissing) \
+    X(ProfileHelp) \
+    X(ProfileOptionValue) \
+    X(ProfileFqbnAlone) \
+    X(ProfileNoParamFile) \
+    X(ProfileParamUnusable) \
+    X(ProfileDriftMark) \
+    X(ProfileLocked)
 // clang-format on
 
 namespace orvelin {

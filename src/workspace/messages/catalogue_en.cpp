@@ -90,6 +90,69 @@ std::vector<CatalogueEntry> englishCatalogue() {
         {Msg::IconCannotCopy, "cannot copy the icon {1}: {2}"},
         {Msg::PathCannotResolve, "cannot resolve {1}: {2}"},
 
+        {Msg::ArchiveNotZip, "not a zip archive, or cut short"},
+        {Msg::ArchiveTruncated, "archive cut short"},
+        {Msg::ArchiveSeveralParts, "archive in several parts, not supported"},
+        {Msg::ArchiveZip64, "zip64 archive, not supported"},
+        {Msg::ArchiveDamagedDirectory, "damaged archive: unreadable table of entries"},
+        {Msg::ArchiveDamagedHeader, "damaged archive: unreadable header of “{1}”"},
+        {Msg::ArchiveDamagedData, "damaged archive: unreadable data of “{1}”"},
+        {Msg::ArchiveDamagedSize, "damaged archive: wrong size for “{1}”"},
+        {Msg::ArchiveDamagedCrc, "damaged archive: wrong checksum for “{1}”"},
+        {Msg::ArchiveEncrypted, "“{1}” is encrypted in the archive"},
+        {Msg::ArchiveMethod, "“{1}” is compressed in a way that is not supported (method {2})"},
+        {Msg::ArchiveLink, "“{1}” is a link in the archive"},
+        {Msg::ArchiveNameRefused, "name refused in the archive “{1}”: {2}"},
+        {Msg::ArchiveNameTwice, "name given twice in the archive “{1}”"},
+        {Msg::ArchiveNameNotUtf8, "unreadable name (invalid UTF-8)"},
+        {Msg::ArchiveNameBackslash, "backslash “\\” not allowed"},
+        {Msg::ArchiveNameColon, "colon “:” not allowed"},
+        {Msg::ArchiveTooLarge, "archive too large once unpacked (more than {1} bytes)"},
+        {Msg::ArchiveTooManyEntries, "archive of more than {1} entries"},
+        {Msg::ArchiveEntryTooLarge, "“{1}” is past the size a zip archive allows (4 GiB)"},
+        {Msg::ShareAdditionalUrlsNotList, "“board_manager” → “additional_urls” is not a list of texts"},
+        {Msg::ImportNoProfileFile, "Error: no sketch with a sketch.yaml file in {1}"},
+        {Msg::ImportSeveralSketches, "Error: several sketches with a sketch.yaml file in {1}: {2}"},
+        {Msg::ImportNoSketch, "Error: no .ino sketch to take in {1}"},
+        {Msg::ImportTooDeep, "Error: folders nested too deep in {1}"},
+        {Msg::ImportCannotRead, "Error: cannot read {1}: {2}"},
+        {Msg::ImportTooLarge, "Error: {1} is too large to be taken in"},
+        {Msg::ImportNameRefused, "Error: name refused {1}: {2}"},
+        {Msg::ImportNoProfile, "Error: the sketch.yaml file of {1} defines no profile"},
+        {Msg::ImportProfileUnreadable, "Error: unreadable sketch.yaml file in {1}: {2}"},
+        {Msg::ImportNoName, "Error: type a program name"},
+        {Msg::ImportNameTooShort, "The program name must have more than 3 characters"},
+        {Msg::ImportNoApplications, "Error: give the path of the applications folder"},
+        {Msg::ImportProgramExists, "Error: the program {1} exists already: choose another name"},
+        {Msg::ImportSourceMissing, "Error: shared program {1} not found"},
+        {Msg::ImportArchiveRefused, "Error: archive {1} refused: {2}"},
+        {Msg::ImportLibraryMissing, "Error: the profile's library {1} is not found in {2}"},
+        {Msg::ImportIdeConfigMissing, "Error: the IDE's configuration file {1} is not found"},
+        {Msg::ImportIdeConfigUnusable, "Error: unusable IDE configuration {1}: {2}"},
+        {Msg::ImportCannotCreate, "Error: cannot create the program in {1}: {2}"},
+        {Msg::ImportJournalTitle, "taking in of the program {1}"},
+        {Msg::ImportUndone, "Error: {1}; taking in undone"},
+        {Msg::ImportUndoneExcept, "Error: {1}; taking in undone, except:{2}"},
+        {Msg::ImportDone, "Program {1} taken in into {2}, on the board version {3}."},
+        {Msg::ImportDoneNewBoard, "Program {1} taken in into {2}, on the new board version {3}."},
+        {Msg::ImportInstallTitle, "Install into the board version “{1}”, with the IDE's board manager:"},
+        {Msg::ImportInstallDefaultIndex, "{1} version {2} (Arduino's index)"},
+        {Msg::ImportInstallFromIndex, "{1} version {2}, from the index {3}"},
+        {Msg::ExportProgramMissing, "Error: program {1} not found in {2}"},
+        {Msg::ExportTargetExists, "Error: {1} exists already: choose another file name"},
+        {Msg::ExportJournalTitle, "profile of the program {1} written for sharing"},
+        {Msg::ExportDone, "Program {1} shared in {2}"},
+        {Msg::CliNoParam, "Fiparam.json not found in {1}: run the command in the folder where Orvelin keeps its settings"},
+        {Msg::CliParamUnusable, "Fiparam.json unusable in {1}: {2}"},
+        {Msg::ShareHelp, "      --exporter-programme=NOM --vers=FICHIER.zip  share the program NOM\n"
+                         "                 in a zip archive, its profile written first; run where\n"
+                         "                 Fiparam.json is (--fqbn: the profile's board)\n"
+                         "      --importer=FICHIER.zip|DOSSIER --nom=NOM2  make a shared program\n"
+                         "                 (an archive, or a sketch folder with sketch.yaml) the new\n"
+                         "                 program NOM2\n"},
+        {Msg::CliNeedsAlso, "the option “{1}” also needs “{2}”"},
+        {Msg::CliNotWith, "the option “{1}” does not go with “{2}”"},
+
         {Msg::NoPlatformInstalled, "no platform installed"},
         {Msg::NoApplicationsFolder, "no applications folder given"},
         {Msg::CannotReadFolder, "cannot read {1} {2}: {3}"},
@@ -321,6 +384,7 @@ std::vector<CatalogueEntry> englishCatalogue() {
          "Options:\n"
          "  -h, --help     show this help and exit\n"
          "      --version  show the version and exit\n"
+         "{1}"
          "\n"
          "Qt's options (-platform, -style, ...) are passed on to Qt.\n"},
         {Msg::CommandLineRefusal, "orvelin: {1}\n"
@@ -391,6 +455,35 @@ std::vector<CatalogueEntry> englishCatalogue() {
         {Msg::HistoryCleanupDoneMany, "{1} backups put in the trash ({2})."},
         {Msg::HistoryCleanupFailed, "Error: clean-up cancelled, no backup was put in the trash: {1}"},
         {Msg::HistoryCleanupStopped, "Error: clean-up stopped after {1} backup(s) put in the trash ({2}): {3}"},
+
+        // build profiles: sketch.yaml written and read, the board chosen, drift
+        {Msg::ProfileUnreadable, "sketch.yaml cannot be read: {1}"},
+        {Msg::ProfileBadShape, "sketch.yaml: \"{1}\" is not shaped as an arduino-cli profile (line {2})"},
+        {Msg::ProfileNotBlock, "sketch.yaml: \"profiles\" is not written in block style, it is not rewritten"},
+        {Msg::ProfileBadName, "\"{1}\" cannot name a profile: only letters, digits, \"_\", \".\" and \"-\" are allowed"},
+        {Msg::ProfileUnknownBoard, "The board {1} is not installed in the board version {2}."},
+        {Msg::ProfileCoreMissing, "The board {1} uses the platform {2}, which is not installed in the board version {3}."},
+        {Msg::ProfileChooseBoard, "No board chosen for the program {1}. Choose one (--fqbn=…) among the boards of the version {2}:\n{3}"},
+        {Msg::ProfileBoardLine, "{1}: {2}"},
+        {Msg::ProfileNoBoards, "The board version {1} has no board installed: no profile is written."},
+        {Msg::ProfileNoSketch, "The program {1} has no sketch in {2}."},
+        {Msg::ProfileNoProgram, "The program {1} does not exist in {2}."},
+        {Msg::ProfileNoCopy, "The program {1}'s configuration copy names no board version ({2})."},
+        {Msg::ProfileWritten, "Profile written: {1}"},
+        {Msg::ProfileDriftPlatform, "platform {1}: the profile asks for {2}, the board version has {3}"},
+        {Msg::ProfileDriftLibrary, "library {1}: the profile asks for {2}, the program has {3}"},
+        {Msg::ProfileDriftMissing, "{1}: the profile asks for {2}, missing from the folders"},
+        {Msg::ProfileHelp, "      --exporter-profil=NAME  write the build profile of the program NAME\n"
+                           "                 (sketch.yaml, for \"arduino-cli compile --profile\") into\n"
+                           "                 its newest sketch folder, and quit; to be run where\n"
+                           "                 Fiparam.json is\n"
+                           "      --fqbn=VENDOR:ARCH:BOARD  with --exporter-profil: the profile's board\n"},
+        {Msg::ProfileOptionValue, "the option \"{1}\" is written \"{1}={2}\""},
+        {Msg::ProfileFqbnAlone, "the option \"--fqbn\" goes only with \"--exporter-profil\""},
+        {Msg::ProfileNoParamFile, "no settings file {1}: run the command in the folder where Orvelin keeps Fiparam.json"},
+        {Msg::ProfileParamUnusable, "the settings file {1} cannot be used: {2}"},
+        {Msg::ProfileDriftMark, "The profile no longer matches the folders: {1}"},
+        {Msg::ProfileLocked, "profile of the program {1}"},
     };
 }
 

@@ -92,6 +92,69 @@ std::vector<CatalogueEntry> frenchCatalogue() {
         {Msg::IconCannotCopy, "impossible de copier l'icône {1} : {2}"},
         {Msg::PathCannotResolve, "impossible de résoudre {1} : {2}"},
 
+        {Msg::ArchiveNotZip, "ce n'est pas une archive zip, ou elle est tronquée"},
+        {Msg::ArchiveTruncated, "archive tronquée"},
+        {Msg::ArchiveSeveralParts, "archive en plusieurs parties, non prise en charge"},
+        {Msg::ArchiveZip64, "archive au format zip64, non prise en charge"},
+        {Msg::ArchiveDamagedDirectory, "archive abîmée : table des entrées illisible"},
+        {Msg::ArchiveDamagedHeader, "archive abîmée : en-tête de « {1} » illisible"},
+        {Msg::ArchiveDamagedData, "archive abîmée : données de « {1} » illisibles"},
+        {Msg::ArchiveDamagedSize, "archive abîmée : taille fausse pour « {1} »"},
+        {Msg::ArchiveDamagedCrc, "archive abîmée : somme de contrôle fausse pour « {1} »"},
+        {Msg::ArchiveEncrypted, "« {1} » est chiffré dans l'archive"},
+        {Msg::ArchiveMethod, "« {1} » est compressé d'une façon non prise en charge (méthode {2})"},
+        {Msg::ArchiveLink, "« {1} » est un lien dans l'archive"},
+        {Msg::ArchiveNameRefused, "nom refusé dans l'archive « {1} » : {2}"},
+        {Msg::ArchiveNameTwice, "nom en double dans l'archive « {1} »"},
+        {Msg::ArchiveNameNotUtf8, "nom illisible (UTF-8 invalide)"},
+        {Msg::ArchiveNameBackslash, "barre oblique inverse « \\ » interdite"},
+        {Msg::ArchiveNameColon, "deux-points « : » interdit"},
+        {Msg::ArchiveTooLarge, "archive trop grande une fois décompressée (plus de {1} octets)"},
+        {Msg::ArchiveTooManyEntries, "archive de plus de {1} entrées"},
+        {Msg::ArchiveEntryTooLarge, "« {1} » dépasse la taille que permet une archive zip (4 Gio)"},
+        {Msg::ShareAdditionalUrlsNotList, "« board_manager » → « additional_urls » n'est pas une liste de textes"},
+        {Msg::ImportNoProfileFile, "Erreur : aucun croquis avec un fichier sketch.yaml dans {1}"},
+        {Msg::ImportSeveralSketches, "Erreur : plusieurs croquis avec un fichier sketch.yaml dans {1} : {2}"},
+        {Msg::ImportNoSketch, "Erreur : aucun croquis .ino à prendre dans {1}"},
+        {Msg::ImportTooDeep, "Erreur : dossiers imbriqués trop profondément dans {1}"},
+        {Msg::ImportCannotRead, "Erreur : impossible de lire {1} : {2}"},
+        {Msg::ImportTooLarge, "Erreur : {1} est trop grand pour être importé"},
+        {Msg::ImportNameRefused, "Erreur : nom refusé {1} : {2}"},
+        {Msg::ImportNoProfile, "Erreur : le fichier sketch.yaml de {1} ne définit aucun profil"},
+        {Msg::ImportProfileUnreadable, "Erreur : fichier sketch.yaml illisible dans {1} : {2}"},
+        {Msg::ImportNoName, "Erreur : saisir un nom de programme"},
+        {Msg::ImportNameTooShort, "Le nom du programme doit avoir plus de 3 caractères"},
+        {Msg::ImportNoApplications, "Erreur : saisir le chemin du répertoire des applications"},
+        {Msg::ImportProgramExists, "Erreur : le programme {1} existe déjà : choisir un autre nom"},
+        {Msg::ImportSourceMissing, "Erreur : programme partagé {1} introuvable"},
+        {Msg::ImportArchiveRefused, "Erreur : archive {1} refusée : {2}"},
+        {Msg::ImportLibraryMissing, "Erreur : la librairie {1} du profil est introuvable dans {2}"},
+        {Msg::ImportIdeConfigMissing, "Erreur : fichier de configuration de l'IDE {1} introuvable"},
+        {Msg::ImportIdeConfigUnusable, "Erreur : configuration de l'IDE inutilisable {1} : {2}"},
+        {Msg::ImportCannotCreate, "Erreur : impossible de créer le programme dans {1} : {2}"},
+        {Msg::ImportJournalTitle, "import du programme {1}"},
+        {Msg::ImportUndone, "Erreur : {1} ; import annulé"},
+        {Msg::ImportUndoneExcept, "Erreur : {1} ; import annulé, sauf :{2}"},
+        {Msg::ImportDone, "Programme {1} importé dans {2}, sur la version de carte {3}."},
+        {Msg::ImportDoneNewBoard, "Programme {1} importé dans {2}, sur la nouvelle version de carte {3}."},
+        {Msg::ImportInstallTitle, "Installer dans la version de carte « {1} », avec le gestionnaire de cartes de l'IDE :"},
+        {Msg::ImportInstallDefaultIndex, "{1} version {2} (index d'Arduino)"},
+        {Msg::ImportInstallFromIndex, "{1} version {2}, depuis l'index {3}"},
+        {Msg::ExportProgramMissing, "Erreur : programme {1} introuvable dans {2}"},
+        {Msg::ExportTargetExists, "Erreur : {1} existe déjà : choisir un autre nom de fichier"},
+        {Msg::ExportJournalTitle, "profil du programme {1} écrit pour le partage"},
+        {Msg::ExportDone, "Programme {1} partagé dans {2}"},
+        {Msg::CliNoParam, "Fiparam.json introuvable dans {1} : lancer la commande dans le dossier où Orvelin garde ses paramètres"},
+        {Msg::CliParamUnusable, "Fiparam.json inutilisable dans {1} : {2}"},
+        {Msg::ShareHelp, "      --exporter-programme=NOM --vers=FICHIER.zip  partager le programme NOM\n"
+                         "                 dans une archive zip, son profil écrit d'abord ; à lancer\n"
+                         "                 là où se trouve Fiparam.json (--fqbn : la carte du profil)\n"
+                         "      --importer=FICHIER.zip|DOSSIER --nom=NOM2  faire d'un programme\n"
+                         "                 partagé (archive, ou dossier de croquis avec sketch.yaml)\n"
+                         "                 le nouveau programme NOM2\n"},
+        {Msg::CliNeedsAlso, "l'option « {1} » demande aussi « {2} »"},
+        {Msg::CliNotWith, "l'option « {1} » ne va pas avec « {2} »"},
+
         {Msg::NoPlatformInstalled, "aucune plateforme installée"},
         {Msg::NoApplicationsFolder, "aucun répertoire des applications indiqué"},
         {Msg::CannotReadFolder, "impossible de lire {1} {2} : {3}"},
@@ -339,6 +402,7 @@ std::vector<CatalogueEntry> frenchCatalogue() {
          "Options :\n"
          "  -h, --help     afficher cette aide et quitter\n"
          "      --version  afficher la version et quitter\n"
+         "{1}"
          "\n"
          "Les options de Qt (-platform, -style, ...) sont transmises à Qt.\n"},
         {Msg::CommandLineRefusal, "orvelin : {1}\n"
@@ -409,6 +473,35 @@ std::vector<CatalogueEntry> frenchCatalogue() {
         {Msg::HistoryCleanupDoneMany, "{1} sauvegardes mises à la corbeille ({2})."},
         {Msg::HistoryCleanupFailed, "Erreur : ménage annulé, aucune sauvegarde n'a été mise à la corbeille : {1}"},
         {Msg::HistoryCleanupStopped, "Erreur : ménage arrêté après {1} sauvegarde(s) mise(s) à la corbeille ({2}) : {3}"},
+
+        // build profiles: sketch.yaml written and read, the board chosen, drift
+        {Msg::ProfileUnreadable, "sketch.yaml illisible : {1}"},
+        {Msg::ProfileBadShape, "sketch.yaml : « {1} » n'a pas la forme d'un profil d'arduino-cli (ligne {2})"},
+        {Msg::ProfileNotBlock, "sketch.yaml : « profiles » n'est pas écrit en blocs, il n'est pas réécrit"},
+        {Msg::ProfileBadName, "« {1} » ne peut pas nommer un profil : seuls les lettres, les chiffres, « _ », « . » et « - » sont admis"},
+        {Msg::ProfileUnknownBoard, "La carte {1} n'est pas installée dans la version de cartes {2}."},
+        {Msg::ProfileCoreMissing, "La carte {1} utilise la plateforme {2}, qui n'est pas installée dans la version de cartes {3}."},
+        {Msg::ProfileChooseBoard, "Aucune carte choisie pour le programme {1}. Choisissez-en une (--fqbn=…) parmi les cartes de la version {2} :\n{3}"},
+        {Msg::ProfileBoardLine, "{1}  ({2})"},
+        {Msg::ProfileNoBoards, "La version de cartes {1} n'a aucune carte installée : aucun profil n'est écrit."},
+        {Msg::ProfileNoSketch, "Le programme {1} n'a aucun croquis dans {2}."},
+        {Msg::ProfileNoProgram, "Le programme {1} n'existe pas dans {2}."},
+        {Msg::ProfileNoCopy, "La copie de configuration du programme {1} ne nomme pas de version de cartes ({2})."},
+        {Msg::ProfileWritten, "Profil écrit : {1}"},
+        {Msg::ProfileDriftPlatform, "plateforme {1} : le profil demande {2}, la version de cartes a {3}"},
+        {Msg::ProfileDriftLibrary, "bibliothèque {1} : le profil demande {2}, le programme a {3}"},
+        {Msg::ProfileDriftMissing, "{1} : le profil demande {2}, absente des dossiers"},
+        {Msg::ProfileHelp, "      --exporter-profil=NOM  écrire le profil de construction du programme\n"
+                           "                 NOM (sketch.yaml, pour « arduino-cli compile --profile »)\n"
+                           "                 dans son dernier dossier de croquis, et quitter ; à lancer\n"
+                           "                 là où se trouve Fiparam.json\n"
+                           "      --fqbn=VENDEUR:ARCH:CARTE  avec --exporter-profil : la carte du profil\n"},
+        {Msg::ProfileOptionValue, "l'option « {1} » s'écrit « {1}={2} »"},
+        {Msg::ProfileFqbnAlone, "l'option « --fqbn » ne s'emploie qu'avec « --exporter-profil »"},
+        {Msg::ProfileNoParamFile, "aucun fichier de paramètres {1} : lancez la commande dans le dossier où Orvelin garde Fiparam.json"},
+        {Msg::ProfileParamUnusable, "le fichier de paramètres {1} est inutilisable : {2}"},
+        {Msg::ProfileDriftMark, "Le profil ne correspond plus aux dossiers : {1}"},
+        {Msg::ProfileLocked, "profil du programme {1}"},
     };
 }
 
