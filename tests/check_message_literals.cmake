@@ -29,10 +29,19 @@ set(ORVELIN_FRENCH_WORDS
   plus)
 
 # "AUTRE CARTE": the board list's value for a new version, recorded as it always was
-# (its shown text is the catalogue's BoardListNewVersion).
+# (its shown text is the catalogue's BoardListNewVersion). The command line's option
+# names and what stands for their values: the same words in every language, as the
+# help writes them.
 if(NOT DEFINED NOT_MESSAGES)
   set(NOT_MESSAGES
-    "workspace/program/Boards.h|AUTRE CARTE")
+    "workspace/program/Boards.h|AUTRE CARTE"
+    "app/CommandLine.cpp|--exporter-programme"
+    "app/CommandLine.cpp|--nom"
+    "app/CommandLine.cpp|NOM"
+    "app/CommandLine.cpp|NOM2"
+    "app/CommandLine.cpp|FICHIER.zip"
+    "app/CommandLine.cpp|FICHIER.zip|DOSSIER"
+    "app/CommandLine.cpp|VENDEUR:ARCH:CARTE")
 endif()
 
 cmake_policy(VERSION 3.20) # lists keep their empty elements: a file's empty lines count

@@ -302,6 +302,42 @@ Changed on 9 January 2026
         <source>Infos</source>
         <translation>Information</translation>
     </message>
+    <message>
+        <source>Erreur : taper d&apos;abord le nom d&apos;un programme existant, puis « Fichier » → « Historique… »</source>
+        <translation>Error: first type the name of an existing program, then “File” → “History…”</translation>
+    </message>
+    <message>
+        <source>Erreur : le programme « %1 » n&apos;est pas dans le répertoire des applications</source>
+        <translation>Error: the program “%1” is not in the applications folder</translation>
+    </message>
+    <message>
+        <source>Écrire d&apos;abord le nom du programme, puis choisir de nouveau « Écrire le profil de construction… ».</source>
+        <translation>First write the program&apos;s name, then choose “Write the build profile…” again.</translation>
+    </message>
+    <message>
+        <source>Erreur : saisir dans le champ du nom le programme à partager</source>
+        <translation>Error: type the program to share in the name field</translation>
+    </message>
+    <message>
+        <source>Erreur : saisir dans le champ du nom le nom du nouveau programme</source>
+        <translation>Error: type the new program&apos;s name in the name field</translation>
+    </message>
+    <message>
+        <source>Historique…</source>
+        <translation>History…</translation>
+    </message>
+    <message>
+        <source>Écrire le profil de construction…</source>
+        <translation>Write the build profile…</translation>
+    </message>
+    <message>
+        <source>Partager le programme…</source>
+        <translation>Share the program…</translation>
+    </message>
+    <message>
+        <source>Importer un programme partagé…</source>
+        <translation>Import a shared program…</translation>
+    </message>
 </context>
 <context>
     <name>orvelin::GuideWindow</name>
@@ -356,6 +392,73 @@ Changed on 9 January 2026
     <message>
         <source>Lien non suivi : %1</source>
         <translation>Link not followed: %1</translation>
+    </message>
+</context>
+<context>
+    <name>orvelin::HistoryWindow</name>
+    <message>
+        <source>Historique de « %1 »</source>
+        <translation>History of “%1”</translation>
+    </message>
+    <message>
+        <source>États de la configuration du programme, du plus récent au plus ancien</source>
+        <translation>States of the program&apos;s configuration, newest first</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Gardé dans</source>
+        <translation>Kept in</translation>
+    </message>
+    <message>
+        <source>Version de carte</source>
+        <translation>Board version</translation>
+    </message>
+    <message>
+        <source>Dossier du programme</source>
+        <translation>Program folder</translation>
+    </message>
+    <message>
+        <source>Ce que « Restaurer » changerait</source>
+        <translation>What “Restore” would change</translation>
+    </message>
+    <message>
+        <source>Restaurer</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>Faire le ménage</source>
+        <translation>Clean up</translation>
+    </message>
+    <message>
+        <source>ne garder que les</source>
+        <translation>keep only the</translation>
+    </message>
+    <message>
+        <source>plus récentes de chaque fichier</source>
+        <translation>newest of each file</translation>
+    </message>
+    <message>
+        <source>Fermer</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>%1 : %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>Choisir d&apos;abord un état dans la liste.</source>
+        <translation>First choose a state in the list.</translation>
+    </message>
+    <message>
+        <source>C&apos;est l&apos;état actuel : choisir un état plus ancien dans la liste.</source>
+        <translation>This is the current state: choose an older state in the list.</translation>
+    </message>
+    <message>
+        <source>Cet état est illisible : il ne peut pas être restauré.</source>
+        <translation>This state is unreadable: it cannot be restored.</translation>
     </message>
 </context>
 <context>
@@ -503,6 +606,37 @@ Changed on 9 January 2026
     <message>
         <source>Erreur : calcul des tailles : %1</source>
         <translation>Error: counting the sizes: %1</translation>
+    </message>
+    <message>
+        <source>Historique…</source>
+        <translation>History…</translation>
+    </message>
+    <message>
+        <source>Écrire le profil…</source>
+        <translation>Write the profile…</translation>
+    </message>
+</context>
+<context>
+    <name>orvelin::ProfileBoardDialog</name>
+    <message>
+        <source>Profil de construction</source>
+        <translation>Build profile</translation>
+    </message>
+    <message>
+        <source>Carte du profil « %1 » du programme « %2 » (sketch.yaml, pour « arduino-cli compile --profile ») :</source>
+        <translation>Board of the profile “%1” of the program “%2” (sketch.yaml, for “arduino-cli compile --profile”):</translation>
+    </message>
+    <message>
+        <source>%1  (%2)</source>
+        <translation>%1  (%2)</translation>
+    </message>
+    <message>
+        <source>Écrire le profil</source>
+        <translation>Write the profile</translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>

@@ -125,13 +125,28 @@ int exportProfileCommand(const std::string& nomProg, const std::string& fqbn, st
     return 0;
 }
 
-// The options of the share commands, each written "--name=value", and what stands for
-// their value in the messages.
+// The options that write a program's files, each written "--name=value". Their names
+// and what stands for their value are the command line's own words, the same in every
+// language (the help writes them so).
+constexpr std::string_view kExportProfile = "--exporter-profil";
+constexpr std::string_view kFqbn = "--fqbn";
+constexpr std::string_view kExportProgram = "--exporter-programme";
+constexpr std::string_view kTo = "--vers";
+constexpr std::string_view kImport = "--importer";
+constexpr std::string_view kNewName = "--nom";
+constexpr std::string_view kNameValue = "NOM";
+
+// The profile's options, and the share commands' options, with what stands for their
+// value in the messages.
+constexpr std::pair<std::string_view, std::string_view> kProfileOptions[] = {
+    {kExportProfile, kNameValue},
+    {kFqbn, "VENDEUR:ARCH:CARTE"},
+};
 constexpr std::pair<std::string_view, std::string_view> kShareOptions[] = {
-    {"--exporter-programme", "NOM"},
-    {"--vers", "FICHIER.zip"},
-    {"--importer", "FICHIER.zip|DOSSIER"},
-    {"--nom", "NOM2"},
+    {kExportProgram, kNameValue},
+    {kTo, "FICHIER.zip"},
+    {kImport, "FICHIER.zip|DOSSIER"},
+    {kNewName, "NOM2"},
 };
 
 // --exporter-programme with --vers, --importer with --nom: run with the settings of the
@@ -146,9 +161,9 @@ int shareCommand(const std::vector<std::pair<std::string, std::string>>& given,
         return nullptr;
     };
     // One command, whole: each option once, with its partner, none of the other command's.
-    const bool exporting = value("--exporter-programme") || value("--vers");
-    const std::string main = exporting ? "--exporter-programme" : "--importer";
-    const std::string partner = exporting ? "--vers" : "--nom";
+    const bool exporting = value(kExportProgram) || value(kTo);
+    const std::string main(exporting ? kExportProgram : kImport);
+    const std::string partner(exporting ? kTo : kNewName);
     const std::string ours = value(main) ? main : partner; // one of them is given
     for (std::size_t i = 0; i < given.size(); ++i) {
         if (given[i].first != main && given[i].first != partner)
@@ -158,7 +173,7 @@ int shareCommand(const std::vector<std::pair<std::string, std::string>>& given,
                 return refuse(err, messageText(Msg::CliNotWith, given[i].first, given[j].first));
     }
     if (fqbn && !exporting)
-        return refuse(err, messageText(Msg::CliNotWith, "--fqbn", ours));
+        return refuse(err, messageText(Msg::CliNotWith, kFqbn, ours));
     if (!value(main))
         return refuse(err, messageText(Msg::CliNeedsAlso, partner, main));
     if (!value(partner))
@@ -201,6 +216,9 @@ int shareCommand(const std::vector<std::pair<std::string, std::string>>& given,
         const ImportOutcome outcome = importProgram(r);
         done = outcome.result == ImportOutcome::Result::Done;
         message = outcome.message;
+        // A new board version: what to install in it, and from where.
+        if (done && outcome.plan.newBoard)
+            message += "\n" + installReminder(outcome.plan);
     }
     if (!done) {
         err << "orvelin : " << message << "\n";
@@ -227,9 +245,7 @@ std::optional<int> answerCommandLine(const std::vector<std::string>& args, std::
         }
         // The options that write a program's files, each with its value after "=".
         bool taken = false;
-        for (const auto& [option, value] : {std::pair<std::string_view, std::string_view>{
-                                                "--exporter-profil", "NOM"},
-                                            {"--fqbn", "VENDEUR:ARCH:CARTE"}}) {
+        for (const auto& [option, value] : kProfileOptions) {
             if (arg != option && !(arg.starts_with(option) && arg.size() > option.size() &&
                                    arg[option.size()] == '='))
                 continue;
@@ -237,7 +253,7 @@ std::optional<int> answerCommandLine(const std::vector<std::string>& args, std::
                 arg.size() > option.size() ? arg.substr(option.size() + 1) : std::string();
             if (given.empty())
                 return refuse(err, messageText(Msg::ProfileOptionValue, option, value));
-            if (option == "--fqbn") {
+            if (option == kFqbn) {
                 fqbn = given;
                 fqbnGiven = true;
             } else {
@@ -274,7 +290,7 @@ std::optional<int> answerCommandLine(const std::vector<std::string>& args, std::
         return refuse(err, messageText(Msg::UnexpectedArgument, arg));
     }
     if (!shared.empty() && exportName)
-        return refuse(err, messageText(Msg::CliNotWith, shared.front().first, "--exporter-profil"));
+        return refuse(err, messageText(Msg::CliNotWith, shared.front().first, kExportProfile));
     // --fqbn also chooses the board of the profile that --exporter-programme writes.
     if (!shared.empty())
         return shareCommand(shared, fqbnGiven ? std::optional<std::string>(fqbn) : std::nullopt,

@@ -79,8 +79,7 @@ void FormMain::ImportProg() {
         showMessage(QString::fromStdString(outcome.message));
         return;
     }
-    const std::string done = outcome.message.substr(0, outcome.message.find('\n'));
-    showMessage(QString::fromStdString(done));
+    showMessage(QString::fromStdString(outcome.message));
     offerProgramNames();
     // A new board version: the red reminder says what to install in it, and from where.
     if (outcome.plan.newBoard && m_alert)

@@ -52,9 +52,11 @@ ProfileBoardDialog::ProfileBoardDialog(const QString& program, const QString& ve
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
 
-    const auto enable = [this] { m_write->setEnabled(m_list->currentItem() != nullptr); };
+    // The choice is the selected board: the list's current row alone is not one, since
+    // the list makes its first row current when it takes the focus.
+    const auto enable = [this] { m_write->setEnabled(!m_list->selectedItems().isEmpty()); };
     enable();
-    connect(m_list, &QListWidget::currentItemChanged, this, enable);
+    connect(m_list, &QListWidget::itemSelectionChanged, this, enable);
     connect(m_list, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
     connect(m_write, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -62,8 +64,9 @@ ProfileBoardDialog::ProfileBoardDialog(const QString& program, const QString& ve
 }
 
 std::string ProfileBoardDialog::chosenFqbn() const {
-    const QListWidgetItem* item = m_list->currentItem();
-    return item ? item->data(Qt::UserRole).toString().toStdString() : std::string();
+    const QList<QListWidgetItem*> selected = m_list->selectedItems();
+    return selected.isEmpty() ? std::string()
+                              : selected.first()->data(Qt::UserRole).toString().toStdString();
 }
 
 ProfileWindowOutcome writeProfileFromWindow(QWidget* parent, ProfileExportRequest request) {

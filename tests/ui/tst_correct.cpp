@@ -32,12 +32,8 @@ const QString kTail = QStringLiteral(" : Param → Modifier les paramètres");
 #ifdef _WIN32
 // Where the installer puts the IDE; the test moves it elsewhere (it is never there).
 const QString kInstalledIde = QStringLiteral("C:/Program Files/Arduino IDE/Arduino IDE.exe");
-const char* const kOldIde = "arduino-ide_2.3.6_Windows_64bit.exe";
-const char* const kNewIde = "arduino-ide_2.3.7_Windows_64bit.exe";
 const char* const kOtherIde = "arduino-ide_2.3.8_Windows_64bit.exe";
 #else
-const char* const kOldIde = "arduino-ide_2.3.6_Linux_64bit.AppImage";
-const char* const kNewIde = "arduino-ide_2.3.7_Linux_64bit.AppImage";
 const char* const kOtherIde = "arduino-ide_2.3.8_Linux_64bit.AppImage";
 #endif
 

@@ -79,7 +79,8 @@ class TstProfile : public QObject {
                 QListWidget* list = dialog->boardList();
                 for (int i = 0; i < list->count(); ++i)
                     shown << list->item(i)->text();
-                preselected = list->currentItem() ? list->currentItem()->text() : QString();
+                const QList<QListWidgetItem*> selected = list->selectedItems();
+                preselected = selected.isEmpty() ? QString() : selected.first()->text();
                 if (fqbn.isEmpty()) {
                     QTest::mouseClick(control<QPushButton>(dialog, "Annuler"), Qt::LeftButton);
                     return;

@@ -130,8 +130,9 @@ TEST_F(Import, WithoutAMatchingBoardVersionANewOneIsMadeAndWhatToInstallIsSaid) 
     EXPECT_TRUE(fs::is_directory(world.at("Cartes/Esp_Stable-2.0")));
     EXPECT_EQ(out.message,
               "Programme « Robot2 » importé dans « " + applis +
-                  "/Robot2 », sur la nouvelle version de carte « Esp_Stable-2.0 ».\n"
-                  "Installer dans la version de carte « Esp_Stable-2.0 », avec le gestionnaire "
+                  "/Robot2 », sur la nouvelle version de carte « Esp_Stable-2.0 ».");
+    EXPECT_EQ(installReminder(out.plan),
+              "Installer dans la version de carte « Esp_Stable-2.0 », avec le gestionnaire "
                   "de cartes de l'IDE :\n"
                   "esp32:esp32 version 2.0.14, depuis l'index " + kEspIndex + "\n"
                   "arduino:avr version 1.8.6 (index d'Arduino)");

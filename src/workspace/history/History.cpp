@@ -402,7 +402,7 @@ HistoryOutcome restoreState(const HistoryRequest& r, const fs::path& backup) {
         return refused(busy);
     // A running IDE would keep the configuration it loaded, and write its own over it.
     if (isIdeRunning(r.PathExe))
-        return refused(std::string(kIdeRunningMessage));
+        return refused(messageText(Msg::IdeRunning));
 
     const fs::path copy = copyOf(r);
     std::error_code ec;
@@ -449,7 +449,7 @@ HistoryOutcome restoreState(const HistoryRequest& r, const fs::path& backup) {
             return refused(messageText(Msg::HistoryRestoreSame));
         }
     } catch (const std::exception& e) {
-        return refused(std::string("Erreur : ") + e.what());
+        return refused(messageText(Msg::ErrorPrefixed, e.what()));
     }
 
     const ChangeRun run = runChange(

@@ -136,10 +136,10 @@ ProgramExportOutcome exportProgram(const ProgramExportRequest& r) {
         else
             writeFileNew(toFsPath(r.target), bytes);
     } catch (const FileError& e) {
-        out.message = std::string("Erreur : ") + e.what();
+        out.message = messageText(Msg::ErrorPrefixed, e.what());
         return out;
     } catch (const ArchiveError& e) {
-        out.message = std::string("Erreur : ") + e.what();
+        out.message = messageText(Msg::ErrorPrefixed, e.what());
         return out;
     }
     out.done = true;

@@ -217,7 +217,7 @@ void readFolder(const fs::path& folder, const std::string& prefix, Tree& tree,
             try {
                 item.bytes = readFileBytes(entry);
             } catch (const FileError& e) {
-                throw Refusal{std::string("Erreur : ") + e.what()};
+                throw Refusal{messageText(Msg::ErrorPrefixed, e.what())};
             }
             total += item.bytes.size();
             if (total > ZipLimits{}.totalBytes)
@@ -307,7 +307,7 @@ void chooseBoard(const ImportRequest& r, ImportPlan& plan) {
     try {
         versions = listBoardVersions(r.CartesPath);
     } catch (const FileError& e) {
-        throw Refusal{std::string("Erreur : ") + e.what()};
+        throw Refusal{messageText(Msg::ErrorPrefixed, e.what())};
     }
     std::sort(versions.begin(), versions.end());
     for (const std::string& v : versions) {
@@ -377,7 +377,7 @@ void planAll(const ImportRequest& r, ImportPlan& plan) {
         try {
             bytes = readFileBytes(toFsPath(r.source));
         } catch (const FileError& e) {
-            throw Refusal{std::string("Erreur : ") + e.what()};
+            throw Refusal{messageText(Msg::ErrorPrefixed, e.what())};
         }
         std::vector<ZipEntry> entries;
         try {
@@ -471,7 +471,7 @@ void planAll(const ImportRequest& r, ImportPlan& plan) {
     } catch (const ConfigError& e) {
         refuse(Msg::ImportIdeConfigUnusable, quotedPath(r.YamlFile), e.what());
     } catch (const FileError& e) {
-        throw Refusal{std::string("Erreur : ") + e.what()};
+        throw Refusal{messageText(Msg::ErrorPrefixed, e.what())};
     }
     if (r.YamlName.empty() || r.YamlName.find('/') != std::string::npos)
         refuse(Msg::ImportIdeConfigMissing, quotedPath(r.YamlFile));
@@ -565,9 +565,9 @@ ImportPlan planImport(const ImportRequest& request) {
     } catch (const Refusal& r) {
         plan.ErrMsg = r.message;
     } catch (const ProfileError& e) {
-        plan.ErrMsg = std::string("Erreur : ") + e.what();
+        plan.ErrMsg = messageText(Msg::ErrorPrefixed, e.what());
     } catch (const FileError& e) {
-        plan.ErrMsg = std::string("Erreur : ") + e.what();
+        plan.ErrMsg = messageText(Msg::ErrorPrefixed, e.what());
     }
     if (!plan.holds())
         plan.change = {};
@@ -616,8 +616,6 @@ ImportOutcome importProgram(const ImportRequest& request) {
     out.message = messageText(out.plan.newBoard ? Msg::ImportDoneNewBoard : Msg::ImportDone,
                               quotedPath(request.NomProg), quotedPath(out.plan.layout.programFolder),
                               quotedPath(out.plan.boardName));
-    if (out.plan.newBoard)
-        out.message += "\n" + installReminder(out.plan);
     return out;
 }
 

@@ -54,7 +54,7 @@ struct ImportOutcome {
         Undone,  // a write failed; what was made is taken back (message: what failed)
     };
     Result result = Result::Refused;
-    std::string message; // the French text to show: what was done, or why not
+    std::string message; // what was done, or why not (the reminder of a new board version apart)
     ImportPlan plan;     // what was planned
 };
 

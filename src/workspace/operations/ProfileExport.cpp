@@ -71,7 +71,7 @@ ProfileExportPlan planProfileExport(const ProfileExportRequest& request) {
                 plan.currentFqbn = own->fqbn;
         }
     } catch (const FileError& e) {
-        plan.error = std::string("Erreur : ") + e.what();
+        plan.error = messageText(Msg::ErrorPrefixed, e.what());
         return plan;
     } catch (const ProfileError& e) {
         plan.error = e.what();
