@@ -35,22 +35,12 @@
 #endif
 
 using namespace orvelin;
-using orvelin::test::bytesOf;
-using orvelin::test::control;
-using orvelin::test::native;
+using namespace orvelin::test::window_helpers;
 using orvelin::test::WindowWorld;
 
 namespace {
 
 const QString kCopyName = QStringLiteral("arduino-cli.yaml");
-
-QStringList rowOf(QTreeWidget* list, int row) {
-    QStringList texts;
-    QTreeWidgetItem* item = list->topLevelItem(row);
-    for (int c = 0; item && c < list->columnCount(); ++c)
-        texts << item->text(c);
-    return texts;
-}
 
 // The backups of the copy in folder, oldest first (their names order them).
 QStringList backupsIn(const QString& folder) {

@@ -6,6 +6,7 @@
 // are being counted.
 
 #include "support/TestSupport.h"
+#include "ui/support/WindowTest.h"
 #include "ui/FormMain.h"
 #include "ui/OverviewWindow.h"
 #include "ui/Session.h"
@@ -38,7 +39,7 @@
 #endif
 
 using namespace orvelin;
-using orvelin::test::TestWorld;
+using namespace orvelin::test::window_helpers;
 
 namespace {
 
@@ -56,19 +57,6 @@ const QString kOutside = QStringLiteral("D:\\arduino15");
 #else
 const QString kOutside = QStringLiteral("/opt/arduino15");
 #endif
-
-QByteArray readAll(const QString& file) {
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-QStringList rowOf(QTreeWidget* list, int row) {
-    QStringList texts;
-    QTreeWidgetItem* item = list->topLevelItem(row);
-    for (int c = 0; item && c < list->columnCount(); ++c)
-        texts << item->text(c);
-    return texts;
-}
 
 QTreeWidgetItem* rowNamed(QTreeWidget* list, const QString& name) {
     for (int i = 0; i < list->topLevelItemCount(); ++i)
@@ -321,9 +309,9 @@ private slots:
         QVERIFY(!confirmation.isEmpty());
         QVERIFY(!QFileInfo::exists(cartes + "/V10"));
         if (!trash.isEmpty())
-            QCOMPARE(readAll(trash + "/V10/outils/gros.bin"), QByteArray(300000, 'g'));
+            QCOMPARE(bytesOf(trash + "/V10/outils/gros.bin"), QByteArray(300000, 'g'));
 #ifndef _WIN32
-        QVERIFY(readAll(dataHome + "/Trash/info/V10.trashinfo")
+        QVERIFY(bytesOf(dataHome + "/Trash/info/V10.trashinfo")
                     .startsWith("[Trash Info]\nPath=" + QFile::encodeName(cartes) + "/V10\n"));
 #endif
         QCOMPARE(w->message()->text(),

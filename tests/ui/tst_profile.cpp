@@ -25,15 +25,10 @@
 #include <memory>
 
 using namespace orvelin;
-using orvelin::test::control;
+using namespace orvelin::test::window_helpers;
 using orvelin::test::WindowWorld;
 
 namespace {
-
-QByteArray readAll(const QString& file) {
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<absent>");
-}
 
 const QStringList kBoardsOfAvr = {
     QStringLiteral("SparkFun Pro Micro  (SparkFun:avr:promicro)"),
@@ -148,7 +143,7 @@ private slots:
         answerBoardList(QStringLiteral("arduino:avr:uno"));
         entry->trigger();
         QCOMPARE(shown, kBoardsOfAvr);
-        QCOMPARE(readAll(sketchYaml), kUnoProfile);
+        QCOMPARE(bytesOf(sketchYaml), kUnoProfile);
         QCOMPARE(message->text(),
                  QStringLiteral("Profil écrit : « %1 »").arg(QDir::toNativeSeparators(sketchYaml)));
 
@@ -156,7 +151,7 @@ private slots:
         answerBoardList(QStringLiteral("arduino:avr:mega"));
         entry->trigger();
         QCOMPARE(preselected, kBoardsOfAvr.at(1));
-        QVERIFY(readAll(sketchYaml).contains("    fqbn: arduino:avr:mega\n"));
+        QVERIFY(bytesOf(sketchYaml).contains("    fqbn: arduino:avr:mega\n"));
 
         // A program that is not there: said, no list.
         control<QLineEdit>(w, "TextBox1")->setText(QStringLiteral("Absent"));
@@ -183,7 +178,7 @@ private slots:
         answerBoardList(QStringLiteral("arduino:avr:uno"));
         QTest::mouseClick(window.profileButton(), Qt::LeftButton);
         QCOMPARE(shown, kBoardsOfAvr);
-        QCOMPARE(readAll(sketchYaml), kUnoProfile);
+        QCOMPARE(bytesOf(sketchYaml), kUnoProfile);
         QCOMPARE(window.message()->text(),
                  QStringLiteral("Profil écrit : « %1 »").arg(QDir::toNativeSeparators(sketchYaml)));
         QCOMPARE(programs->topLevelItem(0)->data(OverviewWindow::ProgramVersion, Qt::UserRole),

@@ -32,11 +32,6 @@ const QByteArray kIdeConfig = "directories:\n  data: /ide/data\n  user: /ide/use
 const QString kNonMessage =
     QStringLiteral("Choisir dans ce cas un autre nom pour cette application");
 
-QByteArray readAll(const QString& file) {
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
 QString joined(const QString& folder, const QString& name) {
     return folder + QLatin1Char('/') + name;
 }
@@ -182,8 +177,8 @@ private slots:
         clickOui();
 
         CHECK(verifyRunEnded());
-        QCOMPARE(readAll(ideFile), programConfig(appli));
-        QCOMPARE(readAll(joined(appli, QStringLiteral("arduino-cli.yaml"))), programConfig(appli));
+        QCOMPARE(bytesOf(ideFile), programConfig(appli));
+        QCOMPARE(bytesOf(joined(appli, QStringLiteral("arduino-cli.yaml"))), programConfig(appli));
         CHECK(verifyXdgOpenCalledWith(joined(appli, QStringLiteral("Docs"))));
     }
 
@@ -212,7 +207,7 @@ private slots:
 
         CHECK(verifyStillOpenWith(
             QStringLiteral("Erreur : l'IDE Arduino est déjà ouvert, le fermer puis recommencer")));
-        QCOMPARE(readAll(ideFile), kIdeConfig);
+        QCOMPARE(bytesOf(ideFile), kIdeConfig);
         QCOMPARE(world->callsOf(QStringLiteral("xdg-open")).size(), 0);
 
         // Once the IDE is closed, the same answer goes through.
@@ -220,7 +215,7 @@ private slots:
         running.waitForFinished();
         clickOui();
         CHECK(verifyRunEnded());
-        QCOMPARE(readAll(ideFile), programConfig(appli));
+        QCOMPARE(bytesOf(ideFile), programConfig(appli));
         CHECK(verifyXdgOpenCalledWith(joined(appli, QStringLiteral("Docs"))));
     }
 
@@ -239,7 +234,7 @@ private slots:
         QCOMPARE(control<QLabel>(window, "Messereur")->text(), QString());
         CHECK(verifyRunEnded());
         CHECK(verifyXdgOpenCalledWith(appli));
-        QCOMPARE(readAll(ideFile), kIdeConfig);
+        QCOMPARE(bytesOf(ideFile), kIdeConfig);
     }
 
     void nonAsksForAnotherNameAndOuiStillWorksAfterIt() {
@@ -258,7 +253,7 @@ private slots:
         QVERIFY(window->isVisible());
         QCOMPARE(control<QLineEdit>(window, "TextBox1")->text(), QStringLiteral("Test1"));
         QCOMPARE(ended->size(), 0);
-        QCOMPARE(readAll(ideFile), kIdeConfig);
+        QCOMPARE(bytesOf(ideFile), kIdeConfig);
 
         // Non again calls the handler again, and says the same.
         window->setText(control<QLabel>(window, "Messereur"), QStringLiteral("autre chose"));
@@ -268,7 +263,7 @@ private slots:
         clickOui();
 
         CHECK(verifyRunEnded());
-        QCOMPARE(readAll(ideFile), programConfig(appli));
+        QCOMPARE(bytesOf(ideFile), programConfig(appli));
         CHECK(verifyXdgOpenCalledWith(joined(appli, QStringLiteral("Docs"))));
     }
 
@@ -335,7 +330,7 @@ private slots:
         clickOui();
 
         CHECK(verifyRunEnded());
-        QCOMPARE(readAll(ideFile), programConfig(appli));
+        QCOMPARE(bytesOf(ideFile), programConfig(appli));
         CHECK(verifyXdgOpenCalledWith(joined(appli, QStringLiteral("Docs"))));
     }
 
@@ -351,7 +346,7 @@ private slots:
         clickOui();
 
         CHECK(verifyStillOpenWith(QStringLiteral("Erreur : impossible de lancer « xdg-open »")));
-        QCOMPARE(readAll(ideFile), programConfig(appli));
+        QCOMPARE(bytesOf(ideFile), programConfig(appli));
     }
 
     void ouiForANameThatIsAFileOpensNothing() {
@@ -367,7 +362,7 @@ private slots:
         QVERIFY(control<QLabel>(window, "Messereur")
                     ->text()
                     .contains(QStringLiteral("n'est pas un dossier")));
-        QCOMPARE(readAll(ideFile), kIdeConfig);
+        QCOMPARE(bytesOf(ideFile), kIdeConfig);
 #ifndef _WIN32
         const QString started = world->startedOnlyAtBarrier(QStringLiteral("xdg-open"));
         QVERIFY2(started.isEmpty(), qPrintable(started));
@@ -385,7 +380,7 @@ private slots:
         clickOui();
 
         CHECK(verifyRunEnded());
-        QCOMPARE(readAll(ideFile), programConfig(appli));
+        QCOMPARE(bytesOf(ideFile), programConfig(appli));
         CHECK(verifyXdgOpenCalledWith(appli));
     }
 
@@ -419,7 +414,7 @@ private slots:
         clickOui();
 
         CHECK(verifyRunEnded());
-        QCOMPARE(readAll(ideFile), programConfig(appli));
+        QCOMPARE(bytesOf(ideFile), programConfig(appli));
         CHECK(verifyXdgOpenCalledWith(joined(appli, QStringLiteral("Docs"))));
     }
 
@@ -449,8 +444,8 @@ private slots:
         clickOui();
 
         CHECK(verifyRunEnded());
-        QCOMPARE(readAll(joined(appli, QStringLiteral("arduino-cli.yaml"))), repairedConfig(appli));
-        QCOMPARE(readAll(ideFile), repairedConfig(appli));
+        QCOMPARE(bytesOf(joined(appli, QStringLiteral("arduino-cli.yaml"))), repairedConfig(appli));
+        QCOMPARE(bytesOf(ideFile), repairedConfig(appli));
         CHECK(verifyXdgOpenCalledWith(joined(appli, QStringLiteral("Docs"))));
     }
 
@@ -472,14 +467,14 @@ private slots:
         clickOui();
 
         CHECK(verifyRunEnded());
-        QCOMPARE(readAll(joined(a, QStringLiteral("arduino-cli.yaml"))), changed);
+        QCOMPARE(bytesOf(joined(a, QStringLiteral("arduino-cli.yaml"))), changed);
         // A's copy as it was before is kept beside it.
         const QStringList kept =
             QDir(a).entryList({QStringLiteral("arduino-cli.yaml.sauvegarde-*")}, QDir::Files);
         QCOMPARE(kept.size(), 1);
-        QCOMPARE(readAll(joined(a, kept.at(0))), programConfig(a));
-        QCOMPARE(readAll(ideFile), programConfig(b));
-        QCOMPARE(readAll(joined(b, QStringLiteral("arduino-cli.yaml"))), programConfig(b));
+        QCOMPARE(bytesOf(joined(a, kept.at(0))), programConfig(a));
+        QCOMPARE(bytesOf(ideFile), programConfig(b));
+        QCOMPARE(bytesOf(joined(b, QStringLiteral("arduino-cli.yaml"))), programConfig(b));
         QCOMPARE(QDir(ideDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList{QStringLiteral("arduino-cli.yaml")});
         // The copy is named with one separator throughout, though its folder comes from
@@ -521,8 +516,8 @@ private slots:
         clickOui();
 
         CHECK(verifyRunEnded());
-        QCOMPARE(readAll(ideFile), programConfig(b));
-        QCOMPARE(readAll(copyA), programConfig(a));
+        QCOMPARE(bytesOf(ideFile), programConfig(b));
+        QCOMPARE(bytesOf(copyA), programConfig(a));
         CHECK(verifyXdgOpenCalledWith(joined(b, QStringLiteral("Docs"))));
     }
 

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTest>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include <memory>
@@ -103,6 +104,15 @@ using test::StreamCapture;
 using test::TestWorld;
 using test::textOf;
 using test::typeText;
+
+// The texts of a list's row, column by column; none for a row that is not there.
+inline QStringList rowOf(QTreeWidget* list, int row) {
+    QStringList texts;
+    QTreeWidgetItem* item = list ? list->topLevelItem(row) : nullptr;
+    for (int c = 0; item && c < list->columnCount(); ++c)
+        texts << item->text(c);
+    return texts;
+}
 
 // A UTF-8 text of the core as Qt text.
 inline QString q(const std::string& s) {
