@@ -218,14 +218,17 @@ std::optional<std::string> Replace::refusal() const {
     std::error_code ec;
     if (!fs::is_regular_file(path, ec))
         return messageText(words.notAFile, quotedPath(shown));
-    // Published as it stands: nothing is written into it.
-    std::string now;
-    try {
-        now = read ? *read : readFileBytes(path);
-    } catch (const FileError& err) {
-        return messageText(Msg::ErrorPrefixed, err.what());
+    // Published as it stands: nothing is written into it. The bytes the plan read are
+    // compared where they are, not copied (a configuration may be megabytes).
+    std::string readNow;
+    if (!read) {
+        try {
+            readNow = readFileBytes(path);
+        } catch (const FileError& err) {
+            return messageText(Msg::ErrorPrefixed, err.what());
+        }
     }
-    if (now == bytes)
+    if ((read ? *read : readNow) == bytes)
         return std::nullopt;
     if (auto refused = replaceRefusal(path))
         return refused->readOnly
@@ -242,11 +245,11 @@ std::vector<WrittenFile> Replace::writes(const Change&) const {
 }
 
 void Replace::apply(ApplyRun& run) const {
-    const std::string earlier = currentBytes(run, path);
+    std::string earlier = currentBytes(run, path);
     if (earlier != bytes)
         for (const std::string& line : traces)
             trace(line);
-    run.findable.push_back(earlier);
+    run.findable.push_back(std::move(earlier));
     replaceKeeping(path, bytes, run, replacedWords(*this).backup);
     run.findable.push_back(bytes);
 }
