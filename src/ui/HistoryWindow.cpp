@@ -70,6 +70,10 @@ HistoryWindow::HistoryWindow(const HistoryRequest& request, const QString& progr
     m_detail->setWordWrap(true);
     m_detail->setTextFormat(Qt::PlainText);
     m_detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Room for a few lines, kept whatever state is chosen: the list above does not jump
+    // as the user goes from one state to the next.
+    m_detail->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_detail->setMinimumHeight(6 * m_detail->fontMetrics().lineSpacing());
     layout->addWidget(m_detail);
 
     auto* buttons = new QHBoxLayout;

@@ -87,10 +87,10 @@ QByteArray ideConfig(const QString& data, const QString& user) {
                           "  additional_urls: []\n"
                           "directories:\n"
                           "  data: %1\n"
-                          "  downloads: %1/staging\n"
+                          "  downloads: %3\n"
                           "  user: %2\n"
                           "locale: fr\n")
-        .arg(data, user)
+        .arg(data, user, QDir::toNativeSeparators(data + QStringLiteral("/staging")))
         .toUtf8();
 }
 
@@ -153,13 +153,15 @@ QString listText(QTreeWidget* list) {
 // Whether a line of what the window shows is the guide's. In another run's tree (Windows)
 // the font's metrics differ a little from those the guide was taken with (another
 // hinting): a control placed after the width of a text (a centred label, a button after
-// another one) may stand a few pixels off the guide's place; its name and text may not.
+// another one) may stand a few pixels off the guide's place, more the further along a
+// row of texts it stands (the fourth control of the history's row of buttons: 9 pixels);
+// its name and text may not.
 bool sameLine(const QString& shown, const QString& guide) {
     if (shown == guide)
         return true;
     if (g_root == kRoot)
         return false;
-    constexpr int kSlack = 8;
+    constexpr int kSlack = 12;
     static const QRegularExpression placed(
         QStringLiteral("^(\\S+) \\((-?\\d+), (-?\\d+)\\) : (.*)$"));
     const QRegularExpressionMatch a = placed.match(shown);

@@ -143,7 +143,7 @@ private slots:
         answerBoardList(QStringLiteral("arduino:avr:uno"));
         entry->trigger();
         QCOMPARE(shown, kBoardsOfAvr);
-        QCOMPARE(bytesOf(sketchYaml), kUnoProfile);
+        QCOMPARE(bytesOf(sketchYaml), hostLineEnds(kUnoProfile));
         QCOMPARE(message->text(),
                  QStringLiteral("Profil écrit : « %1 »").arg(QDir::toNativeSeparators(sketchYaml)));
 
@@ -151,7 +151,7 @@ private slots:
         answerBoardList(QStringLiteral("arduino:avr:mega"));
         entry->trigger();
         QCOMPARE(preselected, kBoardsOfAvr.at(1));
-        QVERIFY(bytesOf(sketchYaml).contains("    fqbn: arduino:avr:mega\n"));
+        QVERIFY(bytesOf(sketchYaml).contains(hostLineEnds("    fqbn: arduino:avr:mega\n")));
 
         // A program that is not there: said, no list.
         control<QLineEdit>(w, "TextBox1")->setText(QStringLiteral("Absent"));
@@ -178,7 +178,7 @@ private slots:
         answerBoardList(QStringLiteral("arduino:avr:uno"));
         QTest::mouseClick(window.profileButton(), Qt::LeftButton);
         QCOMPARE(shown, kBoardsOfAvr);
-        QCOMPARE(bytesOf(sketchYaml), kUnoProfile);
+        QCOMPARE(bytesOf(sketchYaml), hostLineEnds(kUnoProfile));
         QCOMPARE(window.message()->text(),
                  QStringLiteral("Profil écrit : « %1 »").arg(QDir::toNativeSeparators(sketchYaml)));
         QCOMPARE(programs->topLevelItem(0)->data(OverviewWindow::ProgramVersion, Qt::UserRole),

@@ -114,6 +114,14 @@ inline QStringList rowOf(QTreeWidget* list, int row) {
     return texts;
 }
 
+// Lines ended as the tool writes a file it makes on this system: "\r\n" on Windows.
+inline QByteArray hostLineEnds(QByteArray lines) {
+#ifdef _WIN32
+    lines.replace("\n", "\r\n");
+#endif
+    return lines;
+}
+
 // A UTF-8 text of the core as Qt text.
 inline QString q(const std::string& s) {
     return QString::fromStdString(s);
