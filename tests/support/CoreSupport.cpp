@@ -58,6 +58,25 @@ std::string systemForm(std::string s) {
     return s;
 }
 
+std::string_view systemLineEnd() {
+#ifdef _WIN32
+    return "\r\n";
+#else
+    return "\n";
+#endif
+}
+
+std::string withSystemLineEnds(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '\n')
+            out += systemLineEnd();
+        else
+            out += c;
+    }
+    return out;
+}
+
 std::string readBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in)
@@ -427,16 +446,23 @@ std::vector<IdeStart> readIdeStarts(const fs::path& record) {
     return starts;
 }
 
-namespace {
-
 #ifdef _WIN32
-const char* const kIdeName = "arduino-ide.exe";
-
-fs::path standIn() {
+fs::path ideStandIn() {
     std::wstring self(32768, L'\0');
     self.resize(GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size())));
     return fs::path(self).parent_path() / L"orvelin_recording_ide.exe";
 }
+#else
+fs::path ideStandIn() {
+    const char* bin = std::getenv("ORVELIN_TEST_BIN");
+    return fs::path(bin && *bin ? bin : ORVELIN_TEST_BIN_DIR) / "fake_ide";
+}
+#endif
+
+namespace {
+
+#ifdef _WIN32
+const char* const kIdeName = "arduino-ide.exe";
 
 std::wstring wide(const std::string& s) {
     const fs::path p = pathOf(s);
@@ -444,11 +470,6 @@ std::wstring wide(const std::string& s) {
 }
 #else
 const char* const kIdeName = "arduino-ide";
-
-fs::path standIn() {
-    const char* bin = std::getenv("ORVELIN_TEST_BIN");
-    return fs::path(bin && *bin ? bin : ORVELIN_TEST_BIN_DIR) / "fake_ide";
-}
 #endif
 
 } // namespace
@@ -561,7 +582,7 @@ TempFolder::~TempFolder() {
 World::World() : folder_("Essai garantie été") {
     for (const char* folder : {"outils", "maison", "icone"})
         fs::create_directories(at(folder));
-    fs::copy_file(standIn(), at("outils") / kIdeName);
+    fs::copy_file(ideStandIn(), at("outils") / kIdeName);
     fs::permissions(at("outils") / kIdeName, fs::perms::owner_all | fs::perms::group_read |
                                                  fs::perms::group_exec | fs::perms::others_read |
                                                  fs::perms::others_exec);

@@ -37,6 +37,11 @@ std::string slashed(std::string s);
 // A path of the test's own, written in "/"-form, as the system writes it and the tool
 // shows it: every "/" becomes "\\" on Windows; unchanged on Linux.
 std::string systemForm(std::string s);
+// The system's line end, as the tool ends the lines of the text files it writes: "\r\n"
+// on Windows, "\n" on Linux. withSystemLineEnds: a text written with "\n" as the tool
+// writes it on this system, every "\n" made the system's line end.
+std::string_view systemLineEnd();
+std::string withSystemLineEnds(std::string_view text);
 
 // The folder that holds the built executables (the tool's, the fakes', the icons), and
 // the folder of committed test input files (tests/data). The test run may name others
@@ -102,6 +107,10 @@ bool linksPossible();
             GTEST_SKIP() << "this system makes no symbolic links for this process (Wine, or "      \
                             "Windows without the right to)";                                       \
     } while (0)
+
+// The IDE's stand-in as built, the executable World copies into outils/: fake_ide
+// (tests/fakes) on Linux, orvelin_recording_ide.exe beside the test program on Windows.
+fs::path ideStandIn();
 
 // One start of the IDE's stand-in, as tests/fakes/ide_record.h records it.
 struct IdeStart {

@@ -38,7 +38,10 @@ public:
     void TearDown() override { faultinjection::failChange(0); }
 
     fs::path at(const std::string& relative) const { return world.at(relative); }
-    std::string shown(const std::string& relative) const { return fromFsPath(at(relative)); }
+    // The path as the engine shows it, in the system's form.
+    std::string shown(const std::string& relative) const {
+        return test::systemForm(world.text(relative));
+    }
     void put(const std::string& relative, const std::string& bytes) const {
         world.makeFile(relative, bytes);
     }
@@ -358,7 +361,7 @@ TEST_F(Engine, KeepsEarlierBytesOnceInTheNewestBackup) {
     EXPECT_EQ(bytesAt(base + "20261216-100001"), "v2\n");
     const auto newest = newestBackup(at("notes.txt"));
     ASSERT_TRUE(newest);
-    EXPECT_EQ(fromFsPath(*newest), shown(base + "20261216-100001"));
+    EXPECT_EQ(test::slashed(fromFsPath(*newest)), world.text(base + "20261216-100001"));
 
     // v1 is in an older backup only: kept again, since the newest holds v2.
     ASSERT_EQ(replace("v3\n", stamp(17, 9, 0, 0)), "");

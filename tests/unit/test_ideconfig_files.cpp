@@ -28,6 +28,8 @@ const std::string kConfig = "directories:\n  data: /old/data\n  user: /old/user\
                             "daemon:\n  port: \"50051\"\n";
 const std::string kRewritten = "daemon:\n  port: '50051'\ndirectories:\n  data: /cartes/avr\n"
                                "  user: /applis/Blink\n";
+// kRewritten as the rewrite writes it on this system: with the system's line end.
+const std::string kRewrittenHere = test::withSystemLineEnds(kRewritten);
 
 // Every backup these tests make is stamped 2026-12-16 10:00:00.
 std::tm when() {
@@ -126,10 +128,10 @@ TEST_F(ConfigFiles, CopyRewritePublishMakesTheProgramsConfigurationTheIdes) {
     const fs::path copy = prog_ / "arduino-cli.yaml";
     EXPECT_EQ(read(copy), kConfig);
     ASSERT_EQ(rewrite(copy), "");
-    EXPECT_EQ(read(copy), kRewritten);
+    EXPECT_EQ(read(copy), kRewrittenHere);
     EXPECT_EQ(read(ideFile), kConfig); // the IDE's file is not rewritten in place
     ASSERT_EQ(publish(copy, ide_), "");
-    EXPECT_EQ(read(ideFile), kRewritten);
+    EXPECT_EQ(read(ideFile), kRewrittenHere);
     ASSERT_EQ(publish(copy, ide_), "");
     EXPECT_EQ(read(ideFile), read(copy));
     // Beside each file, nothing but the backup of the bytes it held before: no
@@ -175,7 +177,7 @@ TEST_F(ConfigFiles, LinksStayLinksAndTheFileTheyNameIsReplaced) {
     fs::create_symlink("../../real/arduino-cli.yaml", copy); // a relative link
     ASSERT_EQ(rewrite(copy), "");
     EXPECT_TRUE(fs::is_symlink(copy));
-    EXPECT_EQ(read(real), kRewritten);
+    EXPECT_EQ(read(real), kRewrittenHere);
     write(real, kConfig);
     fs::remove(copy);
     write(copy, kRewritten);
@@ -188,29 +190,29 @@ TEST_F(ConfigFiles, RewriteUsesThePlatformsLineEnd) {
     const fs::path file = prog_ / "arduino-cli.yaml";
     write(file, kConfig);
     ASSERT_EQ(rewrite(file), "");
-#ifdef _WIN32
-    std::string expected;
-    for (char c : kRewritten)
-        expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
-#else
-    const std::string expected = kRewritten;
-#endif
-    EXPECT_EQ(read(file), expected);
+    EXPECT_EQ(read(file), kRewrittenHere);
 }
 
 TEST_F(ConfigFiles, PublishingNeedsAnExistingFolder) {
     const fs::path copy = prog_ / "arduino-cli.yaml";
     write(copy, kRewritten);
     write(root_ / "a-file", "x");
-    // A folder that is not there is refused by the plan (the write's own reason); a file
-    // in its place lets the plan through, and the write then fails, making nothing.
+    // A folder that is not there is refused by the plan (the write's own reason); on
+    // Windows, where the plan knows only a file's read-only mark beforehand, by the write,
+    // which makes nothing. A file in its place lets the plan through, and the write then
+    // fails, making nothing.
     const struct {
         fs::path folder;
         std::string message;
     } cases[] = {
+#ifdef _WIN32
+        {root_ / "missing",
+         "publication impossible : le dossier « " + str(root_ / "missing") + " » n'existe pas"},
+#else
         {root_ / "missing", "Erreur : la configuration de l'IDE « " +
                                 str(root_ / "missing" / "arduino-cli.yaml") +
                                 " » ne peut pas être remplacée : "},
+#endif
         {root_ / "a-file",
          "publication impossible : le dossier « " + str(root_ / "a-file") + " » n'existe pas"},
     };
@@ -305,7 +307,7 @@ TEST_F(ConfigFiles, CopyNameMustBeAPlainFileName) {
         r.YamlFile = str(ideFile);
         r.YamlPath = str(ide_);
         r.YamlName = name;
-        r.PathExe = test::textOf(test::binFolder() / ("fake_ide" ORVELIN_EXE_SUFFIX));
+        r.PathExe = test::textOf(test::ideStandIn());
         r.Datjour = "16/12/2026";
         const CreationPlan plan = planCreation(r);
         EXPECT_EQ(plan.ErrMsg,

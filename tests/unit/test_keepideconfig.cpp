@@ -30,6 +30,12 @@ void removeFile(const std::string& file) {
     fs::remove(test::pathOf(file));
 }
 
+// A path the keep step gives back, in "/"-form as the test writes its own: the step joins
+// names to the folders it is given, with the system's separator.
+std::string pathText(const fs::path& p) {
+    return test::slashed(fromFsPath(p));
+}
+
 std::tm at(int year, int month, int day, int hour, int minute, int second) {
     return test::localTime(year, month, day, hour, minute, second);
 }
@@ -94,7 +100,7 @@ TEST_F(Keep, OwningProgramIsFoundAtAnyDepthInsideTheApplicationsFolder) {
         const std::string ide =
             "directories:\n  data: " + data + "\n  user: " + user + "\nlocale: de\n";
         const auto copy = owningProgramCopy(ide, applis, "arduino-cli.yaml", cwd);
-        return copy ? fromFsPath(*copy) : std::string("<none>");
+        return copy ? pathText(*copy) : std::string("<none>");
     };
     const std::string copyA = a + "/arduino-cli.yaml";
     EXPECT_EQ(owner(a), copyA);
@@ -143,7 +149,7 @@ TEST_F(Keep, ChangesOfTheOwnerGoIntoItsCopyWhoseEarlierBytesAreKeptBesideIt) {
     const KeepOutcome outcome = keep(config(b), when);
 
     EXPECT_EQ(outcome.kind, KeepOutcome::Kind::IntoProgram);
-    EXPECT_EQ(fromFsPath(outcome.path), copyA);
+    EXPECT_EQ(pathText(outcome.path), copyA);
     EXPECT_EQ(test::bytesAt(copyA), changed);
 #ifndef _WIN32 // Windows keeps no permission bits
     EXPECT_EQ(test::bitsOf(copyA), fs::perms::owner_read | fs::perms::owner_write);
@@ -258,7 +264,7 @@ TEST_F(Keep, BackupsInTheSameSecondGetNamesOfTheirOwn) {
         world.makeFile("ide/arduino-cli.yaml", contents[i]);
         const KeepOutcome outcome = keep(config(b), when);
         ASSERT_EQ(outcome.kind, KeepOutcome::Kind::BackedUp);
-        EXPECT_EQ(fromFsPath(outcome.path), ideDir + "/" + names[i]);
+        EXPECT_EQ(pathText(outcome.path), ideDir + "/" + names[i]);
         EXPECT_EQ(test::bytesAt(ideDir + "/" + names[i]), contents[i]);
         expected.push_back(names[i]);
     }
@@ -293,12 +299,12 @@ TEST_F(Keep, TheBackupMadeLastIsTheNewestWhateverTheClockSays) {
         world.makeFile("ide/arduino-cli.yaml", ide);
         const KeepOutcome outcome = keep(config(b), step.when);
         ASSERT_EQ(outcome.kind, KeepOutcome::Kind::BackedUp) << step.what;
-        EXPECT_EQ(fromFsPath(outcome.path), ideDir + "/" + step.name) << step.what;
+        EXPECT_EQ(pathText(outcome.path), ideDir + "/" + step.name) << step.what;
         made.push_back(step.name);
         EXPECT_EQ(backups(), made) << step.what << ": name order is the order they were made";
         const auto newest = newestBackup(toFsPath(ideFile));
         ASSERT_TRUE(newest) << step.what;
-        EXPECT_EQ(fromFsPath(*newest), ideDir + "/" + step.name) << step.what;
+        EXPECT_EQ(pathText(*newest), ideDir + "/" + step.name) << step.what;
     }
     // The newest holds the IDE's bytes now: kept once, whatever the clock says.
     EXPECT_EQ(keep(config(b), at(2020, 1, 1, 0, 0, 0)).kind, KeepOutcome::Kind::AlreadyBackedUp);
@@ -310,13 +316,13 @@ TEST_F(Keep, TheBackupMadeLastIsTheNewestWhateverTheClockSays) {
         removeFile(ideDir + "/" + old);
     world.makeFile("ide/arduino-cli.yaml.sauvegarde-20281231-235959", "older\n");
     const KeepOutcome rolled = keep(config(b), at(2028, 12, 31, 23, 0, 0));
-    EXPECT_EQ(fromFsPath(rolled.path), ideDir + "/arduino-cli.yaml.sauvegarde-20290101-000000");
+    EXPECT_EQ(pathText(rolled.path), ideDir + "/arduino-cli.yaml.sauvegarde-20290101-000000");
     world.makeFile("ide/arduino-cli.yaml", "locale: it\n");
     world.makeFile("ide/arduino-cli.yaml.sauvegarde-20280228-235959-3", "older\n");
     removeFile(ideDir + "/arduino-cli.yaml.sauvegarde-20281231-235959");
     removeFile(ideDir + "/arduino-cli.yaml.sauvegarde-20290101-000000");
     const KeepOutcome leap = keep(config(b), at(2028, 2, 1, 0, 0, 0));
-    EXPECT_EQ(fromFsPath(leap.path), ideDir + "/arduino-cli.yaml.sauvegarde-20280229-000000");
+    EXPECT_EQ(pathText(leap.path), ideDir + "/arduino-cli.yaml.sauvegarde-20280229-000000");
 }
 
 TEST_F(Keep, ABackupThatCannotBeWrittenThrowsAndChangesNothing) {

@@ -5,7 +5,6 @@
 
 #include "support/CoreSupport.h"
 #include "workspace/files/FileOps.h"
-#include "workspace/files/Paths.h"
 #include "workspace/operations/Moving.h"
 #include "workspace/overview/DiskUsage.h"
 #include "workspace/overview/Overview.h"
@@ -34,6 +33,14 @@ using test::pathOf;
 namespace fs = std::filesystem;
 
 namespace {
+
+// A board-versions folder far from Cartes/, absolute on this system (on Windows a path
+// needs its drive to be one).
+#ifdef _WIN32
+const char* const kFarAway = "C:\\opt\\arduino15";
+#else
+const char* const kFarAway = "/opt/arduino15";
+#endif
 
 std::string copyOn(const std::string& data) {
     return "directories:\n  data: " + data + "\n  user: /u\n";
@@ -77,7 +84,7 @@ public:
         world.makeFile("Applis/Blink/Docs/Autre/arduino-cli.yaml", copyOn(cartes + "/V3"));
         world.makeFile("Applis/Robots/Bras/arduino-cli.yaml", copyOn(cartes + "/V1/"));
         world.makeFile("Applis/Robots/Bras/Docs/Robots/Bras_v2/Bras_v2.ino", "//");
-        world.makeFile("Applis/Loin/arduino-cli.yaml", copyOn("/opt/arduino15"));
+        world.makeFile("Applis/Loin/arduino-cli.yaml", copyOn(kFarAway));
         world.makeFile("Applis/Vide/arduino-cli.yaml", "directories:\n  user: /u\n");
         world.makeFile("Applis/Casse/arduino-cli.yaml", "directories: [a\n");
         world.makeDir("Applis/Dossier/arduino-cli.yaml");
@@ -95,7 +102,7 @@ TEST_F(OverviewTree, ListsVersionsWithPlatformsUsersAndTheIdesChoice) {
     EXPECT_EQ(o.programsError, "");
     ASSERT_EQ(o.versions.size(), 3u);
     EXPECT_EQ(o.versions[0].name, "V1");
-    EXPECT_EQ(o.versions[0].folder, joinPath(cartes, "V1", hostRules()));
+    EXPECT_EQ(o.versions[0].folder, test::systemForm(cartes + "/V1"));
     EXPECT_EQ(platformsText(o.versions[0].platforms), "arduino:avr 1.8.6, esp32:esp32 2.0.17");
     EXPECT_EQ(o.versions[0].users, (std::vector<std::string>{"Blink", "Robots/Bras"}));
     EXPECT_FALSE(o.versions[0].namedByIde);
@@ -120,7 +127,7 @@ TEST_F(OverviewTree, ListsProgramsAsTheLabelUnderTheQuestionShowsTheirVersion) {
         {"Casse", BoardVersionUse::Kind::Unreadable,
          "illisible (YAML invalide : « , » ou « ] » attendu (ligne 2, colonne 1))", ""},
         {"Dossier", BoardVersionUse::Kind::Unreadable, nullptr, ""},
-        {"Loin", BoardVersionUse::Kind::Outside, "/opt/arduino15", ""},
+        {"Loin", BoardVersionUse::Kind::Outside, kFarAway, ""},
         {"Robots/Bras", BoardVersionUse::Kind::Inside, "V1", "Robots/Bras/Docs/Robots/Bras_v2"},
         {"Vide", BoardVersionUse::Kind::None, "aucune (pas de dossier data dans la copie)", ""},
     };
@@ -129,7 +136,7 @@ TEST_F(OverviewTree, ListsProgramsAsTheLabelUnderTheQuestionShowsTheirVersion) {
         const ProgramEntry& p = o.programs[i];
         const auto& e = expected[i];
         EXPECT_EQ(p.name, e.name);
-        EXPECT_EQ(p.folder, joinPath(applis, e.name, hostRules()));
+        EXPECT_EQ(p.folder, test::systemForm(applis + "/" + e.name));
         EXPECT_EQ(p.use.kind, e.kind) << e.name;
         // Word for word what the window under the name question says.
         const std::string label = currentBoardVersionText(p.folder + "/arduino-cli.yaml", cartes);
@@ -138,7 +145,7 @@ TEST_F(OverviewTree, ListsProgramsAsTheLabelUnderTheQuestionShowsTheirVersion) {
             EXPECT_EQ(p.use.shown, e.shown) << e.name;
         else
             EXPECT_TRUE(p.use.shown.starts_with("illisible (")) << p.use.shown;
-        EXPECT_EQ(p.newestSketch, *e.sketch ? joinPath(applis, e.sketch, hostRules()) : "")
+        EXPECT_EQ(p.newestSketch, *e.sketch ? test::systemForm(applis + "/" + e.sketch) : "")
             << e.name;
     }
 }

@@ -113,7 +113,7 @@ TEST_P(ProfileForBoard, WritesTheProfileInTheNewestSketchFolder) {
     const ProfileExportOutcome out = exportProfile(request(GetParam().fqbn));
     ASSERT_TRUE(out.done) << out.message;
     EXPECT_EQ(slashed(out.file), slashed(textOf(sketchYaml())));
-    EXPECT_EQ(out.message, "Profil écrit : « " + textOf(sketchYaml()) + " »");
+    EXPECT_EQ(out.message, "Profil écrit : « " + systemForm(slashed(textOf(sketchYaml()))) + " »");
     EXPECT_TRUE(sameYaml(readBytes(sketchYaml()), GetParam().expected));
     EXPECT_TRUE(backups().empty()) << "a new file has nothing to keep";
     EXPECT_FALSE(fs::exists(world.at("Applis/Robot/Docs/Robot_v1/sketch.yaml")));
@@ -177,7 +177,8 @@ TEST_F(ProfileExport, WithoutABoardTheProfilesOwnIsUsedElseTheBoardsAreListedAnd
     ASSERT_TRUE(exportProfile(request("arduino:avr:mega")).done);
     const ProfileExportOutcome same = exportProfile(request(""));
     ASSERT_TRUE(same.done) << same.message;
-    EXPECT_NE(readBytes(sketchYaml()).find("    fqbn: arduino:avr:mega\n"), std::string::npos);
+    EXPECT_NE(readBytes(sketchYaml()).find(withSystemLineEnds("    fqbn: arduino:avr:mega\n")),
+              std::string::npos);
 }
 
 TEST_F(ProfileExport, RefusalsWriteNothing) {
@@ -193,7 +194,7 @@ TEST_F(ProfileExport, RefusalsWriteNothing) {
         {"a board its platform does not have", "Robot", "arduino:avr:leonardo",
          "La carte arduino:avr:leonardo n'est pas installée dans la version de cartes avr-1.8.6."},
         {"no such program", "Absent", "arduino:avr:uno",
-         "Le programme « Absent » n'existe pas dans « " + world.text("Applis") + " »."},
+         "Le programme « Absent » n'existe pas dans « " + systemForm(world.text("Applis")) + " »."},
     };
     for (const auto& r : refusals) {
         SCOPED_TRACE(r.name);
@@ -201,7 +202,7 @@ TEST_F(ProfileExport, RefusalsWriteNothing) {
         const ProfileExportOutcome out =
             exportProfile({world.text("Applis"), "arduino-cli.yaml", r.nomProg, r.fqbn});
         EXPECT_FALSE(out.done);
-        EXPECT_EQ(slashed(out.message), slashed(r.message));
+        EXPECT_EQ(out.message, r.message);
         EXPECT_EQ(snapshotDifference(before, treeSnapshot(world.root(), {"maison"})), "");
     }
     // A sketch.yaml that is not a profile file is left alone.
@@ -335,10 +336,10 @@ TEST_F(ProfileExport, CommandLineWritesWhereTheParameterFileIs) {
         const Answer none = answer({"--exporter-profil=Robot", "--fqbn=arduino:avr:uno"});
         EXPECT_EQ(none.status, 2);
         EXPECT_EQ(none.out, "");
-        EXPECT_EQ(slashed(none.err),
-                  slashed("orvelin : aucun fichier de paramètres « " +
-                          textOf(fs::current_path() / "Fiparam.json") +
-                          " » : lancez la commande dans le dossier où Orvelin garde Fiparam.json\n"));
+        EXPECT_EQ(none.err,
+                  "orvelin : aucun fichier de paramètres « " +
+                      systemForm(slashed(textOf(fs::current_path() / "Fiparam.json"))) +
+                      " » : lancez la commande dans le dossier où Orvelin garde Fiparam.json\n");
     }
     InFolder here(world.at("travail"));
     const Answer noBoard = answer({"--exporter-profil=Robot"});
@@ -352,7 +353,7 @@ TEST_F(ProfileExport, CommandLineWritesWhereTheParameterFileIs) {
                                 "--fqbn=arduino:avr:uno"});
     EXPECT_EQ(done.status, 0) << done.err;
     EXPECT_EQ(done.err, "");
-    EXPECT_EQ(slashed(done.out), slashed("Profil écrit : « " + textOf(sketchYaml()) + " »\n"));
+    EXPECT_EQ(done.out, "Profil écrit : « " + systemForm(slashed(textOf(sketchYaml()))) + " »\n");
     EXPECT_TRUE(sameYaml(readBytes(sketchYaml()), kBoards[1].expected));
 
     const std::string help = "\nPour en savoir plus : orvelin --help\n";

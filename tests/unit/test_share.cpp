@@ -90,16 +90,17 @@ protected:
 };
 
 // The copy as the rewrite writes it: keys sorted, the list of indexes with the pinned
-// platform's added after the one the IDE had.
+// platform's added after the one the IDE had; both folders (given in "/"-form) written
+// as the system writes them, the lines ended as the system ends them.
 std::string expectedCopy(const std::string& data, const std::string& user) {
-    return "board_manager:\n"
-           "  additional_urls:\n"
-           "  - https://example.org/package_other_index.json\n"
-           "  - " + kEspIndex + "\n"
-           "directories:\n"
-           "  data: " + data + "\n"
-           "  user: " + user + "\n"
-           "locale: fr\n";
+    return withSystemLineEnds("board_manager:\n"
+                              "  additional_urls:\n"
+                              "  - https://example.org/package_other_index.json\n"
+                              "  - " + kEspIndex + "\n"
+                              "directories:\n"
+                              "  data: " + systemForm(data) + "\n"
+                              "  user: " + systemForm(user) + "\n"
+                              "locale: fr\n");
 }
 
 } // namespace
@@ -107,8 +108,8 @@ std::string expectedCopy(const std::string& data, const std::string& user) {
 TEST_F(Import, FromASketchFolderPicksTheBoardVersionHoldingEveryPinnedVersion) {
     const ImportOutcome out = importProgram(request(world.text("Partage/Robot"), "Robot2"));
     ASSERT_EQ(out.result, ImportOutcome::Result::Done) << out.message;
-    EXPECT_EQ(out.message, "Programme « Robot2 » importé dans « " + applis +
-                               "/Robot2 », sur la version de carte « Tout ».");
+    EXPECT_EQ(out.message, "Programme « Robot2 » importé dans « " + systemForm(applis + "/Robot2") +
+                               " », sur la version de carte « Tout ».");
     EXPECT_EQ(at("Applis/Robot2/Docs/Robot2_v1/Robot2_v1.ino"), "void setup() {}\nvoid loop() {}\n");
     EXPECT_EQ(at("Applis/Robot2/Docs/Robot2_v1/moteur.h"), "#pragma once\n");
     EXPECT_EQ(at("Applis/Robot2/Docs/Robot2_v1/data/page.html"), "<p>é</p>\n");
@@ -129,8 +130,8 @@ TEST_F(Import, WithoutAMatchingBoardVersionANewOneIsMadeAndWhatToInstallIsSaid) 
     EXPECT_TRUE(out.plan.newBoard);
     EXPECT_TRUE(fs::is_directory(world.at("Cartes/Esp_Stable-2.0")));
     EXPECT_EQ(out.message,
-              "Programme « Robot2 » importé dans « " + applis +
-                  "/Robot2 », sur la nouvelle version de carte « Esp_Stable-2.0 ».");
+              "Programme « Robot2 » importé dans « " + systemForm(applis + "/Robot2") +
+                  " », sur la nouvelle version de carte « Esp_Stable-2.0 ».");
     EXPECT_EQ(installReminder(out.plan),
               "Installer dans la version de carte « Esp_Stable-2.0 », avec le gestionnaire "
                   "de cartes de l'IDE :\n"
@@ -182,17 +183,21 @@ TEST_F(Import, ARefusalLeavesNoFile) {
         {world.text("Partage/Robot"), "../Dehors", "Nom de programme invalide : dossier « .. » interdit"},
         {world.text("Partage/Robot"), "", "Erreur : saisir un nom de programme"},
         {world.text("Partage/Rien"), "Robot2",
-         "Erreur : programme partagé « " + world.text("Partage/Rien") + " » introuvable"},
+         "Erreur : programme partagé « " + systemForm(world.text("Partage/Rien")) + " » introuvable"},
         {zipsText + "/coupe.zip", "Robot2",
-         "Erreur : archive « " + zipsText + "/coupe.zip » refusée : ce n'est pas une archive zip, "
-                                            "ou elle est tronquée"},
+         "Erreur : archive « " + systemForm(zipsText + "/coupe.zip") +
+             " » refusée : ce n'est pas une archive zip, ou elle est tronquée"},
+        // The name inside the archive is the archive's own, in "/"-form everywhere.
         {zipsText + "/mechant.zip", "Robot2",
-         "Erreur : archive « " + zipsText + "/mechant.zip » refusée : nom refusé dans l'archive « ../../../evil.txt » : dossier « .. » interdit"},
+         "Erreur : archive « " + systemForm(zipsText + "/mechant.zip") +
+             " » refusée : nom refusé dans l'archive « ../../../evil.txt » : dossier « .. » interdit"},
         {zipsText + "/sans-profil.zip", "Robot2",
-         "Erreur : aucun croquis avec un fichier sketch.yaml dans « " + zipsText + "/sans-profil.zip »"},
+         "Erreur : aucun croquis avec un fichier sketch.yaml dans « " +
+             systemForm(zipsText + "/sans-profil.zip") + " »"},
+        // The profile's `dir:` is shown as the folder it names on this system.
         {world.text("SansLib"), "Robot2",
-         "Erreur : la librairie « ../nulle-part/L » du profil est introuvable dans « " +
-             world.text("SansLib") + " »"},
+         "Erreur : la librairie « " + systemForm("../nulle-part/L") +
+             " » du profil est introuvable dans « " + systemForm(world.text("SansLib")) + " »"},
     };
     const auto before = snapshot();
     for (const Case& c : cases) {
@@ -206,7 +211,7 @@ TEST_F(Import, ARefusalLeavesNoFile) {
     const ImportOutcome broken = importProgram(request(world.text("Cassé"), "Robot2"));
     EXPECT_EQ(broken.result, ImportOutcome::Result::Refused);
     EXPECT_TRUE(broken.message.starts_with("Erreur : fichier sketch.yaml illisible dans « " +
-                                           world.text("Cassé") + " » : "))
+                                           systemForm(world.text("Cassé")) + " » : "))
         << broken.message;
     EXPECT_EQ(snapshot(), before);
 }
@@ -303,16 +308,18 @@ protected:
     std::string copyA;
 };
 
-const std::string kExportedProfile = "profiles:\n"
-                                     "  EspStable:\n"
-                                     "    fqbn: esp32:esp32:esp32\n"
-                                     "    platforms:\n"
-                                     "      - platform: esp32:esp32 (2.0.14)\n"
-                                     "        platform_index_url: " + kEspIndex + "\n"
-                                     "    libraries:\n"
-                                     "      - dir: ../../libraries/MaLib\n"
-                                     "\n"
-                                     "default_profile: EspStable\n";
+// The profile the export writes, a new file: its lines ended as the system ends them, the
+// `dir:` in "/"-form everywhere.
+const std::string kExportedProfile = withSystemLineEnds("profiles:\n"
+                                                        "  EspStable:\n"
+                                                        "    fqbn: esp32:esp32:esp32\n"
+                                                        "    platforms:\n"
+                                                        "      - platform: esp32:esp32 (2.0.14)\n"
+                                                        "        platform_index_url: " + kEspIndex + "\n"
+                                                        "    libraries:\n"
+                                                        "      - dir: ../../libraries/MaLib\n"
+                                                        "\n"
+                                                        "default_profile: EspStable\n");
 
 } // namespace
 
@@ -320,7 +327,7 @@ TEST_F(Export, TheArchiveHoldsTheProgramAndItsProfileWithoutBackupsOrTemporaryFi
     const std::string target = world.text("robot.zip");
     const ProgramExportOutcome out = exportProgram(exportRequest(target));
     ASSERT_TRUE(out.done) << out.message;
-    EXPECT_EQ(out.message, "Programme « Robot » partagé dans « " + target + " »");
+    EXPECT_EQ(out.message, "Programme « Robot » partagé dans « " + systemForm(target) + " »");
     const std::vector<ZipEntry> entries = readZip(readBytes(world.at("robot.zip")));
     std::map<std::string, std::string> names;
     for (const ZipEntry& e : entries)
@@ -361,13 +368,13 @@ TEST_F(Export, ARefusalWritesNoArchive) {
     const auto before = snapshot();
     ProgramExportOutcome out = exportProgram(exportRequest(world.text("deja.zip")));
     EXPECT_FALSE(out.done);
-    EXPECT_EQ(out.message, "Erreur : « " + world.text("deja.zip") +
+    EXPECT_EQ(out.message, "Erreur : « " + systemForm(world.text("deja.zip")) +
                                " » existe déjà : choisir un autre nom de fichier");
     ProgramExportRequest missing = exportRequest(world.text("x.zip"));
     missing.NomProg = "Absent";
     out = exportProgram(missing);
     EXPECT_EQ(out.message, "Erreur : programme « Absent » introuvable dans « " +
-                               world.text("A/Applis") + " »");
+                               systemForm(world.text("A/Applis")) + " »");
     const auto after = snapshot();
     EXPECT_EQ(after, before) << snapshotDifference(before, after);
 }
@@ -455,18 +462,19 @@ TEST_F(Export, TheCommandLineSharesAndTakesInWhereFiparamIs) {
         {"", {"--importer"}, 2, "",
          "orvelin : l'option « --importer » s'écrit « --importer=FICHIER.zip|DOSSIER »" + more},
         {"vide", {"--importer=robot.zip", "--nom=Robot2"}, 2, "",
-         "orvelin : Fiparam.json introuvable dans « " + here + "/vide » : lancer la commande dans "
+         "orvelin : Fiparam.json introuvable dans « " + systemForm(here + "/vide") +
+             " » : lancer la commande dans "
          "le dossier où Orvelin garde ses paramètres\n"},
         {"", {"--exporter-programme=Robot", "--vers=robot.zip", "--fqbn=esp32:esp32:esp32"}, 0,
-         "Programme « Robot » partagé dans « " + here + "/robot.zip »\n", ""},
+         "Programme « Robot » partagé dans « " + systemForm(here + "/robot.zip") + " »\n", ""},
         {"", {"--importer=robot.zip", "--nom=Robot2"}, 0,
-         "Programme « Robot2 » importé dans « " + here + "/Applis/Robot2 », sur la version de "
-         "carte « EspStable ».\n", ""},
+         "Programme « Robot2 » importé dans « " + systemForm(here + "/Applis/Robot2") +
+             " », sur la version de carte « EspStable ».\n", ""},
         {"", {"--importer=robot.zip", "--nom=Robot2"}, 2, "",
          "orvelin : Erreur : le programme « Robot2 » existe déjà : choisir un autre nom\n"},
         {"", {"--exporter-programme=Robot", "--vers=robot.zip", "--fqbn=esp32:esp32:esp32"}, 2, "",
-         "orvelin : Erreur : « " + here + "/robot.zip » existe déjà : choisir un autre nom de "
-         "fichier\n"},
+         "orvelin : Erreur : « " + systemForm(here + "/robot.zip") +
+             " » existe déjà : choisir un autre nom de fichier\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.front() + " in A/" + c.folder);

@@ -310,8 +310,13 @@ void chooseBoard(const ImportRequest& r, ImportPlan& plan) {
         throw Refusal{messageText(Msg::ErrorPrefixed, e.what())};
     }
     std::sort(versions.begin(), versions.end());
+    // The folder as the copy's `data` names it: in the system's form, as a new program's
+    // copy names its board version.
+    const auto boardFolder = [&](const std::string& name) {
+        return nativeForm(listedBoardPath(r.CartesPath, name, hostRules()), hostRules());
+    };
     for (const std::string& v : versions) {
-        const std::string folder = listedBoardPath(r.CartesPath, v, hostRules());
+        const std::string folder = boardFolder(v);
         if (holdsAll(folder, plan.profile)) {
             plan.boardFolder = folder;
             plan.boardName = v;
@@ -330,7 +335,7 @@ void chooseBoard(const ImportRequest& r, ImportPlan& plan) {
     };
     for (int n = 2; taken(name); ++n)
         name = base + "-" + std::to_string(n);
-    plan.boardFolder = listedBoardPath(r.CartesPath, name, hostRules());
+    plan.boardFolder = boardFolder(name);
     plan.boardName = name;
     plan.newBoard = true;
     plan.toInstall = plan.profile.platforms;
