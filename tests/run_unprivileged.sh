@@ -75,17 +75,20 @@ done
 
 echo "Running as $account (uid $uid, gid $gid) from a copy in $stage"
 failed=0
+limit=900
 for program in "$@"; do
   output="$stage/output-$program"
-  # A program that hangs is stopped, and its output shown, well before ctest's limit.
+  # A program that hangs is stopped, and its output shown, before ctest's limit. The
+  # limit is for a hang, not for speed: the unit tests under the sanitizer took more
+  # than 300 s on a fresh machine building Qt for Windows beside them.
   (cd "$stage/home" &&
-    timeout -k 10 300 \
+    timeout -k 10 "$limit" \
       setpriv --reuid="$uid" --regid="$gid" --clear-groups --inh-caps=-all \
       env -i "${environment[@]}" "$stage/bin/$program" >"$output" 2>&1)
   status=$?
   if [[ $status -ne 0 ]]; then
     if [[ $status -eq 124 || $status -eq 137 ]]; then
-      echo "$program as $account: FAILED (stopped after 300 s)"
+      echo "$program as $account: FAILED (stopped after $limit s)"
     else
       echo "$program as $account: FAILED (exit status $status)"
     fi
