@@ -203,6 +203,8 @@ private:
     Choosers& choosers();
     // The failure rule's report: error output, and Messereur in red.
     void reportFailure(const QString& description);
+    // The icon a new program's folder is marked with, as this system's decoration takes it.
+    std::string folderIconFile() const;
     // text as a label that must stay inside the window shows it where it stands.
     QString fittedText(const QLabel* label, const QString& text) const;
     // A label that stays inside the window: its whole text fitted again where it stands.

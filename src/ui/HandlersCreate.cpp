@@ -17,6 +17,14 @@
 
 namespace orvelin {
 
+std::string FormMain::folderIconFile() const {
+#ifdef _WIN32
+    return m_values.iconPath;
+#else
+    return joinPath(m_values.resourceFolder, "Tovique.png", hostRules());
+#endif
+}
+
 void FormMain::on_select_carte() {
     AppState& s = m_state;
     setText(Messereur, QString());
@@ -65,11 +73,7 @@ void FormMain::ClicButtonValid() {
     request.YamlName = s.YamlName;
     request.PathExe = s.PathExe;
     request.Datjour = s.Datjour;
-#ifdef _WIN32
-    request.iconFile = m_values.iconPath;
-#else
-    request.iconFile = joinPath(m_values.resourceFolder, "Tovique.png", hostRules());
-#endif
+    request.iconFile = folderIconFile();
 
     // Nothing is made unless every check passes. A program whose folder exists is
     // moved to the chosen board version rather than created.

@@ -68,11 +68,7 @@ void FormMain::ImportProg() {
     request.RepertApplis = s.RepertApplis;
     request.YamlFile = s.YamlFile;
     request.YamlName = s.YamlName;
-#ifdef _WIN32
-    request.iconFile = m_values.iconPath;
-#else
-    request.iconFile = joinPath(m_values.resourceFolder, "Tovique.png", hostRules());
-#endif
+    request.iconFile = folderIconFile();
     const ImportOutcome outcome = importProgram(request);
     if (outcome.result != ImportOutcome::Result::Done) {
         std::cerr << outcome.message << std::endl;
