@@ -68,10 +68,20 @@ DriverProcess::DriverProcess(const std::vector<std::string>& args, fs::path outp
     startup.hStdOutput = out;
     startup.hStdError = out;
     PROCESS_INFORMATION info{};
-    const BOOL started = CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                        CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT, nullptr,
-                                        nullptr, &startup, &info);
-    const DWORD error = GetLastError();
+    BOOL started = FALSE;
+    DWORD error = 0;
+    // Wine's server now and then answers a start with ERROR_INTERNAL_ERROR when several
+    // processes start at the same moment on a loaded machine; the same start a moment
+    // later goes through. Any other error is the test's to report at once.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        started = CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                                 CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT, nullptr, nullptr,
+                                 &startup, &info);
+        error = started ? 0 : GetLastError();
+        if (started || error != ERROR_INTERNAL_ERROR)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200 * (attempt + 1)));
+    }
     CloseHandle(out);
     if (!started)
         throw std::runtime_error("cannot start " + textOf(exe) + " (error " +
