@@ -1,5 +1,5 @@
 # Cross build for 64-bit Windows with Debian's MinGW-w64 (g++-mingw-w64-x86-64).
-#   cmake -S tests/windows -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+#   cmake -S tools/windows -B build/windows-app -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake ...
 #
 # The POSIX-thread flavour of the compiler is preferred: its C++ library has the whole of
 # <thread> and <mutex>, as a native Windows compiler has. The plain name is the fallback.

@@ -22,6 +22,11 @@ ORVELIN_WINDOWS_PACKAGES=(
   fonts-liberation
   g++-mingw-w64-x86-64 dpkg-dev xz-utils perl nsis zip wine wine64 xvfb
 )
+# What Qt for Windows is built with (tools/windows/build_qt.sh), part of the list above:
+# tools/test.sh installs these first and starts that long build before installing the rest.
+ORVELIN_QT_BUILD_PACKAGES=(
+  cmake ninja-build qt6-base-dev g++-mingw-w64-x86-64 dpkg-dev xz-utils perl
+)
 
 orvelin_install() {
   local missing=()
@@ -39,6 +44,11 @@ orvelin_install() {
   if [ "$(id -u)" -ne 0 ]; then
     sudo="sudo"
   fi
-  $sudo apt-get update -qq
+  # The package lists are brought up to date once per run of the script that sourced
+  # this file.
+  if [ -z "${orvelin_apt_updated:-}" ]; then
+    $sudo apt-get update -qq
+    orvelin_apt_updated=1
+  fi
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }

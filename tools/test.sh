@@ -5,17 +5,19 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # shellcheck source=deps.sh
 source "$here/tools/deps.sh"
-orvelin_install "${ORVELIN_BUILD_PACKAGES[@]}" "${ORVELIN_TEST_PACKAGES[@]}" \
-  "${ORVELIN_WINDOWS_PACKAGES[@]}"
 
 jobs="$(nproc)"
 
 # Qt for Windows is built once per machine (about half an hour on two cores) and then
 # taken from its cache. It starts first, in the background and at a lower priority, so
-# that it uses what the Linux steps below leave idle (tests that wait on Wine, on a
-# process or on one core); the Windows build waits for it. Its output goes to a log shown
-# if it fails. On a machine that has it already, this ends at once.
+# that it uses what the steps below leave idle (the installation of the other packages,
+# tests that wait on Wine, on a process or on one core); the Windows build waits for it.
+# What it needs is installed before it, and its source entry made, so that it runs beside
+# the installation of the rest without sharing apt with it. Its output goes to a log
+# shown if it fails. On a machine that has it already, this ends at once.
 # It runs in a process group of its own, stopped whole if this script ends first.
+orvelin_install "${ORVELIN_QT_BUILD_PACKAGES[@]}"
+bash "$here/tools/windows/deb_src.sh" qt6-base
 qt_log="$(mktemp)"
 setsid --wait nice -n 10 bash "$here/tools/windows/build_qt.sh" >"$qt_log" 2>&1 &
 qt_pid=$!
@@ -31,6 +33,8 @@ wait_for_qt() {
   grep -h 'built in' "$qt_log" || true
   rm -f "$qt_log"
 }
+orvelin_install "${ORVELIN_BUILD_PACKAGES[@]}" "${ORVELIN_TEST_PACKAGES[@]}" \
+  "${ORVELIN_WINDOWS_PACKAGES[@]}"
 
 # How long each step took, printed as it ends: the run has a time budget.
 step_started=$SECONDS
@@ -42,19 +46,23 @@ took() {
 # 1. The tool and every test, built once by clang with AddressSanitizer and
 #    UndefinedBehaviorSanitizer (the fuzz targets and the benchmarks too): this one build
 #    runs the whole suite at the end. The Debian package and the Windows executable are
-#    built on their own below, as they are shipped.
+#    built on their own below, as they are shipped. -O1 with line tables only, as
+#    sanitizer builds are usually made: the sanitizers' reports keep their file and line,
+#    and the build takes about a third less time than at -O2 with full debug information.
 san="$here/build/sanitize"
+san_flags="-O1 -gline-tables-only -DNDEBUG"
 CC=clang CXX=clang++ cmake -S "$here" -B "$san" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$san_flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$san_flags" \
   -DORVELIN_SANITIZE=ON -DORVELIN_BUILD_FUZZERS=ON -DORVELIN_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build "$san" --parallel "$jobs"
 took "the build of the tool and its tests"
 
 # 2. The Windows core, cross-compiled with MinGW-w64 (it needs no Qt) and tested under
-#    Wine; then the Debian package, built, checked by lintian, installed, started offscreen
+#    Wine, in the folder where the Windows build of the tool later finds it compiled; then the Debian package, built, checked by lintian, installed, started offscreen
 #    and removed; then the tests once more as an unprivileged user, shown in full (the
 #    tests of read-only and unreadable files only count when permission bits stop the
 #    process). All of this runs while Qt for Windows may still be building.
-bash "$here/tests/windows/run.sh" "$here/build/windows"
+bash "$here/tests/windows/run.sh" "$here/build/windows-app"
 took "the Windows core tests"
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

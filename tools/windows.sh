@@ -41,13 +41,15 @@ umask 022
 # 2. orvelin.exe (and the window tests), from the same sources as the Linux tool.
 build="${ORVELIN_WINDOWS_BUILD:-$here/build/windows-app}"
 bash "$here/tests/windows/fetch_libyaml.sh" "$build"
-configure=(-DORVELIN_WINDOWS_TESTS="$tests" -DORVELIN_REPRODUCIBLE=ON)
-# The tool chain and Qt are given to a new build folder only: CMake keeps them.
+# The folder may hold the core's tests already (tests/windows/run.sh, without the tool):
+# the tool is turned on and Qt given; the core's libraries are found compiled.
+configure=(-DORVELIN_WINDOWS_APP=ON -DORVELIN_WINDOWS_TESTS="$tests" -DORVELIN_REPRODUCIBLE=ON
+  -DCMAKE_PREFIX_PATH="$qt" -DCMAKE_FIND_ROOT_PATH="$qt"
+  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake)
+# The tool chain is given to a new build folder only: CMake keeps it.
 if [ ! -f "$build/CMakeCache.txt" ]; then
   configure+=(-G Ninja -DCMAKE_BUILD_TYPE=Release
-    -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake"
-    -DCMAKE_PREFIX_PATH="$qt" -DCMAKE_FIND_ROOT_PATH="$qt"
-    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake)
+    -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake")
 fi
 cmake -S "$here/tools/windows" -B "$build" "${configure[@]}" >/dev/null
 targets=(orvelin)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Puts libyaml's sources, from Debian's own source package, in <folder>/libyaml for the
-# Windows test program to build with MinGW-w64 (tests/windows/CMakeLists.txt). Does
+# Windows build to compile with MinGW-w64 (tools/windows/CMakeLists.txt). Does
 # nothing when they are there already, so the download happens once per build folder.
 #   bash tests/windows/fetch_libyaml.sh <folder>
 # On a machine without a source entry for its own release, one is added

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Cross-compiles the core and its Windows files with MinGW-w64
-# (tests/windows/CMakeLists.txt) and runs their test program under Wine, in a throw-away
-# Wine prefix, with no display.
-#   bash tests/windows/run.sh [build-folder]      (default: build/windows)
+# Cross-compiles the core and its Windows files with MinGW-w64 and runs their test program
+# under Wine, in a throw-away Wine prefix, with no display. The build folder is the Windows
+# build's (tools/windows/CMakeLists.txt, tests/windows/CoreTests.cmake): a new one is
+# configured without the tool, which needs Qt for Windows; tools/windows.sh adds the tool
+# to it later and finds the core compiled already.
+#   bash tests/windows/run.sh [build-folder]      (default: build/windows-app)
 # Extra arguments after the folder go to the test program (e.g. --gtest_filter=...).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-build="${1:-$root/build/windows}"
+build="${1:-$root/build/windows-app}"
 shift || true
 
 seconds_since() { echo "$(($(date +%s%N) - $1))" | awk '{ printf "%.1f", $1 / 1e9 }'; }
@@ -14,14 +16,15 @@ step_start=$(date +%s%N)
 
 # libyaml's sources, fetched once per build folder.
 bash "$root/tests/windows/fetch_libyaml.sh" "$build"
-# The tool chain is given to a new build folder only: CMake keeps it, and warns when it is
-# given again.
-configure=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+# The tool chain, the generator and the flags the tool's build uses are given to a new
+# build folder only: CMake keeps them (and warns when the tool chain is given again).
+configure=(-DORVELIN_WINDOWS_CORE_TESTS=ON)
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  configure+=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake")
+  configure+=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DORVELIN_REPRODUCIBLE=ON
+    -DORVELIN_WINDOWS_APP=OFF -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake")
 fi
-cmake -S "$root/tests/windows" -B "$build" "${configure[@]}" >/dev/null
-cmake --build "$build" --parallel "$(nproc)"
+cmake -S "$root/tools/windows" -B "$build" "${configure[@]}" >/dev/null
+cmake --build "$build" --parallel "$(nproc)" --target orvelin_windows_tests
 echo "Windows build: $(seconds_since "$step_start") s"
 
 # A fresh prefix each run, removed afterwards.

@@ -20,9 +20,13 @@ version="$(dpkg-query -W -f='${Version}' qt6-base-dev)"
 upstream="${version%%+*}"
 upstream="${upstream%%-*}"
 
-# Everything but Core, Gui, Widgets and Test is switched off. The three feature switches
-# at the end work around Debian's tarball and patches: it has no wintab sources, the
-# Direct2D 1.1 paint engine does not build here, and a patch turns androiddeployqt on.
+# Everything but Core, Gui, Widgets and Test is switched off, and inside them what the
+# tool and its window tests never use: graphics views, calendars, the less common dialogs
+# and widgets, undo stacks, PDF, ODF and Markdown writing, the XML stream classes and the
+# other calendars (about 60 fewer files to compile). Widgets the tool starts using later
+# must be switched back on here. The three feature switches after the first line of them
+# work around Debian's tarball and patches: it has no wintab sources, the Direct2D 1.1
+# paint engine does not build here, and a patch turns androiddeployqt on.
 options=(
   -xplatform win32-g++ -release -static -static-runtime
   -nomake examples -nomake tests
@@ -32,6 +36,18 @@ options=(
   -no-feature-concurrent -no-feature-vulkan
   -no-feature-tabletevent -no-feature-direct2d1_1 -no-feature-androiddeployqt
 )
+unused=(
+  graphicsview graphicseffect calendarwidget datetimeedit mdiarea dial lcdnumber
+  fontcombobox fontdialog colordialog wizard columnview keysequenceedit toolbox
+  splashscreen syntaxhighlighter undocommand undogroup undostack undoview
+  datawidgetmapper errormessage inputdialog progressdialog commandlinkbutton
+  systemtrayicon pdf textodfwriter movie sessionmanager textmarkdownwriter
+  hijricalendar islamiccivilcalendar jalalicalendar concatenatetablesproxymodel
+  transposeproxymodel itemmodeltester xmlstream xmlstreamreader xmlstreamwriter
+)
+for feature in "${unused[@]}"; do
+  options+=("-no-feature-$feature")
+done
 key="$(printf '%s\n' "$upstream" "${options[@]}" |
   sha256sum | cut -c1-12)"
 prefix="$cache/qt-$upstream-mingw-static-$key"

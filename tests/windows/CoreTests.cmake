@@ -1,26 +1,11 @@
 # The widget-free core with its Windows files, cross-compiled with MinGW-w64 into one
-# statically linked test program that runs under Wine (tests/windows/run.sh). A separate
-# project from the main build: the core is written without Qt, and nothing here needs it.
-#   bash tests/windows/fetch_libyaml.sh build/windows
-#   cmake -S tests/windows -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
-cmake_minimum_required(VERSION 3.25)
-project(OrvelinWindowsTests LANGUAGES C CXX)
-
-if(NOT WIN32)
-  message(FATAL_ERROR "This project builds for Windows only: configure it with "
-                      "-DCMAKE_TOOLCHAIN_FILE=<root>/cmake/mingw-w64-x86_64.cmake")
-endif()
-
-set(CMAKE_CXX_STANDARD 20)
-set(CMAKE_CXX_STANDARD_REQUIRED ON)
-set(CMAKE_CXX_EXTENSIONS OFF)
-if(NOT CMAKE_BUILD_TYPE)
-  set(CMAKE_BUILD_TYPE RelWithDebInfo)
-endif()
-set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
-
-get_filename_component(ORVELIN_ROOT ${CMAKE_CURRENT_SOURCE_DIR}/../.. ABSOLUTE)
+# statically linked test program that runs under Wine (tests/windows/run.sh). Included by
+# the Windows build (tools/windows/CMakeLists.txt) with ORVELIN_WINDOWS_CORE_TESTS, beside
+# or before the tool: these tests need no Qt, so run.sh configures that build without the
+# tool while Qt for Windows may still be building, and the tool's build later takes the
+# core libraries compiled here as they are.
 set(ORVELIN_SRC ${ORVELIN_ROOT}/src)
+set(_here ${CMAKE_CURRENT_LIST_DIR})
 
 # GoogleTest from Debian's source package (googletest), built here for Windows.
 set(ORVELIN_GTEST_SOURCE /usr/src/googletest/googletest CACHE PATH "GoogleTest sources")
@@ -31,48 +16,30 @@ endif()
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
 add_subdirectory(${ORVELIN_GTEST_SOURCE} googletest EXCLUDE_FROM_ALL)
+# Debian's sources as they are: their warnings do not stop the build.
+target_compile_options(gtest PRIVATE -Wno-error)
+target_compile_options(gtest_main PRIVATE -Wno-error)
 
-include(${ORVELIN_ROOT}/cmake/LibyamlFromSource.cmake)
-
-# The whole widget-free core, with the Windows file of each platform pair: the same
-# libraries, one per folder of src/workspace/, as the tool's own build, without Qt.
-add_library(PkgConfig::LIBYAML INTERFACE IMPORTED)
-set_property(TARGET PkgConfig::LIBYAML PROPERTY INTERFACE_LINK_LIBRARIES yaml)
-add_compile_options(-Wall -Wextra -Werror)
-# No extra definitions (UNICODE, WIN32_LEAN_AND_MEAN, ...): the files see the same
-# headers as in the tool's own Windows build.
-add_subdirectory(${ORVELIN_SRC}/workspace workspace)
 # And the settings check (the parameter file is the command line's, below).
 add_library(orvelin_windows STATIC ${ORVELIN_SRC}/settings/SettingsCheck.cpp)
 target_link_libraries(orvelin_windows PUBLIC orvelin_workspace)
 
 # The tool's command line, answered before its window exists: widget-free files of
 # src/app, taken one by one (the rest of src/app needs Qt). The version is the project's.
-file(STRINGS ${ORVELIN_ROOT}/CMakeLists.txt _project REGEX "^project\\(Orvelin VERSION")
-string(REGEX REPLACE ".*VERSION ([0-9.]+).*" "\\1" ORVELIN_VERSION "${_project}")
 # The parameter file comes with it: --exporter-profil reads its settings from it.
-# nlohmann-json is header only; its folder alone is put on the include path, not the
-# rest of the build machine's /usr/include.
-set(_json_include ${CMAKE_BINARY_DIR}/include-json)
-if(NOT EXISTS /usr/include/nlohmann/json.hpp)
-  message(FATAL_ERROR "/usr/include/nlohmann/json.hpp not found (Debian package nlohmann-json3-dev)")
-endif()
-file(MAKE_DIRECTORY ${_json_include})
-file(CREATE_LINK /usr/include/nlohmann ${_json_include}/nlohmann SYMBOLIC)
 add_library(orvelin_windows_app STATIC ${ORVELIN_SRC}/app/CommandLine.cpp
                                        ${ORVELIN_SRC}/app/arguments_windows.cpp
                                        ${ORVELIN_SRC}/app/answeroutput_windows.cpp
                                        ${ORVELIN_SRC}/settings/ParamFile.cpp)
 target_include_directories(orvelin_windows_app PUBLIC ${ORVELIN_SRC})
-target_include_directories(orvelin_windows_app PRIVATE ${_json_include})
+target_link_libraries(orvelin_windows_app PRIVATE nlohmann_json::nlohmann_json)
 target_link_libraries(orvelin_windows_app PUBLIC orvelin_workspace)
-target_compile_options(orvelin_windows_app PUBLIC -Wall -Wextra -Werror)
-target_compile_definitions(orvelin_windows_app PUBLIC ORVELIN_VERSION="${ORVELIN_VERSION}")
+target_compile_definitions(orvelin_windows_app PUBLIC ORVELIN_VERSION="${PROJECT_VERSION}")
 # Its words come from the message catalogue.
 target_link_libraries(orvelin_windows_app PUBLIC orvelin_messages shell32)
 
 # That start alone, as a program the tests run with arguments of their own.
-add_executable(orvelin_cli ${CMAKE_CURRENT_SOURCE_DIR}/cli/orvelin_cli.cpp)
+add_executable(orvelin_cli ${_here}/cli/orvelin_cli.cpp)
 target_link_libraries(orvelin_cli PRIVATE orvelin_windows_app)
 target_link_options(orvelin_cli PRIVATE -static)
 
@@ -99,7 +66,7 @@ set(LINUX_ONLY_UNIT_TESTS
 foreach(name ${LINUX_ONLY_UNIT_TESTS})
   list(FILTER UNIT_SOURCES EXCLUDE REGEX "/${name}\\.cpp$")
 endforeach()
-file(GLOB TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
+file(GLOB TEST_SOURCES CONFIGURE_DEPENDS ${_here}/*.cpp
      ${ORVELIN_ROOT}/tests/guarantee/*.cpp)
 add_executable(orvelin_windows_tests ${TEST_SOURCES} ${UNIT_SOURCES}
                                      ${ORVELIN_ROOT}/tests/support/CoreSupport.cpp
@@ -123,11 +90,10 @@ target_link_options(orvelin_operation PRIVATE -static)
 add_dependencies(orvelin_windows_tests orvelin_operation)
 
 # Small programs that stand in for outside programs (the IDE), beside the test program.
-file(GLOB FAKE_PROGRAMS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fakes/*.cpp)
+file(GLOB FAKE_PROGRAMS CONFIGURE_DEPENDS ${_here}/fakes/*.cpp)
 foreach(src ${FAKE_PROGRAMS})
   get_filename_component(name ${src} NAME_WE)
   add_executable(${name} ${src})
-  target_compile_options(${name} PRIVATE -Wall -Wextra -Werror)
   target_link_options(${name} PRIVATE -static)
   target_link_libraries(${name} PRIVATE shell32)
   # The record layout shared with the Linux stand-in.
