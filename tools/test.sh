@@ -57,20 +57,32 @@ CC=clang CXX=clang++ cmake -S "$here" -B "$san" -DCMAKE_BUILD_TYPE=RelWithDebInf
 cmake --build "$san" --parallel "$jobs"
 took "the build of the tool and its tests"
 
-# 2. The Windows core, cross-compiled with MinGW-w64 (it needs no Qt) and tested under
-#    Wine, in the folder where the Windows build of the tool later finds it compiled; then the Debian package, built, checked by lintian, installed, started offscreen
-#    and removed; then the tests once more as an unprivileged user, shown in full (the
-#    tests of read-only and unreadable files only count when permission bits stop the
-#    process). All of this runs while Qt for Windows may still be building.
-bash "$here/tests/windows/run.sh" "$here/build/windows-app"
-took "the Windows core tests"
+# 2. The tests once more as an unprivileged user (the tests of read-only and unreadable
+#    files only count when permission bits stop the process), in the background, one
+#    program at a time, its output shown in full when it ends; beside it, the Windows core,
+#    cross-compiled with MinGW-w64 (it needs no Qt) in the folder where the Windows build
+#    of the tool later finds it compiled, and tested under Wine; then the Debian package,
+#    built, checked by lintian, installed, started offscreen and removed. All of this runs
+#    while Qt for Windows may still be building.
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+unprivileged_log="$(mktemp)"
+(cd "$san" && ctest -V --timeout 1200 -R '^as_unprivileged_user$' |
+  sed -n -e 's/^[0-9]*: //p' -e '/Test *#/p' -e '/tests passed/p') >"$unprivileged_log" 2>&1 &
+unprivileged_pid=$!
+unprivileged_started=$SECONDS
+bash "$here/tests/windows/run.sh" "$here/build/windows-app"
+took "the Windows core tests"
 bash "$here/tests/package/check_deb.sh" "$san/bin/orvelin_resource_probe"
 took "the Debian package's check"
-(cd "$san" && ctest -V --timeout 1200 -R '^as_unprivileged_user$' |
-  sed -n -e 's/^[0-9]*: //p' -e '/Test *#/p' -e '/tests passed/p')
-took "the suite as an unprivileged user"
+unprivileged_rc=0
+wait "$unprivileged_pid" || unprivileged_rc=$?
+cat "$unprivileged_log"
+rm -f "$unprivileged_log"
+[ "$unprivileged_rc" -eq 0 ] || exit "$unprivileged_rc"
+echo "test.sh: the suite as an unprivileged user took $((SECONDS - unprivileged_started)) s," \
+  "beside the two steps above"
+took "the wait for the suite as an unprivileged user"
 
 # 3. The tool for Windows with its window tests under Wine, and the installer's round trip;
 #    then the package, the Windows zip and its installer built a second time from a copy

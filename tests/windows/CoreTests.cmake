@@ -72,6 +72,9 @@ add_executable(orvelin_windows_tests ${TEST_SOURCES} ${UNIT_SOURCES}
                                      ${ORVELIN_ROOT}/tests/support/CoreSupport.cpp
                                      ${ORVELIN_ROOT}/tests/support/ProgramsWorld.cpp)
 target_include_directories(orvelin_windows_tests PRIVATE ${ORVELIN_ROOT}/tests)
+# The tests' own files at -O1: they are not shipped, and compile a fifth faster; the core
+# they test is the tool's, at -O2.
+target_compile_options(orvelin_windows_tests PRIVATE -O1)
 # The committed test input files, as Wine reaches the Unix side (its drive Z:).
 target_compile_definitions(orvelin_windows_tests PRIVATE
   ORVELIN_TEST_DATA_DIR="Z:${ORVELIN_ROOT}/tests/data")

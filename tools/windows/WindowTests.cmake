@@ -50,6 +50,8 @@ foreach(src ${_programs})
   get_filename_component(name ${src} NAME_WE)
   add_executable(${name} ${src})
   set_target_properties(${name} PROPERTIES AUTOMOC ON WIN32_EXECUTABLE OFF)
+  # The test's own file at -O1 (it is not shipped); the tool's libraries stay at -O2.
+  target_compile_options(${name} PRIVATE -O1)
   target_link_libraries(${name} PRIVATE orvelin_window_test_support)
   orvelin_embed_qt_french(${name})
   qt_import_plugins(${name} INCLUDE Qt6::QOffscreenIntegrationPlugin
