@@ -40,7 +40,7 @@ unused=(
   graphicsview graphicseffect calendarwidget datetimeedit mdiarea dial lcdnumber
   fontcombobox fontdialog colordialog wizard columnview keysequenceedit toolbox
   splashscreen syntaxhighlighter undocommand undogroup undostack undoview
-  datawidgetmapper errormessage inputdialog progressdialog commandlinkbutton
+  datawidgetmapper errormessage progressdialog commandlinkbutton
   systemtrayicon pdf textodfwriter movie sessionmanager textmarkdownwriter
   hijricalendar islamiccivilcalendar jalalicalendar concatenatetablesproxymodel
   transposeproxymodel itemmodeltester xmlstream xmlstreamreader xmlstreamwriter
