@@ -8,7 +8,7 @@ source "$here/tools/deps.sh"
 
 jobs="$(nproc)"
 
-# Qt for Windows is built once per machine (about half an hour on two cores) and then
+# Qt for Windows is built once per machine (about 25 minutes on two idle cores) and then
 # taken from its cache. It starts first, in the background and at a lower priority, so
 # that it uses what the steps below leave idle (the installation of the other packages,
 # tests that wait on Wine, on a process or on one core); the Windows build waits for it.

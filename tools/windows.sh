@@ -4,7 +4,7 @@
 #   dist/orvelin-<version>-setup.exe               the installer (per user, no admin rights)
 #   dist/orvelin-<version>-windows-x86_64.zip      the same files, to unpack anywhere
 # Qt for Windows is built once per machine from Debian's source (tools/windows/build_qt.sh,
-# about 35 minutes on two cores) and kept in /var/cache/orvelin; later runs reuse it.
+# about 25 minutes on two idle cores) and kept in /var/cache/orvelin; later runs reuse it.
 #   bash tools/windows.sh [--tests]      --tests: also builds the window tests for Wine
 # ORVELIN_WINDOWS_BUILD names the build folder (default build/windows-app), ORVELIN_DIST
 # the folder they are written to (default dist).
