@@ -511,26 +511,32 @@ std::vector<long> runningProcesses(const fs::path& executable) {
         const std::string name = entry.path().filename().string();
         if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
             continue;
-        // "pid (name) state ...": the name may hold anything, so the state is read after
-        // its ")". An ended process not yet waited for (Z, X) runs no more.
-        std::ifstream statFile(entry.path() / "stat", std::ios::binary);
-        const std::string stat((std::istreambuf_iterator<char>(statFile)),
-                               std::istreambuf_iterator<char>());
-        const std::size_t close = stat.rfind(')');
-        if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z' ||
-            stat[close + 2] == 'X')
+        // A process that ends while it is looked at makes the read fail with ESRCH, which
+        // the stream throws from inside its buffer: it runs no more.
+        try {
+            // "pid (name) state ...": the name may hold anything, so the state is read
+            // after its ")". An ended process not yet waited for (Z, X) runs no more.
+            std::ifstream statFile(entry.path() / "stat", std::ios::binary);
+            const std::string stat((std::istreambuf_iterator<char>(statFile)),
+                                   std::istreambuf_iterator<char>());
+            const std::size_t close = stat.rfind(')');
+            if (close == std::string::npos || close + 2 >= stat.size() ||
+                stat[close + 2] == 'Z' || stat[close + 2] == 'X')
+                continue;
+            std::error_code linkError;
+            const fs::path exe = fs::read_symlink(entry.path() / "exe", linkError);
+            if (linkError)
+                continue; // gone meanwhile
+            bool runs = !wanted.empty() && exe == wanted;
+            std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
+            std::string arg;
+            while (!runs && std::getline(cmdline, arg, '\0'))
+                runs = arg == named;
+            if (runs)
+                found.push_back(std::stol(name));
+        } catch (const std::ios_base::failure&) {
             continue;
-        std::error_code linkError;
-        const fs::path exe = fs::read_symlink(entry.path() / "exe", linkError);
-        if (linkError)
-            continue; // gone meanwhile
-        bool runs = !wanted.empty() && exe == wanted;
-        std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
-        std::string arg;
-        while (!runs && std::getline(cmdline, arg, '\0'))
-            runs = arg == named;
-        if (runs)
-            found.push_back(std::stol(name));
+        }
     }
     return found;
 }

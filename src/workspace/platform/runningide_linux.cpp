@@ -4,10 +4,11 @@
 #include "workspace/platform/Launch.h"
 
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <optional>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -29,6 +30,31 @@ bool allDigits(const std::string& s) {
         if (!std::isdigit(static_cast<unsigned char>(c)))
             return false;
     return true;
+}
+
+// The whole of a file under /proc/<pid>, or nothing when it cannot be read. A process
+// that ends between the listing and the read makes read() fail with ESRCH; an ifstream
+// would throw that from inside its buffer, and a process that happens to end while the
+// IDE is looked for must not stop the operation.
+std::optional<std::string> readProcFile(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            text.append(buffer, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        ::close(fd);
+        if (n < 0)
+            return std::nullopt;
+        return text;
+    }
 }
 
 } // namespace
@@ -59,12 +85,10 @@ bool isIdeRunning(const std::string& pathExe) {
             if (target == ide || resolved(target) == ide)
                 return true;
         }
-        std::ifstream environ(it->path() / "environ", std::ios::binary);
-        if (!environ)
+        const std::optional<std::string> block = readProcFile(it->path() / "environ");
+        if (!block)
             continue;
-        const std::string block((std::istreambuf_iterator<char>(environ)),
-                                std::istreambuf_iterator<char>());
-        if (environNamesAppImage(block, [&](std::string_view value) {
+        if (environNamesAppImage(*block, [&](std::string_view value) {
                 return resolved(fs::path(std::string(value))) == ide;
             }))
             return true;
